@@ -1,0 +1,198 @@
+// The machine as the portable core sees it: small interfaces of our own,
+// implemented with the real Windows API in win32/, with std::filesystem in
+// shared/platform/host/ (for the build tool) and in memory in tests/fakes/.
+//
+// Texts are single-byte ANSI strings, exactly as they cross to the Windows
+// "A" calls. No Windows type appears here.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// ---------------------------------------------------------------- files
+
+// A file opened for reading at arbitrary positions (0-based offsets).
+class InputFile {
+public:
+    virtual ~InputFile() = default;
+    virtual std::uint64_t size() const = 0;
+    // Reads up to buffer.size() bytes at offset; returns the count read
+    // (short only at the end of the file or on a read failure).
+    virtual std::size_t readAt(std::uint64_t offset, std::span<std::uint8_t> buffer) = 0;
+};
+
+// A file opened for writing; bytes are appended in order.
+class OutputFile {
+public:
+    virtual ~OutputFile() = default;
+    virtual bool write(std::span<const std::uint8_t> bytes) = 0;
+    // Flushes and closes; false when any write or the close failed.
+    virtual bool close() = 0;
+};
+
+struct FileAttributes {
+    bool directory = false;
+    bool hidden = false;
+    bool system = false;
+    bool readOnly = false;
+};
+
+class FileSystem {
+public:
+    virtual ~FileSystem() = default;
+    // Attributes of whatever the path names, or nothing when it names nothing.
+    virtual std::optional<FileAttributes> attributes(const std::string& path) = 0;
+    virtual std::unique_ptr<InputFile> openRead(const std::string& path) = 0;
+    // Creates or truncates.
+    virtual std::unique_ptr<OutputFile> openWrite(const std::string& path) = 0;
+    virtual bool deleteFile(const std::string& path) = 0;
+    // CopyFileA semantics: failIfExists false replaces an existing target.
+    virtual bool copyFile(const std::string& from, const std::string& to, bool failIfExists) = 0;
+    // Renames; replaces an existing target.
+    virtual bool moveFile(const std::string& from, const std::string& to) = 0;
+    // One level, default security (CreateDirectoryA).
+    virtual bool createDirectory(const std::string& path) = 0;
+    virtual bool removeDirectory(const std::string& path) = 0;
+};
+
+// ---------------------------------------------------------------- drives
+
+enum class FreeSpaceQuery { Ok, Failed, NotAvailable };
+
+class Drives {
+public:
+    virtual ~Drives() = default;
+    // GetDriveTypeA: 0 unknown, 1 no root dir, 2 removable, 3 fixed,
+    // 4 remote, 5 cdrom, 6 ramdisk.
+    virtual std::uint32_t driveType(const std::string& root) = 0;
+    // GetDiskFreeSpaceExA, bytes available to the caller. NotAvailable when
+    // the system does not offer the call at all.
+    virtual FreeSpaceQuery freeBytesAvailable(const std::string& root, std::uint64_t& bytes) = 0;
+    // GetDiskFreeSpaceA.
+    virtual bool diskFreeSpace(const std::string& root, std::uint32_t& bytesPerSector,
+                               std::uint32_t& sectorsPerCluster, std::uint32_t& freeClusters) = 0;
+};
+
+// ---------------------------------------------------------------- registry
+
+using RegistryKey = std::uintptr_t;
+
+class Registry {
+public:
+    virtual ~Registry() = default;
+    // Results are Windows status codes: 0 is success.
+    // RegCreateKeyExA, non-volatile, KEY_WRITE, default security.
+    virtual std::int32_t createKey(std::uint32_t root, const std::string& path, RegistryKey& key) = 0;
+    // RegOpenKeyExA with KEY_WRITE.
+    virtual std::int32_t openKey(std::uint32_t root, const std::string& path, RegistryKey& key) = 0;
+    // RegSetValueExA; type is the Windows value type (REG_SZ 1, REG_BINARY 3, REG_DWORD 4).
+    virtual std::int32_t setValue(RegistryKey key, const std::string& name, std::uint32_t type,
+                                  std::span<const std::uint8_t> data) = 0;
+    virtual std::int32_t closeKey(RegistryKey key) = 0;
+    // RegDeleteKeyA.
+    virtual std::int32_t deleteKey(std::uint32_t root, const std::string& path) = 0;
+};
+
+// ---------------------------------------------------------------- shell
+
+class Shell {
+public:
+    virtual ~Shell() = default;
+    // SHGetSpecialFolderLocation + SHGetPathFromIDListA; nothing on failure.
+    // The text is returned as the system gives it (no "\" added).
+    virtual std::optional<std::string> specialFolder(int csidl) = 0;
+    // GetWindowsDirectoryA / GetSystemDirectoryA, as the system gives them.
+    virtual std::string windowsDirectory() = 0;
+    virtual std::string systemDirectory() = 0;
+    // Writes a shell link file at linkPath (a full path ending in ".lnk").
+    virtual bool writeShellLink(const std::string& linkPath, const std::string& target,
+                                const std::string& arguments) = 0;
+    // SHBrowseForFolderA (file-system directories only) + SHGetPathFromIDListA;
+    // empty when cancelled or when no path can be had.
+    virtual std::string browseForFolder(const std::string& title) = 0;
+    // The user's digit grouping separator (for "##,##0").
+    virtual std::string groupingSeparator() = 0;
+};
+
+// ---------------------------------------------------------------- message boxes
+
+enum class MessageButtons { Ok, YesNo, RetryCancel };
+enum class MessageIcon { None, Question, Exclamation, Information };
+enum class MessageResult { Ok, Cancel, Yes, No, Retry };
+
+class MessageBoxes {
+public:
+    virtual ~MessageBoxes() = default;
+    // Modal; returns the button pressed.
+    virtual MessageResult show(const std::string& text, MessageButtons buttons, MessageIcon icon,
+                               const std::string& title) = 0;
+};
+
+// ---------------------------------------------------------------- clock
+
+class Clock {
+public:
+    virtual ~Clock() = default;
+    // Seconds since local midnight, with fractions.
+    virtual double secondsSinceMidnight() = 0;
+    // Blocks the thread.
+    virtual void sleepMilliseconds(std::uint32_t ms) = 0;
+};
+
+// ---------------------------------------------------------------- processes
+
+struct ProgramInfo {
+    std::string directory;        // the program file's directory, as the system gives it
+    std::string baseName;         // file name without extension
+    std::string applicationTitle; // see win32/ProgramTitle.h
+    std::string commandLineTail;  // the arguments as one text
+};
+
+class Processes {
+public:
+    virtual ~Processes() = default;
+    virtual ProgramInfo program() = 0;
+    // Starts a command line in a normal window (with the focus when asked);
+    // does not wait. Non-zero task identifier on success, 0 on failure.
+    virtual std::uint32_t start(const std::string& commandLine, bool focus) = 0;
+};
+
+// ---------------------------------------------------------------- windows
+
+using WindowId = std::uintptr_t;
+
+class WindowList {
+public:
+    virtual ~WindowList() = default;
+    // Top-level windows in the system's z-order.
+    virtual std::vector<WindowId> topLevelWindows() = 0;
+    virtual std::string windowTitle(WindowId window) = 0;
+    // PostMessageA(WM_CLOSE); true when posted.
+    virtual bool postClose(WindowId window) = 0;
+    // Runs pending window events once (the forms runtime's DoEvents).
+    virtual void processPendingEvents() = 0;
+};
+
+// ---------------------------------------------------------------- all together
+
+// What a routine of the core needs from the machine; each member is a
+// reference owned by the program (or the test).
+struct Machine {
+    FileSystem& files;
+    Drives& drives;
+    Registry& registry;
+    Shell& shell;
+    MessageBoxes& messages;
+    Clock& clock;
+    Processes& processes;
+    WindowList& windows;
+};
+
+} // namespace platform

@@ -1,0 +1,110 @@
+#include "shared/platform/host/HostFileSystem.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+namespace platform {
+namespace fs = std::filesystem;
+
+namespace {
+
+class HostInputFile final : public InputFile {
+public:
+    HostInputFile(std::FILE* f, std::uint64_t size) : file_(f), size_(size) {}
+    ~HostInputFile() override { std::fclose(file_); }
+    std::uint64_t size() const override { return size_; }
+    std::size_t readAt(std::uint64_t offset, std::span<std::uint8_t> buffer) override {
+        if (offset >= size_ || buffer.empty()) return 0;
+        if (fseeko(file_, static_cast<off_t>(offset), SEEK_SET) != 0) return 0;
+        return std::fread(buffer.data(), 1, buffer.size(), file_);
+    }
+
+private:
+    std::FILE* file_;
+    std::uint64_t size_;
+};
+
+class HostOutputFile final : public OutputFile {
+public:
+    explicit HostOutputFile(std::FILE* f) : file_(f) {}
+    ~HostOutputFile() override { close(); }
+    bool write(std::span<const std::uint8_t> bytes) override {
+        if (!file_) return false;
+        if (bytes.empty()) return true;
+        if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) failed_ = true;
+        return !failed_;
+    }
+    bool close() override {
+        if (file_) {
+            if (std::fclose(file_) != 0) failed_ = true;
+            file_ = nullptr;
+        }
+        return !failed_;
+    }
+
+private:
+    std::FILE* file_;
+    bool failed_ = false;
+};
+
+} // namespace
+
+std::optional<FileAttributes> HostFileSystem::attributes(const std::string& path) {
+    std::error_code ec;
+    auto st = fs::status(path, ec);
+    if (ec || !fs::exists(st)) return std::nullopt;
+    FileAttributes a;
+    a.directory = fs::is_directory(st);
+    return a;
+}
+
+std::unique_ptr<InputFile> HostFileSystem::openRead(const std::string& path) {
+    std::error_code ec;
+    if (!fs::is_regular_file(path, ec)) return nullptr;
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return nullptr;
+    auto size = fs::file_size(path, ec);
+    if (ec) {
+        std::fclose(f);
+        return nullptr;
+    }
+    return std::make_unique<HostInputFile>(f, size);
+}
+
+std::unique_ptr<OutputFile> HostFileSystem::openWrite(const std::string& path) {
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return nullptr;
+    return std::make_unique<HostOutputFile>(f);
+}
+
+bool HostFileSystem::deleteFile(const std::string& path) {
+    std::error_code ec;
+    if (!fs::is_regular_file(path, ec)) return false;
+    return fs::remove(path, ec) && !ec;
+}
+
+bool HostFileSystem::copyFile(const std::string& from, const std::string& to, bool failIfExists) {
+    std::error_code ec;
+    auto options = failIfExists ? fs::copy_options::none : fs::copy_options::overwrite_existing;
+    return fs::copy_file(from, to, options, ec) && !ec;
+}
+
+bool HostFileSystem::moveFile(const std::string& from, const std::string& to) {
+    std::error_code ec;
+    fs::rename(from, to, ec);
+    return !ec;
+}
+
+bool HostFileSystem::createDirectory(const std::string& path) {
+    std::error_code ec;
+    return fs::create_directory(path, ec) && !ec;
+}
+
+bool HostFileSystem::removeDirectory(const std::string& path) {
+    std::error_code ec;
+    if (!fs::is_directory(path, ec)) return false;
+    return fs::remove(path, ec) && !ec;
+}
+
+} // namespace platform

@@ -1,0 +1,21 @@
+// Files of the build machine through std::filesystem: what the build tool
+// uses to read and write installations on Linux. Paths are native paths.
+#pragma once
+
+#include "shared/platform/Platform.h"
+
+namespace platform {
+
+class HostFileSystem final : public FileSystem {
+public:
+    std::optional<FileAttributes> attributes(const std::string& path) override;
+    std::unique_ptr<InputFile> openRead(const std::string& path) override;
+    std::unique_ptr<OutputFile> openWrite(const std::string& path) override;
+    bool deleteFile(const std::string& path) override;
+    bool copyFile(const std::string& from, const std::string& to, bool failIfExists) override;
+    bool moveFile(const std::string& from, const std::string& to) override;
+    bool createDirectory(const std::string& path) override;
+    bool removeDirectory(const std::string& path) override;
+};
+
+} // namespace platform

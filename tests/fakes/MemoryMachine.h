@@ -1,0 +1,226 @@
+// An in-memory machine for native tests: files and folders, registry,
+// shell, message boxes with scripted answers, clock, processes and windows.
+// Paths behave as on Windows: "\" (or "/") separators, case-insensitive,
+// a file or folder can only be created in an existing folder.
+#pragma once
+
+#include "shared/platform/Platform.h"
+
+#include <deque>
+#include <functional>
+#include <map>
+#include <set>
+
+namespace fakes {
+
+class MemoryFileSystem final : public platform::FileSystem {
+public:
+    // Creates the folder and all its parents (a drive root like "C:\" too).
+    void addDirectory(const std::string& path);
+    // Creates the file, and the folders above it.
+    void addFile(const std::string& path, const std::string& content,
+                 platform::FileAttributes attributes = {});
+    void addFile(const std::string& path, const std::vector<std::uint8_t>& content,
+                 platform::FileAttributes attributes = {});
+    std::optional<std::vector<std::uint8_t>> fileBytes(const std::string& path) const;
+    std::optional<std::string> fileText(const std::string& path) const;
+    bool isFile(const std::string& path) const;
+    bool isDirectory(const std::string& path) const;
+    // Everything that exists, in the fake's own (upper-case) spelling.
+    std::vector<std::string> allPaths() const;
+    // Writes, creations and deletions at or below this path fail (a
+    // write-protected medium).
+    void protect(const std::string& path);
+    // Files that cannot be deleted (in use).
+    void lockFile(const std::string& path);
+    void unlockFile(const std::string& path);
+
+    int openReadCount = 0;
+
+    std::optional<platform::FileAttributes> attributes(const std::string& path) override;
+    std::unique_ptr<platform::InputFile> openRead(const std::string& path) override;
+    std::unique_ptr<platform::OutputFile> openWrite(const std::string& path) override;
+    bool deleteFile(const std::string& path) override;
+    bool copyFile(const std::string& from, const std::string& to, bool failIfExists) override;
+    bool moveFile(const std::string& from, const std::string& to) override;
+    bool createDirectory(const std::string& path) override;
+    bool removeDirectory(const std::string& path) override;
+
+    static std::string key(const std::string& path);
+
+private:
+    struct Node {
+        bool directory = false;
+        platform::FileAttributes attributes;
+        std::shared_ptr<std::vector<std::uint8_t>> bytes;
+    };
+    bool parentExists(const std::string& key) const;
+    bool isProtected(const std::string& key) const;
+    bool hasChildren(const std::string& key) const;
+
+    std::map<std::string, Node> nodes_;
+    std::set<std::string> protected_;
+    std::set<std::string> locked_;
+};
+
+class MemoryDrives final : public platform::Drives {
+public:
+    struct Drive {
+        std::uint32_t type = 3;
+        std::uint64_t freeBytes = 0;
+        bool ok = true;
+    };
+    std::map<std::string, Drive> drives; // by root, upper case, e.g. "C:\"
+    bool extendedCallAvailable = true;
+    std::vector<std::string> queriedRoots;
+
+    std::uint32_t driveType(const std::string& root) override;
+    platform::FreeSpaceQuery freeBytesAvailable(const std::string& root, std::uint64_t& bytes) override;
+    bool diskFreeSpace(const std::string& root, std::uint32_t& bytesPerSector,
+                       std::uint32_t& sectorsPerCluster, std::uint32_t& freeClusters) override;
+};
+
+class MemoryRegistry final : public platform::Registry {
+public:
+    struct Value {
+        std::uint32_t type = 0;
+        std::vector<std::uint8_t> data;
+    };
+    // Key path below a root -> value name (upper case) -> value.
+    bool keyExists(std::uint32_t root, const std::string& path) const;
+    std::optional<Value> value(std::uint32_t root, const std::string& path, const std::string& name) const;
+    std::optional<std::string> stringValue(std::uint32_t root, const std::string& path,
+                                           const std::string& name) const;
+    void addKey(std::uint32_t root, const std::string& path);
+    std::size_t openHandles() const { return handles_.size(); }
+    std::size_t keyCount() const { return keys_.size(); }
+
+    std::int32_t createKey(std::uint32_t root, const std::string& path, platform::RegistryKey& key) override;
+    std::int32_t openKey(std::uint32_t root, const std::string& path, platform::RegistryKey& key) override;
+    std::int32_t setValue(platform::RegistryKey key, const std::string& name, std::uint32_t type,
+                          std::span<const std::uint8_t> data) override;
+    std::int32_t closeKey(platform::RegistryKey key) override;
+    std::int32_t deleteKey(std::uint32_t root, const std::string& path) override;
+
+private:
+    using KeyName = std::pair<std::uint32_t, std::string>;
+    static bool validRoot(std::uint32_t root);
+    static KeyName name(std::uint32_t root, const std::string& path);
+    std::map<KeyName, std::map<std::string, Value>> keys_;
+    std::map<platform::RegistryKey, KeyName> handles_;
+    platform::RegistryKey nextHandle_ = 0x100;
+};
+
+class MemoryShell final : public platform::Shell {
+public:
+    explicit MemoryShell(MemoryFileSystem& files) : files_(files) {}
+    struct Link {
+        std::string target;
+        std::string arguments;
+    };
+    std::map<int, std::string> specialFolders;  // as the system would give them
+    std::string windowsDir = "C:\\WINDOWS";
+    std::string systemDir = "C:\\WINDOWS\\SYSTEM32";
+    std::string separator = ",";
+    std::deque<std::string> browseAnswers;     // empty answer: cancelled
+    std::vector<std::string> browseTitles;
+    std::map<std::string, Link> links;         // by MemoryFileSystem::key of the .lnk path
+
+    std::optional<std::string> specialFolder(int csidl) override;
+    std::string windowsDirectory() override { return windowsDir; }
+    std::string systemDirectory() override { return systemDir; }
+    bool writeShellLink(const std::string& linkPath, const std::string& target,
+                        const std::string& arguments) override;
+    std::string browseForFolder(const std::string& title) override;
+    std::string groupingSeparator() override { return separator; }
+
+private:
+    MemoryFileSystem& files_;
+};
+
+class ScriptedMessageBoxes final : public platform::MessageBoxes {
+public:
+    struct Shown {
+        std::string text;
+        platform::MessageButtons buttons;
+        platform::MessageIcon icon;
+        std::string title;
+    };
+    std::vector<Shown> shown;
+    // Answers taken in order; when none is left an OK box answers Ok and any
+    // other box answers `unscriptedAnswer`.
+    std::deque<platform::MessageResult> answers;
+    platform::MessageResult unscriptedAnswer = platform::MessageResult::Cancel;
+    // Runs when a box is shown, before it is answered.
+    std::function<void(const Shown&)> onShow;
+
+    platform::MessageResult show(const std::string& text, platform::MessageButtons buttons,
+                                 platform::MessageIcon icon, const std::string& title) override;
+};
+
+class FakeClock final : public platform::Clock {
+public:
+    double now = 12 * 3600.0;           // seconds since midnight
+    std::vector<std::uint32_t> sleeps;  // every sleep asked for, in ms
+    // Runs on every reading of the clock, before it is returned.
+    std::function<void(FakeClock&)> onRead;
+
+    double secondsSinceMidnight() override;
+    void sleepMilliseconds(std::uint32_t ms) override;
+    void advance(double seconds);
+};
+
+class FakeProcesses final : public platform::Processes {
+public:
+    platform::ProgramInfo info{"C:\\SETUP", "setupclient", "setupclient", ""};
+    std::vector<std::string> started;
+    std::vector<bool> startedWithFocus;
+    bool failStarts = false;
+
+    platform::ProgramInfo program() override { return info; }
+    std::uint32_t start(const std::string& commandLine, bool focus) override;
+};
+
+class FakeWindowList final : public platform::WindowList {
+public:
+    struct Window {
+        platform::WindowId id;
+        std::string title;
+        bool closesOnRequest = true;
+    };
+    std::vector<Window> windows;
+    std::vector<platform::WindowId> closeRequests;
+    int pendingEventRuns = 0;
+    std::function<void()> onPendingEvents;
+
+    std::vector<platform::WindowId> topLevelWindows() override;
+    std::string windowTitle(platform::WindowId window) override;
+    bool postClose(platform::WindowId window) override;
+    void processPendingEvents() override;
+};
+
+// All fakes together, with a C: drive, Windows folders and the usual
+// special folders already present.
+class MemoryMachine {
+public:
+    MemoryMachine();
+    MemoryFileSystem files;
+    MemoryDrives drives;
+    MemoryRegistry registry;
+    MemoryShell shell{files};
+    ScriptedMessageBoxes messages;
+    FakeClock clock;
+    FakeProcesses processes;
+    FakeWindowList windows;
+
+    platform::Machine machine() {
+        return {files, drives, registry, shell, messages, clock, processes, windows};
+    }
+};
+
+// Folders the default machine has.
+inline constexpr const char* kProgramsFolder =
+    "C:\\Users\\user\\AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs";
+inline constexpr const char* kDesktopFolder = "C:\\Users\\user\\Desktop";
+
+} // namespace fakes

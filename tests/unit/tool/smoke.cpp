@@ -1,0 +1,3 @@
+#include <gtest/gtest.h>
+#include "tests/fakes/MemoryMachine.h"
+TEST(Smoke, Fs) { fakes::MemoryMachine m; EXPECT_TRUE(m.files.isDirectory("c:\\windows")); }

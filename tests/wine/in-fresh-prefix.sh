@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Runs one command in a fresh Wine prefix made for it and removes the prefix
+# afterwards. The command sees WINEPREFIX; a program to run under Wine is
+# given as "wine prog.exe args" or as a script that calls wine itself.
+# Usage: in-fresh-prefix.sh TEMPLATE_DIR COMMAND [ARGS...]
+set -uo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/prefix.sh"
+
+template=$1; shift
+ensure_wine_template "$template" || exit 1
+
+export WINEPREFIX
+WINEPREFIX=$(mktemp -d "${TMPDIR:-/tmp}/wine-test.XXXXXX")
+new_wine_prefix "$template" "$WINEPREFIX"
+unset DISPLAY
+
+# wineserver must not inherit the test runner's output pipe, or the runner
+# waits for it; start it on its own first.
+wineserver -p >/dev/null 2>&1 </dev/null
+"$@"
+rc=$?
+wineserver -k >/dev/null 2>&1
+wineserver -w >/dev/null 2>&1
+rm -rf "$WINEPREFIX"
+exit $rc

@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# Wine prefixes for the tests: one template made once per build, and a fresh
+# copy of it for every test that changes the machine. Sourced by the scripts
+# in this folder.
+
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+
+# make_wine_template DIR: a headless, sandboxed prefix (about 11 s).
+make_wine_template() {
+    local dir=$1
+    rm -rf "$dir" "$dir.tmp"
+    mkdir -p "$dir.tmp"
+    (
+        export WINEPREFIX="$dir.tmp"
+        unset DISPLAY
+        wineboot -i >/dev/null 2>&1
+        # Windows work without an X server.
+        wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null 2>&1
+        wine reg add 'HKCU\Software\Wine\DllOverrides' /v winemenubuilder.exe /d '' /f >/dev/null 2>&1
+        # Desktop, Documents... are links into $HOME by default: make them real folders.
+        for l in "$WINEPREFIX/drive_c/users/$(id -un)"/*; do
+            if [ -L "$l" ]; then rm "$l"; mkdir "$l"; fi
+        done
+        wineserver -w
+    )
+    [ -f "$dir.tmp/system.reg" ] || { echo "wineboot failed to make a prefix" >&2; return 1; }
+    mv "$dir.tmp" "$dir"
+}
+
+# ensure_wine_template DIR: makes the template unless it is there (safe when
+# several tests start at once).
+ensure_wine_template() {
+    local dir=$1
+    mkdir -p "$(dirname "$dir")"
+    (
+        flock 9
+        [ -f "$dir/system.reg" ] || make_wine_template "$dir"
+    ) 9>"$dir.lock"
+}
+
+# new_wine_prefix TEMPLATE DIR: a fresh copy for one test.
+new_wine_prefix() {
+    rm -rf "$2"
+    cp -a "$1" "$2"
+}
+
+# The Windows user's folders inside a prefix.
+wine_user_dir() { echo "$1/drive_c/users/$(id -un)"; }
