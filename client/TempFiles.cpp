@@ -1,0 +1,41 @@
+#include "client/TempFiles.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace client {
+
+namespace {
+// Full-period constants for a modulus of 2^24 (a = 1 mod 4, c odd).
+constexpr std::uint32_t kMultiplier = 0xFD43FD;
+constexpr std::uint32_t kIncrement = 0xC39EC3;
+constexpr std::uint32_t kMask = 0xFFFFFF;
+constexpr int kMaxTempNameTries = 32767;
+} // namespace
+
+float RandomGenerator::next() {
+    state_ = (state_ * kMultiplier + kIncrement) & kMask;
+    // Exact in single precision: 24 significant bits.
+    return static_cast<float>(state_) / 16777216.0f;
+}
+
+std::string TempFileDigits(float r) {
+    const float scaled = r * 100000000.0f;
+    const long value = std::lround(scaled);
+    char text[24];
+    std::snprintf(text, sizeof text, "%08ld", value);
+    return text;
+}
+
+std::string MakeTempFileName(platform::FileSystem& files, RandomGenerator& random,
+                             std::string directory) {
+    if (!directory.empty() && directory.back() != '\\') directory += '\\';
+    std::string candidate;
+    for (int attempt = 0; attempt < kMaxTempNameTries; ++attempt) {
+        candidate = directory + TempFileDigits(random.next()) + ".tmp";
+        if (!files.attributes(candidate)) break;
+    }
+    return candidate;
+}
+
+} // namespace client

@@ -1,0 +1,39 @@
+// The setup client's one pseudo-random generator and the temporary file
+// names drawn from it.
+#pragma once
+
+#include "shared/platform/Platform.h"
+
+#include <cstdint>
+#include <string>
+
+namespace client {
+
+// A 24-bit linear congruential generator. It is never seeded from the clock:
+// every run of the program draws the same sequence. The program owns exactly
+// one and hands it to everything that draws numbers (temporary names, the
+// welcome animation).
+class RandomGenerator {
+public:
+    static constexpr std::uint32_t kInitialState = 0x50000;
+
+    // The next number r with 0 <= r < 1.
+    float next();
+
+    std::uint32_t state() const { return state_; }
+
+private:
+    std::uint32_t state_ = kInitialState;
+};
+
+// Formats r x 100,000,000 (single precision, rounded) with at least eight
+// digits, zero-padded: the name part of a temporary file.
+std::string TempFileDigits(float r);
+
+// A path in `directory` (a "\" is added when missing) of the form eight
+// digits + ".tmp" for which no file exists yet; after 32,767 candidates
+// that all exist, the last candidate.
+std::string MakeTempFileName(platform::FileSystem& files, RandomGenerator& random,
+                             std::string directory);
+
+} // namespace client

@@ -1,0 +1,82 @@
+#include "client/TempFiles.h"
+#include "tests/fakes/MemoryMachine.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+TEST(RandomGenerator, SameSequenceEveryRunAndInUnitInterval) {
+    client::RandomGenerator a, b;
+    for (int i = 0; i < 1000; ++i) {
+        const float r = a.next();
+        EXPECT_EQ(r, b.next());
+        EXPECT_GE(r, 0.0f);
+        EXPECT_LT(r, 1.0f);
+    }
+}
+
+TEST(RandomGenerator, VisitsEveryStateOnce) {
+    // A short cycle would make temporary names repeat long before 32,767 tries.
+    client::RandomGenerator g;
+    const std::uint32_t start = g.state();
+    std::vector<bool> seen(1u << 24);
+    std::uint32_t steps = 0;
+    do {
+        ASSERT_FALSE(seen[g.state()]);
+        seen[g.state()] = true;
+        g.next();
+        ++steps;
+    } while (g.state() != start);
+    EXPECT_EQ(steps, 1u << 24);
+}
+
+TEST(TempFileDigits, ZeroPaddedWholeNumber) {
+    EXPECT_EQ(client::TempFileDigits(0.0f), "00000000");
+    EXPECT_EQ(client::TempFileDigits(0.5f), "50000000");
+    EXPECT_EQ(client::TempFileDigits(0.00000123f), "00000123");
+    // The product is rounded in single precision (steps of 8 near 10^8).
+    EXPECT_EQ(client::TempFileDigits(16777215.0f / 16777216.0f), "99999992");
+}
+
+struct TempNameTest : ::testing::Test {
+    fakes::MemoryMachine m;
+    client::RandomGenerator random;
+};
+
+TEST_F(TempNameTest, FirstFreeNameInDirectoryWithBackslashAdded) {
+    m.files.addDirectory("C:\\SETUP");
+    client::RandomGenerator copy = random;
+    const std::string first = "C:\\SETUP\\" + client::TempFileDigits(copy.next()) + ".tmp";
+    const std::string second = "C:\\SETUP\\" + client::TempFileDigits(copy.next()) + ".tmp";
+    m.files.addFile(first, "taken");
+
+    const std::string name = client::MakeTempFileName(m.files, random, "C:\\SETUP");
+    EXPECT_EQ(name, second);
+    EXPECT_EQ(name.size(), std::string("C:\\SETUP\\").size() + 12);
+    EXPECT_FALSE(m.files.isFile(name)); // nothing is created
+    EXPECT_EQ(random.state(), copy.state());
+}
+
+TEST_F(TempNameTest, KeepsGivenBackslashAndEmptyDirectory) {
+    client::RandomGenerator copy = random;
+    EXPECT_EQ(client::MakeTempFileName(m.files, random, "C:\\"),
+              "C:\\" + client::TempFileDigits(copy.next()) + ".tmp");
+    EXPECT_EQ(client::MakeTempFileName(m.files, random, ""),
+              client::TempFileDigits(copy.next()) + ".tmp");
+}
+
+TEST_F(TempNameTest, GivesUpAfter32767ExistingNames) {
+    m.files.addDirectory("C:\\FULL");
+    client::RandomGenerator copy = random;
+    std::string last;
+    for (int i = 0; i < 32767; ++i) {
+        last = "C:\\FULL\\" + client::TempFileDigits(copy.next()) + ".tmp";
+        m.files.addFile(last, "");
+    }
+    EXPECT_EQ(client::MakeTempFileName(m.files, random, "C:\\FULL\\"), last);
+    EXPECT_EQ(random.state(), copy.state());
+}
+
+} // namespace
