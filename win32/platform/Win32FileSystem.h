@@ -1,0 +1,20 @@
+// Files and folders through the kernel32 "A" calls.
+#pragma once
+
+#include "shared/platform/Platform.h"
+
+namespace win32 {
+
+class Win32FileSystem final : public platform::FileSystem {
+public:
+    std::optional<platform::FileAttributes> attributes(const std::string& path) override;
+    std::unique_ptr<platform::InputFile> openRead(const std::string& path) override;
+    std::unique_ptr<platform::OutputFile> openWrite(const std::string& path) override;
+    bool deleteFile(const std::string& path) override;
+    bool copyFile(const std::string& from, const std::string& to, bool failIfExists) override;
+    bool moveFile(const std::string& from, const std::string& to) override;
+    bool createDirectory(const std::string& path) override;
+    bool removeDirectory(const std::string& path) override;
+};
+
+} // namespace win32

@@ -1,0 +1,19 @@
+// The program's own file, title and arguments, and starting programs,
+// through kernel32 and user32.
+#pragma once
+
+#include "shared/platform/Platform.h"
+
+namespace win32 {
+
+class Win32Processes final : public platform::Processes {
+public:
+    platform::ProgramInfo program() override;
+    std::uint32_t start(const std::string& commandLine, bool focus) override;
+
+    // The arguments of a command line: what follows the program name (quoted
+    // or not), without the blanks in between.
+    static std::string commandLineTail(const std::string& commandLine);
+};
+
+} // namespace win32

@@ -1,0 +1,139 @@
+#include "win32/platform/Win32Shell.h"
+
+#include <windows.h>
+#include <objbase.h>
+#include <shlobj.h>
+
+
+namespace win32 {
+namespace {
+
+// The path buffers of the shell and directory calls.
+constexpr DWORD kPathBuffer = 260;
+
+// COM is started once for the program's (single) window thread and stays
+// up for its lifetime.
+void ensureCom() {
+    static const bool started = [] {
+        CoInitialize(nullptr);
+        return true;
+    }();
+    (void)started;
+}
+
+// Owns an item list that the shell allocated.
+class ItemList {
+public:
+    ItemList() = default;
+    ~ItemList() { CoTaskMemFree(list_); }
+    ItemList(const ItemList&) = delete;
+    ItemList& operator=(const ItemList&) = delete;
+    LPITEMIDLIST* out() { return &list_; }
+    void reset(LPITEMIDLIST list) {
+        CoTaskMemFree(list_);
+        list_ = list;
+    }
+    LPCITEMIDLIST get() const { return list_; }
+
+private:
+    LPITEMIDLIST list_ = nullptr;
+};
+
+// The text of a path buffer up to its first NUL.
+std::optional<std::string> pathOf(const ItemList& list) {
+    char buffer[kPathBuffer] = {};
+    if (!list.get() || !SHGetPathFromIDListA(list.get(), buffer)) return std::nullopt;
+    buffer[kPathBuffer - 1] = '\0';
+    return std::string(buffer);
+}
+
+template <typename Call>
+std::string directoryText(Call call) {
+    char buffer[kPathBuffer] = {};
+    const UINT length = call(buffer, kPathBuffer);
+    // 0 is failure; a result of the buffer's size or more means it did not
+    // fit and the buffer holds nothing usable.
+    if (length == 0 || length >= kPathBuffer) return {};
+    return std::string(buffer);
+}
+
+template <typename Interface>
+class ComPtr {
+public:
+    ComPtr() = default;
+    ~ComPtr() {
+        if (p_) p_->Release();
+    }
+    ComPtr(const ComPtr&) = delete;
+    ComPtr& operator=(const ComPtr&) = delete;
+    Interface** out() { return &p_; }
+    Interface* operator->() const { return p_; }
+    explicit operator bool() const { return p_ != nullptr; }
+
+private:
+    Interface* p_ = nullptr;
+};
+
+std::wstring toWide(const std::string& text) {
+    const int length = MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, nullptr, 0);
+    if (length <= 0) return {};
+    std::wstring wide(static_cast<std::size_t>(length), L'\0');
+    MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, wide.data(), length);
+    wide.resize(static_cast<std::size_t>(length) - 1);
+    return wide;
+}
+
+} // namespace
+
+std::optional<std::string> Win32Shell::specialFolder(int csidl) {
+    ItemList list;
+    if (FAILED(SHGetSpecialFolderLocation(nullptr, csidl, list.out()))) return std::nullopt;
+    return pathOf(list);
+}
+
+std::string Win32Shell::windowsDirectory() {
+    return directoryText([](LPSTR buffer, UINT size) { return GetWindowsDirectoryA(buffer, size); });
+}
+
+std::string Win32Shell::systemDirectory() {
+    return directoryText([](LPSTR buffer, UINT size) { return GetSystemDirectoryA(buffer, size); });
+}
+
+bool Win32Shell::writeShellLink(const std::string& linkPath, const std::string& target,
+                                const std::string& arguments) {
+    ensureCom();
+    ComPtr<IShellLinkA> link;
+    if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA,
+                                reinterpret_cast<void**>(link.out()))))
+        return false;
+    if (FAILED(link->SetPath(target.c_str()))) return false;
+    if (!arguments.empty() && FAILED(link->SetArguments(arguments.c_str()))) return false;
+    ComPtr<IPersistFile> file;
+    if (FAILED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(file.out())))) return false;
+    const std::wstring widePath = toWide(linkPath);
+    if (widePath.empty()) return false;
+    return SUCCEEDED(file->Save(widePath.c_str(), TRUE));
+}
+
+std::string Win32Shell::browseForFolder(const std::string& title) {
+    ensureCom();
+    char displayName[kPathBuffer] = {};
+    BROWSEINFOA info{};
+    info.hwndOwner = nullptr;
+    info.pidlRoot = nullptr;
+    info.pszDisplayName = displayName;
+    info.lpszTitle = title.c_str();
+    info.ulFlags = BIF_RETURNONLYFSDIRS;
+    ItemList list;
+    list.reset(SHBrowseForFolderA(&info));
+    return pathOf(list).value_or(std::string());
+}
+
+std::string Win32Shell::groupingSeparator() {
+    char buffer[8] = {};
+    if (!GetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_STHOUSAND, buffer, sizeof buffer)) return {};
+    buffer[sizeof buffer - 1] = '\0';
+    return std::string(buffer);
+}
+
+} // namespace win32

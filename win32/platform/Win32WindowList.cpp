@@ -1,0 +1,45 @@
+#include "win32/platform/Win32WindowList.h"
+
+#include <windows.h>
+
+namespace win32 {
+namespace {
+
+HWND toWindow(platform::WindowId window) { return reinterpret_cast<HWND>(window); }
+
+} // namespace
+
+std::vector<platform::WindowId> Win32WindowList::topLevelWindows() {
+    std::vector<platform::WindowId> windows;
+    for (HWND window = GetWindow(GetDesktopWindow(), GW_CHILD); window; window = GetWindow(window, GW_HWNDNEXT))
+        windows.push_back(reinterpret_cast<platform::WindowId>(window));
+    return windows;
+}
+
+std::string Win32WindowList::windowTitle(platform::WindowId window) {
+    const int length = GetWindowTextLengthA(toWindow(window));
+    if (length <= 0) return {};
+    std::string title(static_cast<std::size_t>(length) + 1, '\0');
+    const int copied = GetWindowTextA(toWindow(window), title.data(), length + 1);
+    title.resize(copied > 0 ? static_cast<std::size_t>(copied) : 0);
+    return title;
+}
+
+bool Win32WindowList::postClose(platform::WindowId window) {
+    return PostMessageA(toWindow(window), WM_CLOSE, 0, 0) != 0;
+}
+
+void Win32WindowList::processPendingEvents() {
+    MSG message;
+    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+        if (message.message == WM_QUIT) {
+            // Left for the program's own message loop, which ends on it.
+            PostQuitMessage(static_cast<int>(message.wParam));
+            return;
+        }
+        TranslateMessage(&message);
+        DispatchMessageA(&message);
+    }
+}
+
+} // namespace win32
