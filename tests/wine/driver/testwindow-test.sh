@@ -1,0 +1,79 @@
+#!/usr/bin/env bash
+# The GUI driver against a window of known behaviour: every kind of step
+# works, and a failing step makes the driver fail with a clear message.
+# Usage: testwindow-test.sh GUIDRIVER.exe TESTWINDOW.exe
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/../gui/lib.sh"
+GUIDRIVER=$1
+app=$(winpath "$2")
+# The folder browser of this Wine navigates drive C: only.
+mkdir -p "$WINEPREFIX/drive_c/picked"
+
+drive <<STEPS || fail "driver steps against the test window"
+timeout 10000
+start '$app'
+window-part "Test Win"
+window "Driver Test Window"
+expect window text "Driver Test Window"
+# Typing and setting text reach the program's change handler.
+type #101 "abc"
+expect #103 text "abc"
+type #101 "\b\bxy"
+expect #103 text "axy"
+expect #101 text "axy"
+settext #101 'C:\Program Files\Demo\'
+expect #103 text 'C:\Program Files\Demo\'
+settext #101 ""
+expect #103 text ""
+# Check box by caption without its '&'.
+expect "Tick me" unchecked
+check "Tick me"
+expect "Tick me" checked
+expect #105 text "ticked"
+check "Tick me"
+uncheck "Tick me"
+expect #105 text "not ticked"
+expect "Disabled" disabled
+expect "Disabled" visible
+expect "Ask" enabled
+# A modal message box opened by a click.
+click "Ask"
+box
+expect box title "Question"
+expect box text "First line\nSecond line"
+expect box contains "Second"
+press no
+expect #104 text "no"
+click "Ask"
+box
+press yes
+expect #104 text "yes"
+no-box 100
+# The folder browser.
+click "Browse..."
+folder 'C:\picked' "Pick a folder:"
+expect #108 text 'C:\picked'
+click "Browse..."
+folder-cancel
+expect #108 text "cancelled"
+alive
+click "Quit"
+exit 7
+STEPS
+
+# Failing steps: the driver exits non-zero and names what it waited for.
+check_fails() { # expected message part, steps
+    local expected=$1 out rc
+    out=$(printf '%s\n' "timeout 300" "start '$app'" "window \"Driver Test Window\"" "$2" | drive 2>&1)
+    rc=$?
+    [ $rc -eq 1 ] || fail "driver exit code $rc for failing step '$2'; output: $out"
+    grep -qF -- "$expected" <<<"$out" || fail "message for '$2' lacks '$expected'; output: $out"
+}
+check_fails 'expected text "nope", found "not ticked"' 'expect #105 text "nope"'
+check_fails 'control "Disabled" is disabled' 'click "Disabled"'
+check_fails 'control "Missing" not found' 'click "Missing"'
+check_fails 'no message box within 300 ms' 'box'
+check_fails 'the program did not end within 300 ms' 'exit'
+check_fails 'no visible window with caption "Other"' 'window "Other"'
+check_fails 'the program ended with exit code 7, expected 0' $'click "Quit"\nexit 0'
+echo "driver test passed"

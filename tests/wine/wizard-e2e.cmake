@@ -1,0 +1,12 @@
+# End-to-end tests of the setup program's windows, driven by guidriver.
+
+add_executable(guidriver ${CMAKE_CURRENT_LIST_DIR}/driver/guidriver.cpp ${CMAKE_CURRENT_LIST_DIR}/driver/StepScript.cpp)
+target_include_directories(guidriver PRIVATE ${PROJECT_SOURCE_DIR})
+
+add_executable(driver_testwindow WIN32 ${CMAKE_CURRENT_LIST_DIR}/driver/testwindow.cpp)
+target_link_libraries(driver_testwindow PRIVATE shell32 ole32)
+
+set(GUI_TESTS ${CMAKE_CURRENT_LIST_DIR}/gui)
+
+wine_script_test(guidriver ${CMAKE_CURRENT_LIST_DIR}/driver/testwindow-test.sh
+    $<TARGET_FILE:guidriver> $<TARGET_FILE:driver_testwindow>)
