@@ -1,0 +1,130 @@
+#include "client/pack/ConfigRecords.h"
+
+#include "client/pack/Record.h"
+#include "client/pack/StoredTexts.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace pack {
+namespace {
+
+// Both configuration records, in this order, as the build tool finds and
+// patches them in the program file. Read only through a volatile pointer so
+// that the compiler never folds the compiled-in contents into the code.
+[[gnu::used]] const char kEmbeddedConfigRecords[2 * kConfigRecordLength + 1] =
+    "<'7654C6C60534F4B7479407F56513'|83B703|77F467F79474F6B737D427|EFEFEFEFEFEFEFEFEFEFEFEFEFEFEFEFEFEFEF"
+    "EFEFEFEFEFEFEFEFEFEFEFEFEFEFEFEF|EFEFEFEFEFEFEFEFEFEFEFEFEFEFEFEFEFEFEFEFEFEFEFEFEFEFEFEFEFEFEFEFEFEFEF>"
+    "<'7654C6C60534F4B7479407F56513'|83B703|77F467F79474F666B7A527|EFEFEFEFEFEFEFEFEFEFEFEFEFEFEFEFEFEFEF"
+    "EFEFEFEFEFEFEFEFEFEFEFEFEFEFEFEF|03EFEFEFEFEFEFEFEFEFEFEFEFEFEFEFEFEFEFEFEFEFEFEFEFEFEFEFEFEFEFEFEFEFEF>";
+
+std::string recordPrefix() { return std::string("<'") + stored::kConfigTag + "'|"; }
+
+} // namespace
+
+std::string Record_ReadConfigValue(const std::string& recordText, const std::string& storedTag,
+                                   const std::string& key) {
+    std::string r = recordText;
+    r.erase(std::remove(r.begin(), r.end(), '\0'), r.end());
+    const ParsedRecord parsed = Record_Parse(r, storedTag, key);
+    if (parsed.Code != kConfigRecordCode) return {};
+    std::string value = parsed.Text3;
+    const auto last = value.find_last_not_of(stored::kRecordFiller);
+    value.erase(last == std::string::npos ? 0 : last + 1);
+    return value;
+}
+
+std::string Record_ReadConfigValue(const std::string& recordText) {
+    return Record_ReadConfigValue(recordText, stored::kConfigTag, stored::kSetupKey);
+}
+
+std::optional<std::string> ConfigRecord_Build(const std::string& text1, const std::string& value) {
+    if (value.size() > kConfigValueLength || text1.size() != kConfigText1Length) return std::nullopt;
+    for (char c : value)
+        if (static_cast<unsigned char>(c) < 32) return std::nullopt;
+    if (!value.empty() && value.back() == stored::kRecordFiller) return std::nullopt;
+    const std::string key = stored::kSetupKey;
+    const std::string filler(kConfigValueLength, stored::kRecordFiller);
+    std::string padded = value + std::string(kConfigValueLength - value.size(), stored::kRecordFiller);
+    std::string r = recordPrefix() + Record_Encode(std::to_string(kConfigRecordCode), key) + "|" +
+                    Record_Encode(text1, key) + "|" + Record_Encode(filler, key) + "|" +
+                    Record_Encode(padded, key) + ">";
+    if (r.size() != kConfigRecordLength) return std::nullopt;
+    return r;
+}
+
+std::optional<ConfigRecordOffsets> ConfigRecords_Find(std::span<const std::uint8_t> bytes) {
+    const std::string prefix = recordPrefix();
+    std::size_t found[2];
+    std::size_t count = 0;
+    auto from = bytes.begin();
+    while (count < 2) {
+        const auto it = std::search(from, bytes.end(), prefix.begin(), prefix.end());
+        if (it == bytes.end()) return std::nullopt;
+        const auto offset = static_cast<std::size_t>(it - bytes.begin());
+        if (bytes.size() - offset < kConfigRecordLength) return std::nullopt;
+        found[count++] = offset;
+        from = it + kConfigRecordLength;
+    }
+    return ConfigRecordOffsets{found[0], found[1]};
+}
+
+std::string Setup_InitRecordKey() { return stored::kSetupKey; }
+
+ConfigValues Setup_DecodeConfigRecords(const std::string& first, const std::string& second,
+                                       const std::string& setupKey) {
+    ConfigValues out;
+    out.AppName = Record_ReadConfigValue(first, stored::kConfigTag, setupKey);
+    const auto number = Record_LeadingNumber(Record_ReadConfigValue(second, stored::kConfigTag, setupKey));
+    // A size beyond the 32-bit range counts as no number.
+    const auto size = number ? Record_RoundToInt32(*number) : std::nullopt;
+    out.RequiredSize = size.value_or(0);
+    return out;
+}
+
+std::string ConfigRecords_Embedded() {
+    const volatile char* p = kEmbeddedConfigRecords;
+    std::string out(2 * kConfigRecordLength, '\0');
+    for (std::size_t i = 0; i < out.size(); ++i) out[i] = p[i];
+    return out;
+}
+
+ConfigValues Setup_ReadConfigRecords(platform::FileSystem& files, const std::string& setupExePath,
+                                     const std::string& setupKey) {
+    // The records lie in the program image, far before any appended pack;
+    // read in blocks that overlap by a record so none is cut in two, and stop
+    // as soon as both are found.
+    constexpr std::size_t kBlock = 1 << 20;
+    if (auto file = files.openRead(setupExePath)) {
+        std::vector<std::uint8_t> window;
+        std::vector<std::uint8_t> block(kBlock);
+        std::uint64_t offset = 0;
+        for (;;) {
+            const std::size_t n = file->readAt(offset, block);
+            if (n == 0) break;
+            offset += n;
+            window.insert(window.end(), block.begin(), block.begin() + static_cast<std::ptrdiff_t>(n));
+            if (const auto at = ConfigRecords_Find(window)) {
+                auto text = [&](std::size_t o) {
+                    return std::string(window.begin() + static_cast<std::ptrdiff_t>(o),
+                                       window.begin() + static_cast<std::ptrdiff_t>(o + kConfigRecordLength));
+                };
+                return Setup_DecodeConfigRecords(text(at->appName), text(at->requiredSize), setupKey);
+            }
+            // Keep only what a record found later could still start in,
+            // unless the first record has already been seen.
+            const std::string prefix = recordPrefix();
+            const auto firstAt = std::search(window.begin(), window.end(), prefix.begin(), prefix.end());
+            if (firstAt != window.end()) {
+                window.erase(window.begin(), firstAt);
+            } else if (window.size() > kConfigRecordLength) {
+                window.erase(window.begin(), window.end() - static_cast<std::ptrdiff_t>(kConfigRecordLength));
+            }
+        }
+    }
+    const std::string embedded = ConfigRecords_Embedded();
+    return Setup_DecodeConfigRecords(embedded.substr(0, kConfigRecordLength),
+                                     embedded.substr(kConfigRecordLength), setupKey);
+}
+
+} // namespace pack

@@ -1,0 +1,75 @@
+// The setup program's two configuration records: the application's name and
+// the space it needs. They sit in the program image as two records of exactly
+// 204 characters each, scrambled under the setup key and the configuration
+// tag, one right after the other; the build tool overwrites them in place.
+//
+// Wizard start-up:
+//     const std::string key = pack::Setup_InitRecordKey();
+//     const pack::ConfigValues cfg = pack::Setup_ReadConfigRecords(files, setupExePath, key);
+//     AppName = cfg.AppName; RequiredSize = cfg.RequiredSize;
+#pragma once
+
+#include "shared/platform/Platform.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+
+namespace pack {
+
+inline constexpr std::int16_t kConfigRecordCode = 890;
+inline constexpr std::size_t kConfigRecordLength = 204;
+// Plain characters of Text2 and Text3 (the value) in a configuration record.
+inline constexpr std::size_t kConfigValueLength = 35;
+// Plain characters of Text1.
+inline constexpr std::size_t kConfigText1Length = 11;
+
+// Removes NULs, parses under the given tag and key, and returns Text3 without
+// its trailing run of filler characters; empty unless the code is 890.
+std::string Record_ReadConfigValue(const std::string& recordText, const std::string& storedTag,
+                                   const std::string& key);
+
+// The setup program's own reader (configuration tag, setup key).
+std::string Record_ReadConfigValue(const std::string& recordText);
+
+// A configuration record of exactly 204 characters carrying value. Nothing
+// when the value does not fit: more than 35 characters, a character with a
+// code below 32 (it would not come back) or a trailing filler character.
+std::optional<std::string> ConfigRecord_Build(const std::string& text1, const std::string& value);
+
+// Where the two records lie in a program file's bytes (offsets of their "<").
+struct ConfigRecordOffsets {
+    std::size_t appName = 0;
+    std::size_t requiredSize = 0;
+};
+std::optional<ConfigRecordOffsets> ConfigRecords_Find(std::span<const std::uint8_t> bytes);
+
+// The records' Text1 texts, as the build tool writes them.
+inline constexpr const char* kAppNameRecordText1 = "CONFIG-NAME";
+inline constexpr const char* kRequiredSizeRecordText1 = "CONFIG-SIZE";
+
+struct ConfigValues {
+    std::string AppName;
+    std::int32_t RequiredSize = 0; // bytes; 0 when the record holds no number
+};
+
+// The setup key, for the wizard to keep.
+std::string Setup_InitRecordKey();
+
+// Decodes the two records found in the setup program's own file. When the
+// file cannot be read or holds no records, the copy loaded with the program
+// image is used (it is the same bytes).
+ConfigValues Setup_ReadConfigRecords(platform::FileSystem& files, const std::string& setupExePath,
+                                     const std::string& setupKey);
+
+// The same from two record texts.
+ConfigValues Setup_DecodeConfigRecords(const std::string& first, const std::string& second,
+                                       const std::string& setupKey);
+
+// The records as compiled into the program (an empty name, size 0) until the
+// build tool patches them.
+std::string ConfigRecords_Embedded();
+
+} // namespace pack

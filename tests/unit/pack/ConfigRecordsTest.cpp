@@ -1,0 +1,121 @@
+#include "client/pack/ConfigRecords.h"
+#include "client/pack/Record.h"
+#include "client/pack/StoredTexts.h"
+#include "tests/fakes/MemoryMachine.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using pack::ConfigRecord_Build;
+using pack::Record_ReadConfigValue;
+namespace stored = pack::stored;
+
+// A configuration record with any code and raw (unpadded) Text3.
+std::string configRecord(const std::string& code, const std::string& text3) {
+    const std::string key = stored::kSetupKey;
+    return "<'" + std::string(stored::kConfigTag) + "'|" + pack::Record_Encode(code, key) + "|" +
+           pack::Record_Encode("CONFIG-NAME", key) + "||" + pack::Record_Encode(text3, key) + ">";
+}
+
+TEST(ConfigRecords, BuiltRecordsHaveTheFixedLengthAndReadBack) {
+    for (const std::string& value : std::vector<std::string>{"", "My App", "12345678", std::string(35, 'x'), "Caf\xE9 \xA3"}) {
+        const auto r = ConfigRecord_Build(pack::kAppNameRecordText1, value);
+        ASSERT_TRUE(r) << value;
+        EXPECT_EQ(r->size(), 204u);
+        EXPECT_EQ(Record_ReadConfigValue(*r), value);
+    }
+    // Values that could not come back unchanged are refused.
+    EXPECT_FALSE(ConfigRecord_Build(pack::kAppNameRecordText1, std::string(36, 'x')));
+    EXPECT_FALSE(ConfigRecord_Build(pack::kAppNameRecordText1, "tab\there"));
+    EXPECT_FALSE(ConfigRecord_Build(pack::kAppNameRecordText1, std::string("x") + stored::kRecordFiller));
+}
+
+TEST(ConfigRecords, ReaderRules) {
+    const std::string filler35(35, stored::kRecordFiller);
+    // Only code 890 gives a value.
+    EXPECT_EQ(Record_ReadConfigValue(configRecord("891", "Name")), "");
+    EXPECT_EQ(Record_ReadConfigValue(configRecord("890", "Name")), "Name");
+    // All filler: empty; no filler: returned whole; only the trailing run goes.
+    EXPECT_EQ(Record_ReadConfigValue(configRecord("890", filler35)), "");
+    EXPECT_EQ(Record_ReadConfigValue(configRecord("890", "A" + std::string(1, stored::kRecordFiller) + "B" +
+                                                             filler35.substr(3))),
+              "A" + std::string(1, stored::kRecordFiller) + "B");
+    // NULs between the characters (a record stored as 16-bit characters).
+    std::string wide;
+    for (char c : configRecord("890", "Name")) { wide.push_back(c); wide.push_back('\0'); }
+    EXPECT_EQ(Record_ReadConfigValue(wide), "Name");
+    // A plain-form configuration record is read too.
+    const std::string plainTag = pack::Record_Decode(stored::kConfigTag, stored::kSetupKey);
+    EXPECT_EQ(Record_ReadConfigValue("<'" + plainTag + "'|890|x|y|Plain>"), "Plain");
+    // Wrong key: nothing.
+    EXPECT_EQ(Record_ReadConfigValue(configRecord("890", "Name"), stored::kConfigTag, stored::kPackKey), "");
+}
+
+TEST(ConfigRecords, CompiledInRecordsGiveAnEmptyNameAndSizeZero) {
+    const std::string embedded = pack::ConfigRecords_Embedded();
+    ASSERT_EQ(embedded.size(), 408u);
+    EXPECT_EQ(embedded.substr(0, 204), *ConfigRecord_Build(pack::kAppNameRecordText1, ""));
+    EXPECT_EQ(embedded.substr(204), *ConfigRecord_Build(pack::kRequiredSizeRecordText1, "0"));
+}
+
+TEST(ConfigRecords, SizeIsTheLeadingNumberRoundedOrZero) {
+    const std::string key = stored::kSetupKey;
+    const std::string name = *ConfigRecord_Build(pack::kAppNameRecordText1, "App");
+    const std::pair<std::string, std::int32_t> cases[] = {
+        {"1048576", 1048576}, {"2.5", 2}, {"3.5", 4}, {"12 MB", 12}, {"none", 0}, {"", 0},
+        {"2147483647", 2147483647}, {"99999999999", 0},
+    };
+    for (const auto& [text, size] : cases) {
+        const auto v = pack::Setup_DecodeConfigRecords(name, *ConfigRecord_Build(pack::kRequiredSizeRecordText1, text), key);
+        EXPECT_EQ(v.AppName, "App");
+        EXPECT_EQ(v.RequiredSize, size) << text;
+    }
+}
+
+struct ProgramFileFixture : ::testing::Test {
+    fakes::MemoryMachine m;
+    const std::string exe = "C:\\SETUP\\setupclient.exe";
+
+    // A program file: image bytes, the two records at `at`, more image, an
+    // appended tail (as a pack would be).
+    void writeProgram(std::size_t at, const std::string& name, const std::string& size) {
+        std::string bytes(at, 'M');
+        bytes += *ConfigRecord_Build(pack::kAppNameRecordText1, name);
+        bytes += *ConfigRecord_Build(pack::kRequiredSizeRecordText1, size);
+        bytes += std::string(5000, 'Z');
+        // A record of the same kind inside the appended data is never reached.
+        bytes += *ConfigRecord_Build(pack::kAppNameRecordText1, "Wrong");
+        m.files.addFile(exe, bytes);
+    }
+};
+
+TEST_F(ProgramFileFixture, ReadsBothRecordsFromTheProgramFileWhereverTheyLie) {
+    // Start of the file, mid-file, and straddling the reader's 1 MiB blocks.
+    for (std::size_t at : {std::size_t{0}, std::size_t{70000}, std::size_t{(1u << 20) - 100},
+                           std::size_t{(1u << 20) - 300}}) {
+        writeProgram(at, "Wonder App", "734003");
+        const auto v = pack::Setup_ReadConfigRecords(m.files, exe, pack::Setup_InitRecordKey());
+        EXPECT_EQ(v.AppName, "Wonder App") << at;
+        EXPECT_EQ(v.RequiredSize, 734003) << at;
+    }
+}
+
+TEST_F(ProgramFileFixture, UnreadableFileFallsBackToTheLoadedImage) {
+    const auto v = pack::Setup_ReadConfigRecords(m.files, "C:\\SETUP\\missing.exe", pack::Setup_InitRecordKey());
+    EXPECT_EQ(v.AppName, "");
+    EXPECT_EQ(v.RequiredSize, 0);
+}
+
+TEST_F(ProgramFileFixture, FindLocatesTheRecordsForPatching) {
+    writeProgram(123, "A", "1");
+    const auto bytes = *m.files.fileBytes(exe);
+    const auto at = pack::ConfigRecords_Find(bytes);
+    ASSERT_TRUE(at);
+    EXPECT_EQ(at->appName, 123u);
+    EXPECT_EQ(at->requiredSize, 123u + 204u);
+    const std::vector<std::uint8_t> one(bytes.begin(), bytes.begin() + 123 + 204 + 10);
+    EXPECT_FALSE(pack::ConfigRecords_Find(one));
+}
+
+} // namespace
