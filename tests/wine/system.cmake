@@ -1,1 +1,15 @@
-wine_gtest(smoke_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/smoke_test.cpp)
+# The Win32 machine and the system modules on Wine's real registry, file
+# system and shell.
+
+# The interfaces of win32/platform, in a prefix with mapped drives.
+add_executable(win32_platform_test
+    ${CMAKE_CURRENT_LIST_DIR}/system/PlatformTestMain.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/system/PlatformFilesTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/system/PlatformRegistryTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/system/PlatformShellTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/system/PlatformProgramTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/system/platform_test.rc)
+target_link_libraries(win32_platform_test PRIVATE win32_platform gtest gmock)
+target_include_directories(win32_platform_test PRIVATE ${PROJECT_SOURCE_DIR})
+wine_script_test(win32_platform ${CMAKE_CURRENT_LIST_DIR}/system/with-drives.sh
+                 $<TARGET_FILE:win32_platform_test>)

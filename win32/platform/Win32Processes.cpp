@@ -35,10 +35,12 @@ std::string Win32Processes::commandLineTail(const std::string& commandLine) {
     std::size_t i = 0;
     while (i < commandLine.size() && isBlank(commandLine[i])) ++i;
     if (i < commandLine.size() && commandLine[i] == '"') {
+        // A quoted program name ends at its closing quote.
         const std::size_t close = commandLine.find('"', i + 1);
         i = close == std::string::npos ? commandLine.size() : close + 1;
+    } else {
+        while (i < commandLine.size() && !isBlank(commandLine[i])) ++i;
     }
-    while (i < commandLine.size() && !isBlank(commandLine[i])) ++i;
     while (i < commandLine.size() && isBlank(commandLine[i])) ++i;
     return commandLine.substr(i);
 }

@@ -1,0 +1,178 @@
+// Files, folders and drives of the Win32 machine on Wine's real file system.
+#include "tests/wine/system/WineTestSupport.h"
+#include "win32/platform/Win32Drives.h"
+#include "win32/platform/Win32FileSystem.h"
+
+#include <gtest/gtest.h>
+
+#include <numeric>
+#include <vector>
+
+namespace {
+
+using winetest::exists;
+using winetest::readTextFile;
+using winetest::writeTextFile;
+
+std::vector<std::uint8_t> bytesOf(const std::string& text) { return {text.begin(), text.end()}; }
+
+class Win32FileSystemTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(CreateDirectoryA(dir.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS);
+    }
+    const std::string dir = "C:\\files-test\\";
+    win32::Win32FileSystem files;
+};
+
+TEST_F(Win32FileSystemTest, WrittenBytesReadBackAtAnyOffset) {
+    // Larger than any single buffer the core uses, and not a round number.
+    std::vector<std::uint8_t> data(300007);
+    std::iota(data.begin(), data.end(), std::uint8_t{7});
+    auto out = files.openWrite(dir + "data.bin");
+    ASSERT_TRUE(out);
+    ASSERT_TRUE(out->write({data.data(), 100000}));
+    ASSERT_TRUE(out->write({data.data() + 100000, data.size() - 100000}));
+    ASSERT_TRUE(out->write({}));
+    ASSERT_TRUE(out->close());
+    EXPECT_FALSE(out->close());
+
+    auto in = files.openRead(dir + "data.bin");
+    ASSERT_TRUE(in);
+    EXPECT_EQ(in->size(), data.size());
+    std::vector<std::uint8_t> part(1000);
+    ASSERT_EQ(in->readAt(123456, part), part.size());
+    EXPECT_TRUE(std::equal(part.begin(), part.end(), data.begin() + 123456));
+    // Backwards, then a read that runs over the end is short.
+    ASSERT_EQ(in->readAt(0, part), part.size());
+    EXPECT_TRUE(std::equal(part.begin(), part.end(), data.begin()));
+    EXPECT_EQ(in->readAt(data.size() - 10, part), 10u);
+    EXPECT_EQ(part[9], data.back());
+    EXPECT_EQ(in->readAt(data.size() + 5, part), 0u);
+}
+
+TEST_F(Win32FileSystemTest, OpenWriteTruncatesAndTheFileCanBeReadWhileOpen) {
+    ASSERT_TRUE(writeTextFile(dir + "t.txt", "a much longer old content"));
+    auto out = files.openWrite(dir + "t.txt");
+    ASSERT_TRUE(out);
+    ASSERT_TRUE(out->write(bytesOf("new")));
+    // Another reader (a copy of the file, say) is not locked out.
+    auto in = files.openRead(dir + "t.txt");
+    EXPECT_TRUE(in);
+    ASSERT_TRUE(out->close());
+    EXPECT_EQ(readTextFile(dir + "t.txt"), "new");
+}
+
+TEST_F(Win32FileSystemTest, OpeningFailsWhereThereIsNoFileOrFolder) {
+    EXPECT_FALSE(files.openRead(dir + "missing.txt"));
+    EXPECT_FALSE(files.openWrite(dir + "no-such-folder\\x.txt"));
+    EXPECT_FALSE(files.openRead(dir)); // a folder is no file
+}
+
+TEST_F(Win32FileSystemTest, AttributesTellKindAndFlags) {
+    EXPECT_FALSE(files.attributes(dir + "missing"));
+    auto folder = files.attributes(dir);
+    ASSERT_TRUE(folder);
+    EXPECT_TRUE(folder->directory);
+    EXPECT_FALSE(folder->hidden || folder->system || folder->readOnly);
+
+    ASSERT_TRUE(writeTextFile(dir + "plain.txt", "x"));
+    auto plain = files.attributes(dir + "plain.txt");
+    ASSERT_TRUE(plain);
+    EXPECT_FALSE(plain->directory || plain->hidden || plain->system || plain->readOnly);
+
+    ASSERT_TRUE(writeTextFile(dir + "flags.txt", "x"));
+    ASSERT_TRUE(SetFileAttributesA((dir + "flags.txt").c_str(),
+                                   FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_READONLY));
+    auto flagged = files.attributes(dir + "flags.txt");
+    ASSERT_TRUE(flagged);
+    EXPECT_FALSE(flagged->directory);
+    EXPECT_TRUE(flagged->hidden);
+    EXPECT_TRUE(flagged->system);
+    EXPECT_TRUE(flagged->readOnly);
+    SetFileAttributesA((dir + "flags.txt").c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+TEST_F(Win32FileSystemTest, CopyKeepsOrReplacesAnExistingTarget) {
+    ASSERT_TRUE(writeTextFile(dir + "from.txt", "source"));
+    ASSERT_TRUE(writeTextFile(dir + "to.txt", "target"));
+    EXPECT_FALSE(files.copyFile(dir + "from.txt", dir + "to.txt", true));
+    EXPECT_EQ(readTextFile(dir + "to.txt"), "target");
+    EXPECT_TRUE(files.copyFile(dir + "from.txt", dir + "to.txt", false));
+    EXPECT_EQ(readTextFile(dir + "to.txt"), "source");
+    EXPECT_TRUE(files.copyFile(dir + "from.txt", dir + "new.txt", true));
+    EXPECT_EQ(readTextFile(dir + "new.txt"), "source");
+    EXPECT_FALSE(files.copyFile(dir + "missing.txt", dir + "other.txt", false));
+    EXPECT_FALSE(exists(dir + "other.txt"));
+}
+
+TEST_F(Win32FileSystemTest, MoveReplacesAnExistingTarget) {
+    ASSERT_TRUE(writeTextFile(dir + "old.txt", "moved"));
+    ASSERT_TRUE(writeTextFile(dir + "there.txt", "replaced"));
+    EXPECT_TRUE(files.moveFile(dir + "old.txt", dir + "there.txt"));
+    EXPECT_FALSE(exists(dir + "old.txt"));
+    EXPECT_EQ(readTextFile(dir + "there.txt"), "moved");
+    EXPECT_FALSE(files.moveFile(dir + "old.txt", dir + "again.txt"));
+}
+
+TEST_F(Win32FileSystemTest, DeleteAndFolderOperations) {
+    ASSERT_TRUE(writeTextFile(dir + "gone.txt", "x"));
+    EXPECT_TRUE(files.deleteFile(dir + "gone.txt"));
+    EXPECT_FALSE(exists(dir + "gone.txt"));
+    EXPECT_FALSE(files.deleteFile(dir + "gone.txt"));
+
+    // One level only: a folder below a missing one cannot be made.
+    EXPECT_FALSE(files.createDirectory(dir + "a\\b"));
+    EXPECT_TRUE(files.createDirectory(dir + "a"));
+    EXPECT_FALSE(files.createDirectory(dir + "a"));
+    EXPECT_TRUE(files.createDirectory(dir + "a\\b\\"));
+    ASSERT_TRUE(writeTextFile(dir + "a\\b\\f.txt", "x"));
+    EXPECT_FALSE(files.removeDirectory(dir + "a\\b")); // not empty
+    EXPECT_TRUE(files.deleteFile(dir + "a\\b\\f.txt"));
+    EXPECT_TRUE(files.removeDirectory(dir + "a\\b"));
+    EXPECT_TRUE(files.removeDirectory(dir + "a"));
+    EXPECT_FALSE(exists(dir + "a"));
+}
+
+// ---------------------------------------------------------------- drives
+
+TEST(Win32DrivesTest, SystemDriveIsFixedWithFreeSpace) {
+    win32::Win32Drives drives;
+    EXPECT_EQ(drives.driveType("C:\\"), DRIVE_FIXED);
+    std::uint64_t bytes = 0;
+    EXPECT_EQ(drives.freeBytesAvailable("C:\\", bytes), platform::FreeSpaceQuery::Ok);
+    EXPECT_GT(bytes, 0u);
+    std::uint32_t sectorBytes = 0, sectors = 0, clusters = 0;
+    ASSERT_TRUE(drives.diskFreeSpace("C:\\", sectorBytes, sectors, clusters));
+    EXPECT_GT(sectorBytes, 0u);
+    EXPECT_GT(sectors, 0u);
+    EXPECT_GT(clusters, 0u);
+}
+
+// The drives that with-drives.sh maps.
+TEST(Win32DrivesTest, MappedDrivesReportTheirKind) {
+    win32::Win32Drives drives;
+    EXPECT_EQ(drives.driveType("R:\\"), DRIVE_CDROM);
+    EXPECT_EQ(drives.driveType("S:\\"), DRIVE_REMOVABLE);
+    EXPECT_EQ(drives.driveType("T:\\"), DRIVE_REMOTE);
+    EXPECT_EQ(drives.driveType("U:\\"), DRIVE_RAMDISK);
+    EXPECT_EQ(drives.driveType("t:\\"), DRIVE_REMOTE);
+    std::uint64_t bytes = 0;
+    EXPECT_EQ(drives.freeBytesAvailable("T:\\", bytes), platform::FreeSpaceQuery::Ok);
+    EXPECT_GT(bytes, 0u);
+}
+
+TEST(Win32DrivesTest, MissingOrEmptyRootHasNoTypeAndNoSpace) {
+    win32::Win32Drives drives;
+    for (const std::string root : {"Q:\\", ""}) {
+        SCOPED_TRACE(root);
+        EXPECT_EQ(drives.driveType(root), DRIVE_NO_ROOT_DIR);
+        std::uint64_t bytes = 99;
+        EXPECT_EQ(drives.freeBytesAvailable(root, bytes), platform::FreeSpaceQuery::Failed);
+        EXPECT_EQ(bytes, 0u);
+        std::uint32_t sectorBytes = 1, sectors = 1, clusters = 1;
+        EXPECT_FALSE(drives.diskFreeSpace(root, sectorBytes, sectors, clusters));
+    }
+}
+
+} // namespace

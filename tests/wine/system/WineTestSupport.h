@@ -1,0 +1,108 @@
+// Helpers of the tests that run under Wine: a scratch folder on C:, the
+// Windows user's folders, and a hand that answers the dialogs the code
+// under test opens on the test's own thread.
+#pragma once
+
+#include <windows.h>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <string>
+#include <thread>
+
+namespace winetest {
+
+// The Linux user's name is the Windows user's name in the prefix.
+inline std::string userName() {
+    char name[256] = {};
+    DWORD size = sizeof name;
+    return GetUserNameA(name, &size) ? std::string(name) : std::string();
+}
+
+inline std::string usersFolder() { return "C:\\users\\" + userName(); }
+
+inline std::string readTextFile(const std::string& path) {
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return "<missing>";
+    std::string text;
+    char buffer[4096];
+    DWORD got = 0;
+    while (ReadFile(file, buffer, sizeof buffer, &got, nullptr) && got > 0) text.append(buffer, got);
+    CloseHandle(file);
+    return text;
+}
+
+inline bool writeTextFile(const std::string& path, const std::string& text) {
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    DWORD written = 0;
+    const bool ok = WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) &&
+                    written == text.size();
+    return CloseHandle(file) && ok;
+}
+
+inline bool exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+inline std::string windowText(HWND window) {
+    char text[1024] = {};
+    GetWindowTextA(window, text, sizeof text);
+    return text;
+}
+
+// Waits (on a thread of its own) for a dialog box of this process to
+// appear, lets `look` inspect it and then presses the button `button`.
+// found() tells whether a box was seen within the time limit.
+class DialogAnswerer {
+public:
+    DialogAnswerer(int button, std::function<void(HWND)> look = {})
+        : thread_([this, button, look] { run(button, look); }) {}
+    ~DialogAnswerer() {
+        if (thread_.joinable()) thread_.join();
+    }
+    bool found() {
+        if (thread_.joinable()) thread_.join();
+        return found_;
+    }
+
+private:
+    struct Search {
+        DWORD process;
+        HWND box;
+    };
+    static BOOL CALLBACK check(HWND window, LPARAM data) {
+        auto* search = reinterpret_cast<Search*>(data);
+        DWORD process = 0;
+        GetWindowThreadProcessId(window, &process);
+        char className[64] = {};
+        GetClassNameA(window, className, sizeof className);
+        if (process == search->process && IsWindowVisible(window) && std::string(className) == "#32770") {
+            search->box = window;
+            return FALSE;
+        }
+        return TRUE;
+    }
+
+    void run(int button, const std::function<void(HWND)>& look) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (std::chrono::steady_clock::now() < deadline) {
+            Search search{GetCurrentProcessId(), nullptr};
+            EnumWindows(check, reinterpret_cast<LPARAM>(&search));
+            if (search.box) {
+                // Let the box finish its set-up before it is read and answered.
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                if (look) look(search.box);
+                PostMessageA(search.box, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED),
+                             reinterpret_cast<LPARAM>(GetDlgItem(search.box, button)));
+                found_ = true;
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
+
+    std::atomic<bool> found_{false};
+    std::thread thread_;
+};
+
+} // namespace winetest
