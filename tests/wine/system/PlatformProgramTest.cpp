@@ -146,7 +146,6 @@ TEST(Win32ProcessesTest, ProgramIsThisFileWithItsTitleResource) {
     EXPECT_EQ(info.directory, path.substr(0, path.find_last_of('\\')));
     EXPECT_EQ(info.baseName, "win32_platform_test");
     EXPECT_EQ(info.applicationTitle, kTitle);
-    EXPECT_EQ(info.commandLineTail, "");
 }
 
 TEST(Win32ProcessesTest, CommandLineTailIsWhatFollowsTheProgramName) {
