@@ -39,10 +39,16 @@ ensure_wine_template() {
     ) 9>"$dir.lock"
 }
 
-# new_wine_prefix TEMPLATE DIR: a fresh copy for one test.
+# new_wine_prefix TEMPLATE DIR: a fresh copy for one test. Wine's own
+# system32 (630 of 700 MB) is shared with the template through hard links:
+# its folders are the test's own (new files there are private), but a test
+# must not overwrite one of Wine's files there in place.
 new_wine_prefix() {
-    rm -rf "$2"
-    cp -a "$1" "$2"
+    local template=$1 dir=$2 system=drive_c/windows/system32
+    rm -rf "$dir"
+    mkdir -p "$dir"
+    (cd "$template" && tar -c --exclude="./$system" .) | (cd "$dir" && tar -x)
+    cp -al "$template/$system" "$dir/$system"
 }
 
 # The Windows user's folders inside a prefix.
