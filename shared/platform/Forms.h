@@ -33,4 +33,16 @@ public:
     virtual void repaint(ControlId control) = 0;
 };
 
+// What the window layer tells the form logic. Click: buttons, check boxes
+// (after the check state changed) and pictures; change: text boxes, for the
+// program's own changes too; close: the window's close box, answering true
+// to keep the window open.
+class FormEvents {
+public:
+    virtual ~FormEvents() = default;
+    virtual void click(ControlId control) { (void)control; }
+    virtual void change(ControlId control) { (void)control; }
+    virtual bool closeRequested() { return false; }
+};
+
 } // namespace platform
