@@ -48,7 +48,9 @@ public:
     // Also clears the picture to the new colour (its image is drawn again).
     virtual void setBackColour(ControlId picture, Colour colour) = 0;
 
-    // Fills the rectangle between two corners, both included, in twips.
+    // Fills the rectangle from corner (x1, y1) up to corner (x2, y2), in
+    // twips; each corner is rounded to the nearest pixel and the far pixel
+    // row and column are not filled.
     virtual void fillRectangle(ControlId picture, double x1, double y1, double x2, double y2,
                                Colour colour) = 0;
     // Removes all drawing: back colour, then the picture's own image.

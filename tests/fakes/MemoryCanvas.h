@@ -92,8 +92,8 @@ public:
         int px2 = static_cast<int>(std::lround(std::max(x1, x2) / tppX));
         int py1 = static_cast<int>(std::lround(std::min(y1, y2) / tppY));
         int py2 = static_cast<int>(std::lround(std::max(y1, y2) / tppY));
-        for (int y = std::max(py1, 0); y <= std::min(py2, p.height - 1); ++y)
-            for (int x = std::max(px1, 0); x <= std::min(px2, p.width - 1); ++x) p.at(x, y) = colour;
+        for (int y = std::max(py1, 0); y < std::min(py2, p.height); ++y)
+            for (int x = std::max(px1, 0); x < std::min(px2, p.width); ++x) p.at(x, y) = colour;
     }
     void clear(platform::ControlId id) override {
         Picture& p = pictures.at(id);
