@@ -1,0 +1,173 @@
+// The Win32 forms layer under Wine: windows built from the control table,
+// the state calls, event routing and picture drawing.
+#include "client/MfrmControls.h"
+#include "client/MfrmLayout.h"
+#include "win32/forms/Win32Form.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <vector>
+
+namespace {
+
+using platform::ControlId;
+using platform::ControlKind;
+
+struct RecordingEvents : platform::FormEvents {
+    std::vector<ControlId> clicks, changes;
+    int closeRequests = 0;
+    bool keepOpen = true;
+    void click(ControlId id) override { clicks.push_back(id); }
+    void change(ControlId id) override { changes.push_back(id); }
+    bool closeRequested() override {
+        ++closeRequests;
+        return keepOpen;
+    }
+};
+
+std::string className(HWND w) {
+    char name[64] = {};
+    GetClassNameA(w, name, sizeof(name));
+    return name;
+}
+
+RECT rectInParent(HWND w) {
+    RECT r;
+    GetWindowRect(w, &r);
+    MapWindowPoints(nullptr, GetParent(w), reinterpret_cast<POINT*>(&r), 2);
+    return r;
+}
+
+void pump() {
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+    }
+}
+
+class WizardFormTest : public ::testing::Test {
+protected:
+    RecordingEvents events;
+    win32forms::Win32Form form{GetModuleHandleA(nullptr), client::MfrmLayout(), events};
+    void SetUp() override { ASSERT_TRUE(form.create()); }
+};
+
+TEST_F(WizardFormTest, EveryControlIsAWindowOfItsClassWithItsIdAndCaption) {
+    for (const auto& spec : client::MfrmLayout().controls) {
+        SCOPED_TRACE(spec.id);
+        HWND w = form.controlWindow(spec.id);
+        if (spec.kind == ControlKind::Line) {
+            EXPECT_EQ(w, nullptr);
+            continue;
+        }
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(GetDlgCtrlID(w), spec.id);
+        EXPECT_EQ(GetParent(w), form.window());
+        switch (spec.kind) {
+        case ControlKind::Label: EXPECT_EQ(className(w), "Static"); break;
+        case ControlKind::TextBox: EXPECT_EQ(className(w), "Edit"); break;
+        case ControlKind::Button:
+        case ControlKind::CheckBox:
+        case ControlKind::Frame: EXPECT_EQ(className(w), "Button"); break;
+        default: break;
+        }
+        if (spec.kind != ControlKind::Picture) {
+            EXPECT_EQ(form.text(spec.id), spec.caption);
+        }
+    }
+}
+
+TEST_F(WizardFormTest, ControlsSitAtTheirTwipsPositionsAndTheClientAreaHasTheFormSize) {
+    ASSERT_EQ(form.twipsPerPixelX(), 15);
+    RECT client;
+    GetClientRect(form.window(), &client);
+    EXPECT_EQ(client.right, 477);
+    EXPECT_EQ(client.bottom, 305);
+    RECT next = rectInParent(form.controlWindow(client::mfrm::GUINextCommand));
+    EXPECT_EQ(next.left, 380);
+    EXPECT_EQ(next.top, 272);
+    EXPECT_EQ(next.right - next.left, 85);
+    EXPECT_EQ(next.bottom - next.top, 25);
+    // Inside the frame: frame (2460, 2340) + (3000, 360).
+    RECT browse = rectInParent(form.controlWindow(client::mfrm::GUI3UserDirBrowseCommand));
+    EXPECT_EQ(browse.left, 364);
+    EXPECT_EQ(browse.top, 180);
+}
+
+TEST_F(WizardFormTest, ProgressBarPictureHasTheDrawingAreaOfItsBorderedBox) {
+    EXPECT_EQ(form.scaleWidth(client::mfrm::GUI4ProgressBarPicture), 4155);
+    EXPECT_EQ(form.scaleHeight(client::mfrm::GUI4ProgressBarPicture), 195);
+    EXPECT_EQ(form.outerWidth(client::mfrm::SetupPicture), 1860);
+    // Pictures with an image take the image's size.
+    EXPECT_EQ(form.pixelWidth(client::mfrm::SetupCreationPicture), 130);
+    EXPECT_EQ(form.pixelHeight(client::mfrm::SetupCreationPicture), 240);
+    EXPECT_EQ(form.pixelWidth(client::mfrm::SetUpComputerMaskPicture), 88);
+    EXPECT_EQ(form.pixelHeight(client::mfrm::SetUpComputerMaskPicture), 75);
+}
+
+TEST_F(WizardFormTest, DesignTimeStatesAreSet) {
+    using namespace client::mfrm;
+    EXPECT_FALSE(form.isChecked(GUI2LicenseCheck));
+    EXPECT_TRUE(form.isChecked(GUI5StartMenuFolderEnabledCheck));
+    EXPECT_TRUE(form.isChecked(GUI5CreateDesktopShortCutCheck));
+    EXPECT_TRUE(form.isChecked(GUI6LaunchCheck));
+    EXPECT_FALSE(form.isVisible(SetupCreationPicture));
+    EXPECT_TRUE(form.text(GUI2LicenseText).starts_with("THIS SOFTWARE IS LICENSED"));
+    EXPECT_EQ(form.text(GUI2LicenseText).size(), 1218u);
+    EXPECT_FALSE(form.isVisible(platform::kFormItself));
+}
+
+TEST_F(WizardFormTest, ClicksChangesAndTheCloseBoxReachTheFormLogic) {
+    using namespace client::mfrm;
+    SendMessageA(form.controlWindow(GUINextCommand), BM_CLICK, 0, 0);
+    SendMessageA(form.controlWindow(GUI2LicenseCheck), BM_CLICK, 0, 0);
+    EXPECT_TRUE(form.isChecked(GUI2LicenseCheck));
+    form.setText(GUI3UserDirText, "C:\\x");  // the program's own change counts
+    SendMessageA(form.controlWindow(SetupPicture), WM_LBUTTONDOWN, 0, 0);
+    SendMessageA(form.controlWindow(SetupPicture), WM_LBUTTONUP, 0, 0);
+    pump();
+    EXPECT_EQ(events.clicks, (std::vector<ControlId>{GUINextCommand, GUI2LicenseCheck, SetupPicture}));
+    EXPECT_EQ(events.changes, (std::vector<ControlId>{GUI3UserDirText}));
+
+    SendMessageA(form.window(), WM_CLOSE, 0, 0);
+    EXPECT_EQ(events.closeRequests, 1);
+    EXPECT_TRUE(IsWindow(form.window()));
+}
+
+TEST_F(WizardFormTest, StateCallsAct) {
+    using namespace client::mfrm;
+    form.setEnabled(GUIBackCommand, false);
+    EXPECT_FALSE(IsWindowEnabled(form.controlWindow(GUIBackCommand)));
+    EXPECT_FALSE(form.isEnabled(GUIBackCommand));
+    form.setVisible(GUI1IntroLabel, false);
+    EXPECT_FALSE(form.isVisible(GUI1IntroLabel));
+    form.setText(platform::kFormItself, "Demo Installation v2.2");
+    char caption[64];
+    GetWindowTextA(form.window(), caption, sizeof(caption));
+    EXPECT_STREQ(caption, "Demo Installation v2.2");
+    form.setChecked(GUI6LaunchCheck, false);
+    EXPECT_FALSE(form.isChecked(GUI6LaunchCheck));
+}
+
+TEST_F(WizardFormTest, PicturesDrawAndBlitInTheirOwnMemory) {
+    using namespace client::mfrm;
+    const auto red = platform::rgbColour(255, 0, 0);
+    // Fill the whole scene buffer red, copy a part onto the visible picture.
+    form.fillRectangle(SetupCreationPicture, 0, 0, 130 * 15, 240 * 15, red);
+    EXPECT_TRUE(form.blit(SetupPicture, 0, 0, 10, 10, SetupCreationPicture, 0, 0, platform::RasterOp::SrcCopy));
+    // The mask is white where the computer is: OR-ing it in turns those pixels white.
+    EXPECT_TRUE(form.blit(SetupCreationPicture, 0, 0, 88, 75, SetUpComputerMaskPicture, 0, 0,
+                          platform::RasterOp::SrcPaint));
+    EXPECT_FALSE(form.blit(SetupPicture, 0, 0, 1, 1, 12345, 0, 0, platform::RasterOp::SrcCopy));
+    form.setVisible(platform::kFormItself, true);
+    form.repaint(platform::kFormItself);
+    // What the visible picture shows on screen.
+    HDC dc = GetDC(form.controlWindow(SetupPicture));
+    COLORREF shown = GetPixel(dc, 2, 2);
+    ReleaseDC(form.controlWindow(SetupPicture), dc);
+    EXPECT_EQ(shown, RGB(255, 0, 0));
+}
+
+} // namespace

@@ -1,0 +1,514 @@
+#include "win32/forms/Win32Form.h"
+
+#include <commctrl.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace win32forms {
+
+namespace {
+
+constexpr char kFormClass[] = "GFForm";
+constexpr char kPictureClass[] = "GFPictureBox";
+
+using platform::ControlId;
+using platform::ControlKind;
+
+} // namespace
+
+Win32Form::Win32Form(HINSTANCE instance, platform::FormSpec spec, platform::FormEvents& events)
+    : instance_(instance), spec_(std::move(spec)), events_(events) {}
+
+Win32Form::~Win32Form() {
+    if (window_) DestroyWindow(window_);
+    for (Picture* p : pictures_) {
+        if (p->dc) {
+            SelectObject(p->dc, p->oldBitmap);
+            DeleteDC(p->dc);
+        }
+        if (p->bitmap) DeleteObject(p->bitmap);
+        if (p->image) DeleteObject(p->image);
+        delete p;
+    }
+    for (auto& [id, c] : controls_)
+        if (c.font) DeleteObject(c.font);
+    if (defaultFont_) DeleteObject(defaultFont_);
+}
+
+bool Win32Form::registerClasses(HINSTANCE instance) {
+    static bool done = false;
+    if (done) return true;
+    WNDCLASSA form{};
+    form.style = CS_HREDRAW | CS_VREDRAW;
+    form.lpfnWndProc = FormProc;
+    form.hInstance = instance;
+    form.hCursor = LoadCursor(nullptr, IDC_ARROW);
+    form.hIcon = LoadIcon(instance, MAKEINTRESOURCE(1));
+    if (!form.hIcon) form.hIcon = LoadIcon(nullptr, IDI_APPLICATION);
+    form.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+    form.lpszClassName = kFormClass;
+    WNDCLASSA picture{};
+    picture.lpfnWndProc = PictureProc;
+    picture.hInstance = instance;
+    picture.hCursor = LoadCursor(nullptr, IDC_ARROW);
+    picture.lpszClassName = kPictureClass;
+    if (!RegisterClassA(&form) || !RegisterClassA(&picture)) return false;
+    done = true;
+    return true;
+}
+
+int Win32Form::toPixelsX(double twips) const { return static_cast<int>(std::lround(twips / tppX_)); }
+int Win32Form::toPixelsY(double twips) const { return static_cast<int>(std::lround(twips / tppY_)); }
+
+COLORREF Win32Form::resolve(platform::Colour colour) {
+    if (colour & platform::kSystemColourFlag) return GetSysColor(static_cast<int>(colour & 0xFF));
+    return static_cast<COLORREF>(colour & 0xFFFFFF);
+}
+
+HFONT Win32Form::makeFont(const platform::FontSpec& font) {
+    if (font.face.empty()) return nullptr;
+    HDC screen = GetDC(nullptr);
+    int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+    ReleaseDC(nullptr, screen);
+    int height = -static_cast<int>(std::lround(font.points * dpi / 72.0));
+    return CreateFontA(height, 0, 0, 0, font.bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE,
+                       ANSI_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                       DEFAULT_PITCH | FF_SWISS, font.face.c_str());
+}
+
+bool Win32Form::create() {
+    INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_WIN95_CLASSES};
+    InitCommonControlsEx(&icc);
+    if (!registerClasses(instance_)) return false;
+
+    HDC screen = GetDC(nullptr);
+    int dpiX = GetDeviceCaps(screen, LOGPIXELSX);
+    int dpiY = GetDeviceCaps(screen, LOGPIXELSY);
+    ReleaseDC(nullptr, screen);
+    if (dpiX > 0) tppX_ = std::max(1, 1440 / dpiX);
+    if (dpiY > 0) tppY_ = std::max(1, 1440 / dpiY);
+
+    DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
+    RECT r{0, 0, toPixelsX(spec_.clientWidth), toPixelsY(spec_.clientHeight)};
+    AdjustWindowRectEx(&r, style, FALSE, 0);
+    window_ = CreateWindowExA(0, kFormClass, spec_.caption.c_str(), style, CW_USEDEFAULT, CW_USEDEFAULT,
+                              r.right - r.left, r.bottom - r.top, nullptr, nullptr, instance_, this);
+    if (!window_) return false;
+
+    defaultFont_ = makeFont(spec_.font);
+    toolTip_ = CreateWindowExA(0, TOOLTIPS_CLASSA, nullptr, WS_POPUP | TTS_ALWAYSTIP, CW_USEDEFAULT,
+                               CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, window_, nullptr, instance_,
+                               nullptr);
+    for (const auto& s : spec_.controls) {
+        Control& c = controls_[s.id];
+        c.spec = s;
+        c.visible = s.visible;
+        order_.push_back(s.id);
+    }
+    for (ControlId id : order_) createControl(controls_[id]);
+    return true;
+}
+
+Win32Form::Picture* Win32Form::createPicture(Control& c, int width, int height) {
+    auto* p = new Picture;
+    pictures_.push_back(p);
+    if (c.spec.image) {
+        p->image = static_cast<HBITMAP>(
+            LoadImageA(instance_, MAKEINTRESOURCEA(c.spec.image), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
+        if (p->image) {
+            // A picture with an image takes the image's size.
+            BITMAP bm{};
+            GetObject(p->image, sizeof(bm), &bm);
+            width = bm.bmWidth;
+            height = std::abs(bm.bmHeight);
+        }
+    }
+    p->width = std::max(width, 1);
+    p->height = std::max(height, 1);
+    BITMAPINFO bi{};
+    bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
+    bi.bmiHeader.biWidth = p->width;
+    bi.bmiHeader.biHeight = -p->height;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    bi.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HDC screen = GetDC(nullptr);
+    p->dc = CreateCompatibleDC(screen);
+    p->bitmap = CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    ReleaseDC(nullptr, screen);
+    p->oldBitmap = SelectObject(p->dc, p->bitmap);
+    p->fore = 0;
+    p->back = c.spec.hasBackColour ? c.spec.backColour : platform::systemColour(COLOR_BTNFACE);
+    paintPictureBackground(*p);
+    return p;
+}
+
+void Win32Form::paintPictureBackground(Picture& p) {
+    HBRUSH brush = CreateSolidBrush(resolve(p.back));
+    RECT all{0, 0, p.width, p.height};
+    FillRect(p.dc, &all, brush);
+    DeleteObject(brush);
+    if (p.image) {
+        HDC src = CreateCompatibleDC(p.dc);
+        HGDIOBJ old = SelectObject(src, p.image);
+        BITMAP bm{};
+        GetObject(p.image, sizeof(bm), &bm);
+        BitBlt(p.dc, 0, 0, bm.bmWidth, std::abs(bm.bmHeight), src, 0, 0, SRCCOPY);
+        SelectObject(src, old);
+        DeleteDC(src);
+    }
+}
+
+void Win32Form::createControl(Control& c) {
+    const auto& s = c.spec;
+    if (s.kind == ControlKind::Line) return;  // drawn by the form
+    int left = s.left, top = s.top;
+    if (s.container != platform::kFormItself) {
+        if (Control* parent = find(s.container)) {
+            left += parent->spec.left;
+            top += parent->spec.top;
+        }
+    }
+    int x = toPixelsX(left), y = toPixelsY(top), w = toPixelsX(s.width), h = toPixelsY(s.height);
+    DWORD style = WS_CHILD | WS_CLIPSIBLINGS | (s.visible ? WS_VISIBLE : 0);
+    DWORD exStyle = 0;
+    const char* cls = "STATIC";
+    switch (s.kind) {
+    case ControlKind::Label: style |= SS_LEFT | SS_NOPREFIX; break;
+    case ControlKind::TextBox:
+        cls = "EDIT";
+        exStyle |= WS_EX_CLIENTEDGE;
+        style |= WS_TABSTOP;
+        if (s.multiLine) style |= ES_MULTILINE | ES_AUTOVSCROLL | WS_VSCROLL;
+        else style |= ES_AUTOHSCROLL;
+        if (s.readOnly) style |= ES_READONLY;
+        break;
+    case ControlKind::CheckBox: cls = "BUTTON"; style |= BS_AUTOCHECKBOX | WS_TABSTOP; break;
+    case ControlKind::Frame: cls = "BUTTON"; style |= BS_GROUPBOX; break;
+    case ControlKind::Button: cls = "BUTTON"; style |= BS_PUSHBUTTON | WS_TABSTOP; break;
+    case ControlKind::Picture:
+        cls = kPictureClass;
+        if (s.border) exStyle |= WS_EX_CLIENTEDGE;
+        break;
+    case ControlKind::Line: break;
+    }
+    c.window = CreateWindowExA(exStyle, cls, s.kind == ControlKind::Picture ? "" : s.caption.c_str(), style,
+                               x, y, w, h, window_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(s.id)),
+                               instance_, nullptr);
+    if (!c.window) return;
+    c.font = makeFont(s.font);
+    HFONT font = c.font ? c.font : defaultFont_;
+    if (font) SendMessageA(c.window, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    if (s.kind == ControlKind::CheckBox && s.checked) SendMessageA(c.window, BM_SETCHECK, BST_CHECKED, 0);
+    if (s.kind == ControlKind::Picture) {
+        RECT inner{};
+        GetClientRect(c.window, &inner);
+        c.picture = createPicture(c, inner.right, inner.bottom);
+        c.picture->outerWidth = w;
+        c.picture->outerHeight = h;
+        SetWindowLongPtrA(c.window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(c.picture));
+    }
+    if (!s.toolTip.empty() && toolTip_) {
+        TOOLINFOA ti{};
+        ti.cbSize = TTTOOLINFOA_V2_SIZE;  // understood by every comctl32 version
+        ti.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+        ti.hwnd = window_;
+        ti.uId = reinterpret_cast<UINT_PTR>(c.window);
+        ti.lpszText = const_cast<char*>(c.spec.toolTip.c_str());
+        SendMessageA(toolTip_, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&ti));
+    }
+}
+
+void Win32Form::centreOnScreen() {
+    RECT window{}, client{};
+    GetWindowRect(window_, &window);
+    GetClientRect(window_, &client);
+    POINT origin{0, 0};
+    ClientToScreen(window_, &origin);
+    int screenW = GetSystemMetrics(SM_CXSCREEN), screenH = GetSystemMetrics(SM_CYSCREEN);
+    // Where the client area should start, and how far the frame sits from it.
+    int clientX = (screenW - client.right) / 2, clientY = (screenH - client.bottom) / 2;
+    int x = clientX - (origin.x - window.left), y = clientY - (origin.y - window.top);
+    SetWindowPos(window_, nullptr, std::max(x, 0), std::max(y, 0), 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+}
+
+HWND Win32Form::controlWindow(ControlId id) const {
+    auto it = controls_.find(id);
+    return it == controls_.end() ? nullptr : it->second.window;
+}
+
+Win32Form::Control* Win32Form::find(ControlId id) {
+    auto it = controls_.find(id);
+    return it == controls_.end() ? nullptr : &it->second;
+}
+
+Win32Form::Picture* Win32Form::picture(ControlId id) {
+    Control* c = find(id);
+    return c ? c->picture : nullptr;
+}
+
+// ---------------------------------------------------------------- platform::Form
+
+void Win32Form::setText(ControlId id, const std::string& text) {
+    if (id == platform::kFormItself) {
+        SetWindowTextA(window_, text.c_str());
+        return;
+    }
+    if (Control* c = find(id)) {
+        c->spec.caption = text;
+        if (c->window) SetWindowTextA(c->window, text.c_str());
+    }
+}
+
+std::string Win32Form::text(ControlId id) {
+    HWND w = id == platform::kFormItself ? window_ : controlWindow(id);
+    if (!w) {
+        Control* c = find(id);
+        return c ? c->spec.caption : std::string();
+    }
+    int length = GetWindowTextLengthA(w);
+    std::string s(static_cast<std::size_t>(length) + 1, '\0');
+    int got = GetWindowTextA(w, s.data(), length + 1);
+    s.resize(static_cast<std::size_t>(std::max(got, 0)));
+    return s;
+}
+
+void Win32Form::setVisible(ControlId id, bool visible) {
+    if (id == platform::kFormItself) {
+        ShowWindow(window_, visible ? SW_SHOW : SW_HIDE);
+        return;
+    }
+    if (Control* c = find(id)) {
+        c->visible = visible;
+        if (c->window) ShowWindow(c->window, visible ? SW_SHOWNA : SW_HIDE);
+        else InvalidateRect(window_, nullptr, TRUE);
+    }
+}
+
+bool Win32Form::isVisible(ControlId id) {
+    if (id == platform::kFormItself) return IsWindowVisible(window_);
+    Control* c = find(id);
+    if (!c) return false;
+    if (!c->window) return c->visible;
+    return (GetWindowLongA(c->window, GWL_STYLE) & WS_VISIBLE) != 0;
+}
+
+void Win32Form::setEnabled(ControlId id, bool enabled) {
+    HWND w = id == platform::kFormItself ? window_ : controlWindow(id);
+    if (w) EnableWindow(w, enabled);
+    if (Control* c = find(id)) c->enabled = enabled;
+}
+
+bool Win32Form::isEnabled(ControlId id) {
+    HWND w = id == platform::kFormItself ? window_ : controlWindow(id);
+    if (w) return IsWindowEnabled(w);
+    Control* c = find(id);
+    return c && c->enabled;
+}
+
+void Win32Form::setChecked(ControlId id, bool checked) {
+    if (HWND w = controlWindow(id)) SendMessageA(w, BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
+}
+
+bool Win32Form::isChecked(ControlId id) {
+    HWND w = controlWindow(id);
+    return w && SendMessageA(w, BM_GETCHECK, 0, 0) == BST_CHECKED;
+}
+
+void Win32Form::setMaskCharacter(ControlId id, char mask) {
+    if (HWND w = controlWindow(id)) {
+        SendMessageA(w, EM_SETPASSWORDCHAR, static_cast<unsigned char>(mask), 0);
+        InvalidateRect(w, nullptr, TRUE);
+    }
+}
+
+void Win32Form::repaint(ControlId id) {
+    HWND w = id == platform::kFormItself ? window_ : controlWindow(id);
+    if (!w) return;
+    RedrawWindow(w, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+}
+
+// ---------------------------------------------------------------- platform::Canvas
+
+int Win32Form::scaleWidth(ControlId id) {
+    Picture* p = picture(id);
+    return p ? p->width * tppX_ : 0;
+}
+int Win32Form::scaleHeight(ControlId id) {
+    Picture* p = picture(id);
+    return p ? p->height * tppY_ : 0;
+}
+int Win32Form::outerWidth(ControlId id) {
+    Picture* p = picture(id);
+    return p ? p->outerWidth * tppX_ : 0;
+}
+int Win32Form::outerHeight(ControlId id) {
+    Picture* p = picture(id);
+    return p ? p->outerHeight * tppY_ : 0;
+}
+int Win32Form::pixelWidth(ControlId id) {
+    Picture* p = picture(id);
+    return p ? p->width : 0;
+}
+int Win32Form::pixelHeight(ControlId id) {
+    Picture* p = picture(id);
+    return p ? p->height : 0;
+}
+
+platform::Colour Win32Form::foreColour(ControlId id) {
+    Picture* p = picture(id);
+    return p ? p->fore : 0;
+}
+void Win32Form::setForeColour(ControlId id, platform::Colour colour) {
+    if (Picture* p = picture(id)) p->fore = colour;
+}
+platform::Colour Win32Form::backColour(ControlId id) {
+    Picture* p = picture(id);
+    return p ? p->back : 0;
+}
+void Win32Form::setBackColour(ControlId id, platform::Colour colour) {
+    if (Picture* p = picture(id)) {
+        p->back = colour;
+        paintPictureBackground(*p);
+    }
+}
+
+void Win32Form::fillRectangle(ControlId id, double x1, double y1, double x2, double y2,
+                              platform::Colour colour) {
+    Picture* p = picture(id);
+    if (!p) return;
+    RECT r{toPixelsX(std::min(x1, x2)), toPixelsY(std::min(y1, y2)), toPixelsX(std::max(x1, x2)),
+           toPixelsY(std::max(y1, y2))};
+    HBRUSH brush = CreateSolidBrush(resolve(colour));
+    FillRect(p->dc, &r, brush);
+    DeleteObject(brush);
+}
+
+void Win32Form::clear(ControlId id) {
+    if (Picture* p = picture(id)) paintPictureBackground(*p);
+}
+
+bool Win32Form::blit(ControlId destination, int x, int y, int width, int height, ControlId source,
+                     int sourceX, int sourceY, platform::RasterOp op) {
+    Picture* d = picture(destination);
+    Picture* s = picture(source);
+    if (!d || !s) return false;
+    DWORD rop = SRCCOPY;
+    switch (op) {
+    case platform::RasterOp::SrcCopy: rop = SRCCOPY; break;
+    case platform::RasterOp::SrcPaint: rop = SRCPAINT; break;
+    case platform::RasterOp::MergePaint: rop = MERGEPAINT; break;
+    case platform::RasterOp::SrcAnd: rop = SRCAND; break;
+    }
+    return BitBlt(d->dc, x, y, width, height, s->dc, sourceX, sourceY, rop) != 0;
+}
+
+// ---------------------------------------------------------------- window procedures
+
+void Win32Form::paintLines(HDC dc) {
+    for (ControlId id : order_) {
+        const Control& c = controls_[id];
+        if (c.spec.kind != ControlKind::Line || !c.visible) continue;
+        HPEN pen = CreatePen(PS_SOLID, 1, resolve(c.spec.backColour));
+        HGDIOBJ old = SelectObject(dc, pen);
+        int x1 = toPixelsX(c.spec.left), y1 = toPixelsY(c.spec.top);
+        int x2 = toPixelsX(c.spec.width), y2 = toPixelsY(c.spec.height);
+        MoveToEx(dc, x1, y1, nullptr);
+        LineTo(dc, x2, y2);
+        SelectObject(dc, old);
+        DeleteObject(pen);
+    }
+}
+
+LRESULT CALLBACK Win32Form::FormProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg == WM_NCCREATE) {
+        auto* cs = reinterpret_cast<CREATESTRUCTA*>(lp);
+        SetWindowLongPtrA(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(cs->lpCreateParams));
+    }
+    auto* self = reinterpret_cast<Win32Form*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
+    if (self) return self->handleFormMessage(hwnd, msg, wp, lp);
+    return DefWindowProcA(hwnd, msg, wp, lp);
+}
+
+LRESULT Win32Form::handleFormMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+    switch (msg) {
+    case WM_COMMAND: {
+        ControlId id = LOWORD(wp);
+        HWND from = reinterpret_cast<HWND>(lp);
+        Control* c = from ? find(id) : nullptr;
+        if (!c) break;
+        if (HIWORD(wp) == BN_CLICKED &&
+            (c->spec.kind == ControlKind::Button || c->spec.kind == ControlKind::CheckBox))
+            events_.click(id);
+        else if (HIWORD(wp) == EN_CHANGE && c->spec.kind == ControlKind::TextBox)
+            events_.change(id);
+        return 0;
+    }
+    case WM_CTLCOLORSTATIC: {
+        // Read-only text boxes keep a white background, like editable ones.
+        HWND from = reinterpret_cast<HWND>(lp);
+        char cls[16] = {};
+        GetClassNameA(from, cls, sizeof(cls));
+        if (lstrcmpiA(cls, "EDIT") == 0) {
+            SetBkColor(reinterpret_cast<HDC>(wp), GetSysColor(COLOR_WINDOW));
+            return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_WINDOW));
+        }
+        break;
+    }
+    case WM_PAINT: {
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(hwnd, &ps);
+        paintLines(dc);
+        EndPaint(hwnd, &ps);
+        return 0;
+    }
+    case WM_CLOSE:
+        if (events_.closeRequested()) return 0;
+        DestroyWindow(hwnd);
+        return 0;
+    case WM_DESTROY:
+        if (hwnd == window_) {
+            window_ = nullptr;
+            PostQuitMessage(0);
+        }
+        return 0;
+    case WM_APP + 1: {  // a picture was clicked
+        events_.click(static_cast<ControlId>(wp));
+        return 0;
+    }
+    default: break;
+    }
+    return DefWindowProcA(hwnd, msg, wp, lp);
+}
+
+LRESULT CALLBACK Win32Form::PictureProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+    auto* p = reinterpret_cast<Picture*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
+    switch (msg) {
+    case WM_PAINT: {
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(hwnd, &ps);
+        if (p) BitBlt(dc, 0, 0, p->width, p->height, p->dc, 0, 0, SRCCOPY);
+        EndPaint(hwnd, &ps);
+        return 0;
+    }
+    case WM_ERASEBKGND: return 1;
+    case WM_LBUTTONUP:
+        PostMessageA(GetParent(hwnd), WM_APP + 1, static_cast<WPARAM>(GetDlgCtrlID(hwnd)), 0);
+        return 0;
+    default: break;
+    }
+    return DefWindowProcA(hwnd, msg, wp, lp);
+}
+
+int RunMessageLoop() {
+    MSG msg;
+    while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+    }
+    return static_cast<int>(msg.wParam);
+}
+
+} // namespace win32forms
