@@ -11,10 +11,12 @@
 //   window CAPTION             wait for a visible top window with exactly this caption
 //   window-part TEXT           ... whose caption contains TEXT
 //   click CTRL                 wait until visible and enabled, then post BM_CLICK
+//   close                      post WM_CLOSE to the window (its title bar's close box)
 //   check CTRL / uncheck CTRL  click the check box until it has that state
 //   settext CTRL TEXT          WM_SETTEXT (the edit notifies its parent)
 //   type CTRL TEXT             one WM_CHAR per character at the end ("\b" deletes)
-//   expect CTRL PROP [VALUE]   wait until PROP holds: text V, contains V, enabled,
+//   expect CTRL PROP [VALUE]   wait until PROP holds: text V, contains V, like V
+//                              ('*' any run, '?' any one character), enabled,
 //                              disabled, visible, hidden, checked, unchecked
 //   box                        wait for a message box; then "expect box text V",
 //                              "expect box title V", "expect box contains V"
@@ -168,6 +170,13 @@ bool ParseNumber(const std::string& word, long& value) {
     char* end = nullptr;
     value = std::strtol(word.c_str(), &end, 10);
     return !word.empty() && *end == '\0';
+}
+
+// Wildcard match: '*' matches any run of characters, '?' any one.
+bool Like(const char* text, const char* pattern) {
+    if (*pattern == '\0') return *text == '\0';
+    if (*pattern == '*') return Like(text, pattern + 1) || (*text && Like(text + 1, pattern));
+    return *text && (*pattern == '?' || *pattern == *text) && Like(text + 1, pattern + 1);
 }
 
 bool EqualNoCase(const std::string& a, const std::string& b) {
@@ -426,7 +435,8 @@ bool Driver::Expect(const std::vector<std::string>& w) {
     if (w.size() < 3) return Fail("usage: expect CTRL PROPERTY [VALUE]");
     const std::string& spec = w[1];
     const std::string& property = w[2];
-    const bool needsValue = property == "text" || property == "contains" || property == "title";
+    const bool needsValue =
+        property == "text" || property == "contains" || property == "like" || property == "title";
     if (needsValue != (w.size() == 4)) return Fail("property " + property + (needsValue ? " needs" : " takes no") + " value");
     const std::string value = needsValue ? w[3] : "";
 
@@ -450,9 +460,10 @@ bool Driver::Expect(const std::vector<std::string>& w) {
             actual = "not found";
             return false;
         }
-        if (property == "text" || property == "contains") {
+        if (property == "text" || property == "contains" || property == "like") {
             if (!ReadText(target, actual)) actual = CaptionOf(target);
             if (spec != "window" && ClassOf(target) == "Button") actual = StripAmpersands(actual);
+            if (property == "like") return Like(actual.c_str(), value.c_str());
             return property == "text" ? actual == value : actual.find(value) != std::string::npos;
         }
         if (property == "enabled" || property == "disabled") {
@@ -477,7 +488,8 @@ bool Driver::Expect(const std::vector<std::string>& w) {
         actual = "unknown property " + property;
         return false;
     };
-    if (property != "text" && property != "contains" && property != "title" && property != "enabled" &&
+    if (property != "text" && property != "contains" && property != "like" && property != "title" &&
+        property != "enabled" &&
         property != "disabled" && property != "visible" && property != "hidden" && property != "checked" &&
         property != "unchecked")
         return Fail("unknown property " + Quote(property));
@@ -627,6 +639,11 @@ bool Driver::Run(const Step& step) {
     if (cmd == "window") return one("window CAPTION") && WaitWindow(w[1], true);
     if (cmd == "window-part") return one("window-part TEXT") && WaitWindow(w[1], false);
     if (cmd == "click") return one("click CTRL") && Click(w[1]);
+    if (cmd == "close") {
+        if (!window_ || !IsWindow(window_)) return Fail("no window to close: use 'window' first");
+        PostMessageA(window_, WM_CLOSE, 0, 0);
+        return true;
+    }
     if (cmd == "check") return one("check CTRL") && SetCheck(w[1], true);
     if (cmd == "uncheck") return one("uncheck CTRL") && SetCheck(w[1], false);
     if (cmd == "settext") return two("settext CTRL TEXT") && SetText(w[1], w[2]);

@@ -42,6 +42,7 @@ box
 expect box title "Question"
 expect box text "First line\nSecond line"
 expect box contains "Second"
+expect box like "First*\n?econd*"
 press no
 expect #104 text "no"
 click "Ask"
@@ -57,14 +58,15 @@ click "Browse..."
 folder-cancel
 expect #108 text "cancelled"
 alive
-click "Quit"
+expect "Quit" like "Q*t"
+close
 exit 7
 STEPS
 
 # Failing steps: the driver exits non-zero and names what it waited for.
 check_fails() { # expected message part, steps
     local expected=$1 out rc
-    out=$(printf '%s\n' "timeout 300" "start '$app'" "window \"Driver Test Window\"" "$2" | drive 2>&1)
+    out=$(printf '%s\n' "start '$app'" "window \"Driver Test Window\"" "timeout 300" "$2" | drive 2>&1)
     rc=$?
     [ $rc -eq 1 ] || fail "driver exit code $rc for failing step '$2'; output: $out"
     grep -qF -- "$expected" <<<"$out" || fail "message for '$2' lacks '$expected'; output: $out"
@@ -73,6 +75,7 @@ check_fails 'expected text "nope", found "not ticked"' 'expect #105 text "nope"'
 check_fails 'control "Disabled" is disabled' 'click "Disabled"'
 check_fails 'control "Missing" not found' 'click "Missing"'
 check_fails 'no message box within 300 ms' 'box'
+check_fails 'expected like "n*x", found "no answer"' 'expect #104 like "n*x"'
 check_fails 'the program did not end within 300 ms' 'exit'
 check_fails 'no visible window with caption "Other"' 'window "Other"'
 check_fails 'the program ended with exit code 7, expected 0' $'click "Quit"\nexit 0'
