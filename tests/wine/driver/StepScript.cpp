@@ -19,49 +19,52 @@ std::string SplitLine(const std::string& line, std::vector<std::string>& words) 
     while (true) {
         while (i < n && (line[i] == ' ' || line[i] == '\t' || line[i] == '\r')) ++i;
         if (i >= n) return {};
+        // A word runs to the next blank; quoted parts join with what is
+        // next to them, as in a shell: "Sorry, "'C:\dir\'" is not valid".
         std::string word;
-        if (line[i] == '\'') {
-            size_t end = line.find('\'', i + 1);
-            if (end == std::string::npos) return "unterminated 'single quoted' word";
-            word = line.substr(i + 1, end - i - 1);
-            i = end + 1;
-        } else if (line[i] == '"') {
-            ++i;
-            bool closed = false;
-            while (i < n) {
-                char c = line[i++];
-                if (c == '"') {
-                    closed = true;
-                    break;
+        while (i < n && line[i] != ' ' && line[i] != '\t' && line[i] != '\r') {
+            if (line[i] == '\'') {
+                size_t end = line.find('\'', i + 1);
+                if (end == std::string::npos) return "unterminated 'single quoted' word";
+                word += line.substr(i + 1, end - i - 1);
+                i = end + 1;
+            } else if (line[i] == '"') {
+                ++i;
+                bool closed = false;
+                while (i < n) {
+                    char c = line[i++];
+                    if (c == '"') {
+                        closed = true;
+                        break;
+                    }
+                    if (c != '\\') {
+                        word += c;
+                        continue;
+                    }
+                    if (i >= n) return "backslash at the end of a \"double quoted\" word";
+                    char e = line[i++];
+                    switch (e) {
+                    case 'n': word += '\n'; break;
+                    case 'r': word += '\r'; break;
+                    case 't': word += '\t'; break;
+                    case 'b': word += '\b'; break;
+                    case '\\': word += '\\'; break;
+                    case '"': word += '"'; break;
+                    case 'x': {
+                        int hi = i < n ? HexValue(line[i]) : -1;
+                        int lo = i + 1 < n ? HexValue(line[i + 1]) : -1;
+                        if (hi < 0 || lo < 0) return "\\x needs two hex digits";
+                        word += static_cast<char>(hi * 16 + lo);
+                        i += 2;
+                        break;
+                    }
+                    default: return std::string("unknown escape \\") + e + " (write Windows paths in 'single quotes')";
+                    }
                 }
-                if (c != '\\') {
-                    word += c;
-                    continue;
-                }
-                if (i >= n) return "backslash at the end of a \"double quoted\" word";
-                char e = line[i++];
-                switch (e) {
-                case 'n': word += '\n'; break;
-                case 'r': word += '\r'; break;
-                case 't': word += '\t'; break;
-                case 'b': word += '\b'; break;
-                case '\\': word += '\\'; break;
-                case '"': word += '"'; break;
-                case '\'': word += '\''; break;
-                case 'x': {
-                    int hi = i < n ? HexValue(line[i]) : -1;
-                    int lo = i + 1 < n ? HexValue(line[i + 1]) : -1;
-                    if (hi < 0 || lo < 0) return "\\x needs two hex digits";
-                    word += static_cast<char>(hi * 16 + lo);
-                    i += 2;
-                    break;
-                }
-                default: return std::string("unknown escape \\") + e;
-                }
+                if (!closed) return "unterminated \"double quoted\" word";
+            } else {
+                word += line[i++];
             }
-            if (!closed) return "unterminated \"double quoted\" word";
-        } else {
-            while (i < n && line[i] != ' ' && line[i] != '\t' && line[i] != '\r') word += line[i++];
         }
         words.push_back(std::move(word));
     }

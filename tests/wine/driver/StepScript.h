@@ -1,6 +1,7 @@
 // The step language of the GUI driver: one step per line, words separated by
-// blanks. "double quoted" words know the escapes \n \r \t \b \\ \" \xNN;
-// 'single quoted' words are taken as they stand (Windows paths). A line whose
+// blanks. "double quoted" parts know the escapes \n \r \t \b \\ \" \xNN;
+// 'single quoted' parts are taken as they stand (Windows paths). Quoted and
+// bare parts next to each other make one word, as in a shell. A line whose
 // first word starts with '#' is a comment.
 #pragma once
 

@@ -23,6 +23,8 @@ expect #103 text "axy"
 expect #101 text "axy"
 settext #101 'C:\Program Files\Demo\'
 expect #103 text 'C:\Program Files\Demo\'
+settext #101 "one "'C:\two\'" three"
+expect #103 text 'one C:\two\ three'
 settext #101 ""
 expect #103 text ""
 # Check box by caption without its '&'.
@@ -79,4 +81,8 @@ check_fails 'expected like "n*x", found "no answer"' 'expect #104 like "n*x"'
 check_fails 'the program did not end within 300 ms' 'exit'
 check_fails 'no visible window with caption "Other"' 'window "Other"'
 check_fails 'the program ended with exit code 7, expected 0' $'click "Quit"\nexit 0'
+# A step script that does not parse runs no step and exits with 2.
+out=$(printf '%s\n' "start '$app'" 'expect #101 text "C:\Apps"' | drive 2>&1)
+[ $? -eq 2 ] || fail "driver ran a script that does not parse: $out"
+grep -qF 'line 2: unknown escape' <<<"$out" || fail "parse error message: $out"
 echo "driver test passed"
