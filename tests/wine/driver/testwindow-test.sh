@@ -65,6 +65,22 @@ close
 exit 7
 STEPS
 
+# attach: finds a running program by the path of its file.
+mkdir -p "$WINEPREFIX/drive_c/one"
+cp "$2" "$WINEPREFIX/drive_c/one/testwindow.exe"
+drive <<STEPS || fail "attach"
+start 'C:\one\testwindow.exe'
+window "Driver Test Window"
+start '$app'
+window "Driver Test Window"
+click "Ask"
+attach 'c:\ONE\testwindow.exe'
+window "Driver Test Window"
+no-box 200
+close
+exit 7
+STEPS
+
 # Failing steps: the driver exits non-zero and names what it waited for.
 check_fails() { # expected message part, steps
     local expected=$1 out rc
