@@ -16,3 +16,28 @@ winpath() {
 drive() { wine "$GUIDRIVER" - "$@"; }
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
+
+# The setup program under test and the build tool that patches it; the
+# scripts of this folder take them as arguments: GUIDRIVER SETUPCLIENT SETUPMAKER.
+gui_test_args() {
+    GUIDRIVER=$1
+    SETUPCLIENT=$2
+    SETUPMAKER=$3
+    [ -x "$SETUPMAKER" ] || fail "build tool $SETUPMAKER not built (scripts/build.sh builds it)"
+}
+
+# new_setup DIR NAME SIZE: DIR/setupclient.exe whose configuration records
+# name the application NAME needing SIZE bytes.
+new_setup() {
+    mkdir -p "$1"
+    cp "$SETUPCLIENT" "$1/setupclient.exe"
+    "$SETUPMAKER" config-set "$1/setupclient.exe" "$2" "$3" >/dev/null || fail "patching the setup program"
+}
+
+# map_drive LETTER UNIXDIR TYPE: a Wine drive of the given type (cdrom,
+# network, floppy, hd) that shows UNIXDIR.
+map_drive() {
+    mkdir -p "$2"
+    ln -sfn "$2" "$WINEPREFIX/dosdevices/$1:"
+    wine reg add 'HKLM\Software\Wine\Drives' /v "$1:" /d "$3" /f >/dev/null 2>&1 || fail "mapping drive $1:"
+}
