@@ -1,0 +1,296 @@
+#include "client/pack/Extractor.h"
+
+#include "client/pack/PackLayout.h"
+
+#include <algorithm>
+#include <cctype>
+#include <limits>
+#include <vector>
+
+namespace pack {
+namespace {
+
+std::string upper(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+
+bool endsWithBackslash(const std::string& s) { return !s.empty() && s.back() == '\\'; }
+
+constexpr std::int64_t kMaxPosition = std::numeric_limits<std::int32_t>::max();
+
+} // namespace
+
+SPACKCfrm::SPACKCfrm(platform::Machine& machine, platform::Form& form, ExtractorSettings settings)
+    : machine_(machine), form_(form), settings_(std::move(settings)) {}
+
+std::string SPACKCfrm::decoded(const char* scrambled) const { return Record_Decode(scrambled, PackKey_); }
+
+void SPACKCfrm::SPackC_SetKey() { PackKey_ = stored::kPackKey; }
+
+AfterRun SPACKCfrm::Form_Load() {
+    SPackC_SetKey();
+    const platform::ProgramInfo program = machine_.processes.program();
+    ExtractorDir_ = program.directory;
+    if (!endsWithBackslash(ExtractorDir_)) ExtractorDir_ += '\\';
+    CommandLineTail_ = program.commandLineTail;
+    AccessGranted_ = false;
+    WindowCloseStatus_ = -1;
+    SPackC_InitSystemFolders();
+    if (program.applicationTitle == kStandAloneTitle) {
+        SPackC_ProcessPack(ExtractorDir_ + program.baseName + ".EXE", 1, "", "");
+        Form_Unload();
+    }
+    return endRequested_ ? AfterRun::EndProgram : AfterRun::Continue;
+}
+
+void SPACKCfrm::Form_Unload() { endRequested_ = true; }
+void SPACKCfrm::Form_Terminate() { Form_Unload(); }
+void SPACKCfrm::c1_Click() { OkClicked_ = true; }
+
+AfterRun SPACKCfrm::SPackC_ExtractPack(const std::string& packPath, const std::string& targetDir, bool overwrite,
+                                       PackOwner* owner, const std::string& itemFilter,
+                                       const std::string& itemOutputPath) {
+    if (!targetDir.empty()) TargetDir_ = targetDir;
+    OverwriteExisting_ = overwrite;
+    Owner_ = owner;
+    return SPackC_ProcessPack(packPath, 1, itemFilter, itemOutputPath);
+}
+
+AfterRun SPACKCfrm::SPackC_ProcessPack(const std::string& packPath, std::int32_t startPosition,
+                                       const std::string& itemFilter, const std::string& itemOutputPath) {
+    return processPack(packPath, startPosition, itemFilter, itemOutputPath, 0);
+}
+
+AfterRun SPACKCfrm::processPack(const std::string& packPath, std::int32_t startPosition,
+                                const std::string& itemFilter, const std::string& itemOutputPath, int depth) {
+    auto outcome = [this] { return endRequested_ ? AfterRun::EndProgram : AfterRun::Continue; };
+    if (endRequested_) return outcome();
+    const std::string plainMarker = decoded(stored::kPackStartMarker);
+    const std::string storedTag = stored::kPackTag;
+
+    Run run;
+    run.packPath = packPath;
+    run.depth = depth;
+    // A search from the start of a program file starts behind the program
+    // image, which is larger than the marker window.
+    std::int32_t searchStart = startPosition;
+    if (startPosition <= 1) {
+        const std::int64_t imageEnd = Pack_ProgramImageEnd(machine_.files, packPath);
+        if (imageEnd > 0 && imageEnd < kMaxPosition) searchStart = static_cast<std::int32_t>(imageEnd + 1);
+    }
+    std::int64_t position = SPackC_FindPackStart(machine_.files, packPath, searchStart, plainMarker);
+    if (position == 0) return outcome();
+
+    while (!endRequested_) {
+        if (position > kMaxPosition) break; // past any pack we can read
+        const RecordRead read =
+            SPackC_ReadRecord(machine_.files, packPath, static_cast<std::int32_t>(position), storedTag);
+        if (read.recordText.empty()) break;
+        CurrentRecord_ = Record_Parse(read.recordText, storedTag, PackKey_);
+        const std::int64_t recordEnd = read.recordEnd;
+        position = recordEnd + 1;
+        const auto code = static_cast<PackCommand>(CurrentRecord_.Code);
+        if (!itemFilter.empty() && code != PackCommand::WriteFile) continue;
+
+        Step step = Step::Next;
+        switch (code) {
+        case PackCommand::WriteFile:
+            step = writeFile(run, recordEnd, position, itemFilter, itemOutputPath);
+            break;
+        case PackCommand::RunProgram: {
+            startProgram(SPackC_ExpandPath(CurrentRecord_.Text2));
+            break;
+        }
+        case PackCommand::EndProgram:
+            Form_Unload();
+            break;
+        case PackCommand::RunProgramWithArguments: {
+            const std::string command = SPackC_ExpandPath(CurrentRecord_.Text2);
+            if (!command.empty()) startProgram(command + " " + CommandLineTail_);
+            break;
+        }
+        case PackCommand::RemoveFile:
+            removeNormalFile(SPackC_ExpandPath(CurrentRecord_.Text2));
+            break;
+        case PackCommand::CloseWindow:
+            closeWindow(CurrentRecord_.Text2);
+            break;
+        case PackCommand::RemoveFileAfterClose:
+            if (WindowCloseStatus_ == 0) removeNormalFile(SPackC_ExpandPath(CurrentRecord_.Text2));
+            break;
+        case PackCommand::ExtractNestedPack: {
+            const std::string nested = SPackC_ExpandPath(CurrentRecord_.Text2);
+            if (nested.empty() || endsWithBackslash(nested) || !Pack_NormalFileExists(machine_.files, nested)) {
+                step = Step::EndRun;
+                break;
+            }
+            if (depth + 1 >= kMaxNesting) break;
+            const auto number = Record_LeadingNumber(CurrentRecord_.Text3);
+            const auto start = number ? Record_RoundToInt32(*number) : std::optional<std::int32_t>(0);
+            // The nested run has its own position, directory question and
+            // user directory; the form's state is shared.
+            processPack(nested, start.value_or(0), "", "", depth + 1);
+            break;
+        }
+        case PackCommand::Pause: {
+            const double v = Record_LeadingNumber(CurrentRecord_.Text2).value_or(0.0);
+            const float seconds = static_cast<float>(v);
+            SPackC_Wait(seconds < 1.0f ? 1.0f : seconds > 999.0f ? 999.0f : seconds);
+            break;
+        }
+        default:
+            break; // unknown code or invalid record: nothing happens
+        }
+        if (step == Step::EndRun) break;
+    }
+    return outcome();
+}
+
+SPACKCfrm::Step SPACKCfrm::writeFile(Run& run, std::int64_t recordEnd, std::int64_t& position,
+                                     const std::string& itemFilter, const std::string& itemOutputPath) {
+    // A size that is not a number from 0 to 2^31-1 makes the record invalid:
+    // nothing is written and the search goes on right after the record.
+    const auto number = Record_LeadingNumber(CurrentRecord_.Text3);
+    const auto rounded = number ? Record_RoundToInt32(*number) : std::optional<std::int32_t>(0);
+    if (!rounded || *rounded < 0) return Step::Next;
+    const std::int64_t size = *rounded;
+
+    std::string path = CurrentRecord_.Text2;
+    if (path.size() >= 2 && path.compare(0, 2, "?\\") == 0) {
+        if (!run.DirectoryAsked && userDirectoryPrompt(run) == Step::EndRun) return Step::EndRun;
+        path = run.UserDir + path.substr(2);
+    }
+    SPackC_ExpandPlaceholders(path);
+    const std::int64_t dataEnd = recordEnd + size; // last data byte
+    position = dataEnd + 1;
+
+    if (!itemFilter.empty()) {
+        if (upper(itemFilter) != upper(FileNameOfPath(path))) return Step::Next;
+        path = itemOutputPath;
+    }
+
+    platform::FileSystem& files = machine_.files;
+    if (Pack_NormalFileExists(files, path) && OverwriteExisting_ && !path.empty() && !endsWithBackslash(path))
+        files.deleteFile(path);
+    const std::string directory = SPackC_DirectoryOfPath(path);
+    if (!directoryExists(directory)) SPackC_CreateDirectoryChain(directory);
+
+    // An existing file that was not deleted is kept and its data passed over.
+    if (Pack_NormalFileExists(files, path)) return Step::Next;
+
+    const auto pack = files.openRead(run.packPath);
+    auto out = path.empty() ? nullptr : files.openWrite(path);
+    bool writing = out != nullptr;
+    auto* receiver = dynamic_cast<Msg810Receiver*>(Owner_);
+    std::vector<std::uint8_t> block;
+    // Positions are 1-based; the loop also runs once past the data, so a size
+    // that is a multiple of the block (or 0) ends with a call for 0 bytes.
+    for (std::int64_t p = recordEnd + 1; p <= dataEnd + 1; p += kCopyBlock) {
+        const std::int64_t n = std::min<std::int64_t>(kCopyBlock, dataEnd + 1 - p);
+        block.resize(static_cast<std::size_t>(n));
+        std::size_t got = pack ? pack->readAt(static_cast<std::uint64_t>(p - 1), block) : 0;
+        if (writing && got > 0 && !out->write(std::span(block.data(), got))) writing = false;
+        if (receiver)
+            receiver->SPackC_ReceiveMsg810Info(path, static_cast<std::int32_t>(size), static_cast<std::int32_t>(p),
+                                               static_cast<std::int32_t>(n));
+        if (endRequested_) break;
+    }
+    if (out) out->close();
+    return Step::Next;
+}
+
+void SPACKCfrm::showForm() {
+    form_.setVisible(platform::kFormItself, true);
+    form_.setEnabled(platform::kFormItself, true);
+    form_.repaint(platform::kFormItself);
+}
+
+SPACKCfrm::Step SPACKCfrm::userDirectoryPrompt(Run& run) {
+    showForm();
+    while (!AccessGranted_) {
+        form_.setText(platform::kFormItself, "");
+        form_.setMaskCharacter(t1, '?');
+        form_.setText(l1, decoded(stored::kAccessPromptText) + "...");
+        OkClicked_ = false;
+        PromptSeconds_ = 0;
+        while (!OkClicked_) {
+            SPackC_Wait(1.0f);
+            if (endRequested_) return Step::EndRun;
+            ++PromptSeconds_;
+            if (PromptSeconds_ >= 15) return Step::EndRun; // the form stays shown
+        }
+        const bool granted = form_.text(t1) == Record_Decode(settings_.accessCodeScrambled, PackKey_);
+        AccessGranted_ = granted;
+        form_.setText(t1, "");
+        if (!granted) return Step::EndRun;
+        showForm();
+    }
+    form_.setText(platform::kFormItself, decoded(stored::kExtractorTitle) + " " + "v1.3");
+    form_.setMaskCharacter(t1, '\0');
+    form_.setText(l1, decoded(stored::kDirectoryPromptText) + ":");
+    OkClicked_ = false;
+    // No time limit: the user types a directory ending in "\" and presses Ok
+    // (in either order once Ok has been pressed).
+    while (!(OkClicked_ && endsWithBackslash(form_.text(t1)))) {
+        machine_.windows.processPendingEvents();
+        if (endRequested_) return Step::EndRun;
+        machine_.clock.sleepMilliseconds(10); // do not spin the processor
+    }
+    run.DirectoryAsked = true;
+    run.UserDir = form_.text(t1);
+    form_.setVisible(platform::kFormItself, false);
+    return Step::Next;
+}
+
+void SPACKCfrm::startProgram(const std::string& commandLine) {
+    if (!commandLine.empty()) machine_.processes.start(commandLine, true);
+}
+
+void SPACKCfrm::removeNormalFile(const std::string& path) {
+    if (Pack_NormalFileExists(machine_.files, path)) machine_.files.deleteFile(path);
+}
+
+void SPACKCfrm::closeWindow(const std::string& title) {
+    constexpr std::int16_t ignoreCase = 0, contains = -1, askToClose = 0, onlyTest = -1;
+    if (SPackC_FindWindowByTitle(title, ignoreCase, contains, askToClose) != -1) {
+        WindowCloseStatus_ = -1;
+        return;
+    }
+    for (int test = 0; test < 5; ++test) {
+        if (SPackC_FindWindowByTitle(title, ignoreCase, contains, onlyTest) == -1) {
+            WindowCloseStatus_ = -1;
+            SPackC_Wait(5.0f);
+            if (endRequested_) return;
+        } else {
+            WindowCloseStatus_ = 0;
+            return;
+        }
+    }
+}
+
+// ---------------------------------------------------------------- GFSPackmod
+
+GFSPackmod::GFSPackmod(platform::Machine& machine, platform::Form& extractorForm, ExtractorSettings settings)
+    : machine_(machine), extractorForm_(extractorForm), settings_(std::move(settings)) {}
+
+AfterRun GFSPackmod::load() {
+    if (form_) return form_->programEndRequested() ? AfterRun::EndProgram : AfterRun::Continue;
+    form_ = std::make_unique<SPACKCfrm>(machine_, extractorForm_, settings_);
+    return form_->Form_Load();
+}
+
+SPACKCfrm& GFSPackmod::form() {
+    load();
+    return *form_;
+}
+
+AfterRun GFSPackmod::GFSPack_ExtractPack(const std::string& packPath, const std::string& targetDir, bool overwrite,
+                                         PackOwner* owner) {
+    if (load() == AfterRun::EndProgram) return AfterRun::EndProgram;
+    return form_->SPackC_ExtractPack(packPath, targetDir, overwrite, owner, "", "");
+}
+
+std::string GFSPackmod::GFSPack_ExpandPath(const std::string& text) { return form().SPackC_ExpandPath(text); }
+
+} // namespace pack

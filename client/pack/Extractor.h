@@ -1,0 +1,181 @@
+// The pack extractor: the hidden form SPACKCfrm with its label l1, text box
+// t1 and button c1 ("Ok"), and the wrapper module GFSPackmod through which
+// the setup wizard reaches it.
+//
+// It runs the command records of a pack in file order: write a file (with
+// its data copied in blocks of 128,000 bytes and one progress call to the
+// owner per block), run a program, end the program, delete a file, close a
+// window, pause, process a nested pack. It never reports an error: a step
+// that fails is skipped.
+//
+// Ending the program: the record that ends the program, and unloading the
+// form (the user closing its window), stop every run at once and are
+// reported to the caller as AfterRun::EndProgram; the caller ends the
+// program. Nothing here exits the process.
+#pragma once
+
+#include "client/pack/Record.h"
+#include "client/pack/StoredTexts.h"
+#include "shared/platform/Forms.h"
+#include "shared/platform/Platform.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace pack {
+
+// Any object the caller hands to the extractor as owner.
+class PackOwner {
+public:
+    virtual ~PackOwner() = default;
+};
+
+// The progress operation an owner may offer. Owners that do not offer it
+// get no progress calls (the extractor looks for it at run time).
+class Msg810Receiver {
+public:
+    virtual ~Msg810Receiver() = default;
+    virtual void SPackC_ReceiveMsg810Info(const std::string& targetPath, std::int32_t itemSize,
+                                          std::int32_t chunkPosition, std::int32_t chunkLength) = 0;
+};
+
+enum class AfterRun { Continue, EndProgram };
+
+enum class PackCommand : std::int16_t {
+    WriteFile = 810,
+    RunProgram = 811,
+    EndProgram = 812,
+    RunProgramWithArguments = 813,
+    RemoveFile = 814,
+    CloseWindow = 815,
+    RemoveFileAfterClose = 816,
+    ExtractNestedPack = 817,
+    Pause = 818,
+};
+
+struct ExtractorSettings {
+    // The access code asked before the first "?\" directory, held scrambled
+    // under the pack key like the extractor's other texts.
+    std::string accessCodeScrambled = stored::kAccessCodeDefault;
+};
+
+class SPACKCfrm {
+public:
+    // Controls of the extractor's window.
+    static constexpr platform::ControlId l1 = 1;
+    static constexpr platform::ControlId t1 = 2;
+    static constexpr platform::ControlId c1 = 3;
+
+    static constexpr std::int32_t kCopyBlock = 128000;
+    // ExtractNestedPack deeper than this is passed over (a pack naming
+    // itself would otherwise nest without end).
+    static constexpr int kMaxNesting = 16;
+    static constexpr int kMaxMkdirDepth = 100;
+    static constexpr const char* kStandAloneTitle = "SPC_";
+
+    SPACKCfrm(platform::Machine& machine, platform::Form& form, ExtractorSettings settings = {});
+
+    // Loading: key, folders; in stand-alone mode (application title "SPC_")
+    // extracts the program's own pack and then ends the program.
+    AfterRun Form_Load();
+    // Ends the whole program: every run stops, the caller is told.
+    void Form_Unload();
+    void Form_Terminate();
+    void c1_Click();
+
+    AfterRun SPackC_ExtractPack(const std::string& packPath, const std::string& targetDir, bool overwrite,
+                                PackOwner* owner, const std::string& itemFilter,
+                                const std::string& itemOutputPath);
+    AfterRun SPackC_ProcessPack(const std::string& packPath, std::int32_t startPosition,
+                                const std::string& itemFilter, const std::string& itemOutputPath);
+
+    void SPackC_ExpandPlaceholders(std::string& path);
+    std::string SPackC_ExpandPath(const std::string& text);
+
+    // Helper actions.
+    void SPackC_SetKey();
+    void SPackC_InitSystemFolders();
+    std::int16_t SPackC_FindWindowByTitle(std::string text, std::int16_t caseMode, std::int16_t matchMode,
+                                          std::int16_t action);
+    void SPackC_Wait(float seconds);
+    double SPackC_ClockSince(double start);
+    bool SPackC_CreateDirectoryChain(const std::string& path);
+    static std::string SPackC_DirectoryOfPath(const std::string& path);
+    static std::string FileNameOfPath(const std::string& path);
+
+    bool programEndRequested() const { return endRequested_; }
+
+    // State, for the caller and for tests to look at.
+    const std::string& PackKey() const { return PackKey_; }
+    const std::string& ExtractorDir() const { return ExtractorDir_; }
+    const std::string& WindowsDir() const { return WindowsDir_; }
+    const std::string& TargetDir() const { return TargetDir_; }
+    bool AccessGranted() const { return AccessGranted_; }
+    std::int16_t WindowCloseStatus() const { return WindowCloseStatus_; }
+    std::int16_t PromptSeconds() const { return PromptSeconds_; }
+    const ParsedRecord& CurrentRecord() const { return CurrentRecord_; }
+
+private:
+    struct Run {
+        std::string packPath;
+        bool DirectoryAsked = false;
+        std::string UserDir;
+        int depth = 0;
+    };
+    enum class Step { Next, EndRun };
+
+    AfterRun processPack(const std::string& packPath, std::int32_t startPosition, const std::string& itemFilter,
+                         const std::string& itemOutputPath, int depth);
+    Step writeFile(Run& run, std::int64_t recordEnd, std::int64_t& position, const std::string& itemFilter,
+                   const std::string& itemOutputPath);
+    Step userDirectoryPrompt(Run& run);
+    void closeWindow(const std::string& title);
+    void startProgram(const std::string& commandLine);
+    void removeNormalFile(const std::string& path);
+    void showForm();
+    std::string decoded(const char* scrambled) const;
+    bool directoryExists(const std::string& path);
+    bool mkdirChain(const std::string& path);
+
+    platform::Machine& machine_;
+    platform::Form& form_;
+    ExtractorSettings settings_;
+
+    std::string PackKey_;
+    std::string ExtractorDir_;
+    std::string CommandLineTail_;
+    std::string WindowsDir_;
+    std::string TargetDir_;
+    PackOwner* Owner_ = nullptr;
+    bool OverwriteExisting_ = false;
+    bool AccessGranted_ = false;
+    std::int16_t PromptSeconds_ = 0;
+    bool OkClicked_ = false;
+    std::int16_t WindowCloseStatus_ = -1;
+    ParsedRecord CurrentRecord_;
+    std::int16_t MkdirDepth_ = 0;
+    bool endRequested_ = false;
+};
+
+// The wrapper module: loads the extractor on first use.
+class GFSPackmod {
+public:
+    GFSPackmod(platform::Machine& machine, platform::Form& extractorForm, ExtractorSettings settings = {});
+
+    // Loads the form if not loaded yet; EndProgram when loading ended it
+    // (stand-alone mode).
+    AfterRun load();
+    AfterRun GFSPack_ExtractPack(const std::string& packPath, const std::string& targetDir, bool overwrite,
+                                 PackOwner* owner);
+    std::string GFSPack_ExpandPath(const std::string& text);
+    SPACKCfrm& form();
+
+private:
+    platform::Machine& machine_;
+    platform::Form& extractorForm_;
+    ExtractorSettings settings_;
+    std::unique_ptr<SPACKCfrm> form_;
+};
+
+} // namespace pack

@@ -1,0 +1,171 @@
+#include "client/pack/PackLayout.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <vector>
+
+namespace pack {
+namespace {
+
+constexpr std::uint64_t kMaxPackSize = static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max());
+
+bool usablePackPath(platform::FileSystem& files, const std::string& path) {
+    return !path.empty() && path.back() != '\\' && Pack_NormalFileExists(files, path);
+}
+
+// Reads a file in blocks while offering the byte-at-a-time view the record
+// search is defined by. Positions are 1-based.
+class BlockReader {
+public:
+    explicit BlockReader(platform::InputFile& file) : file_(file), size_(static_cast<std::int64_t>(file.size())) {}
+
+    std::int64_t size() const { return size_; }
+
+    // The byte at pos, or -1 past the end (or on a read failure there).
+    int at(std::int64_t pos) {
+        if (pos < 1 || pos > size_) return -1;
+        if (!load(pos)) return -1;
+        return block_[static_cast<std::size_t>(pos - blockStart_)];
+    }
+
+    // First position >= pos holding c, or 0.
+    std::int64_t find(std::int64_t pos, std::uint8_t c) {
+        while (pos >= 1 && pos <= size_) {
+            if (!load(pos)) return 0;
+            const auto offset = static_cast<std::size_t>(pos - blockStart_);
+            const void* hit = std::memchr(block_.data() + offset, c, block_.size() - offset);
+            if (hit) return blockStart_ + (static_cast<const std::uint8_t*>(hit) - block_.data());
+            pos = blockStart_ + static_cast<std::int64_t>(block_.size());
+        }
+        return 0;
+    }
+
+private:
+    static constexpr std::size_t kBlock = 64 * 1024;
+
+    bool load(std::int64_t pos) {
+        if (pos >= blockStart_ && pos < blockStart_ + static_cast<std::int64_t>(block_.size())) return true;
+        block_.resize(kBlock);
+        const std::size_t n = file_.readAt(static_cast<std::uint64_t>(pos - 1), block_);
+        block_.resize(n);
+        blockStart_ = pos;
+        return n > 0;
+    }
+
+    platform::InputFile& file_;
+    std::int64_t size_;
+    std::vector<std::uint8_t> block_;
+    std::int64_t blockStart_ = 0;
+};
+
+} // namespace
+
+bool Pack_NormalFileExists(platform::FileSystem& files, const std::string& path) {
+    if (path.empty()) return false;
+    const auto a = files.attributes(path);
+    return a && !a->directory && !a->hidden && !a->system;
+}
+
+namespace {
+
+std::uint32_t le(const std::uint8_t* p, int bytes) {
+    std::uint32_t v = 0;
+    for (int i = bytes - 1; i >= 0; --i) v = (v << 8) | p[i];
+    return v;
+}
+
+} // namespace
+
+std::int64_t Pack_ProgramImageEnd(platform::FileSystem& files, const std::string& path) {
+    if (!usablePackPath(files, path)) return 0;
+    const auto file = files.openRead(path);
+    if (!file) return 0;
+    const std::uint64_t size = file->size();
+    // Reads exactly n bytes at offset, or fails.
+    auto readExact = [&](std::uint64_t offset, std::size_t n, std::vector<std::uint8_t>& out) {
+        out.assign(n, 0);
+        return offset <= size && n <= size - offset && file->readAt(offset, out) == n;
+    };
+    std::vector<std::uint8_t> b;
+    if (!readExact(0, 64, b) || b[0] != 'M' || b[1] != 'Z') return 0;
+    const std::uint64_t pe = le(&b[0x3C], 4);
+    if (!readExact(pe, 24, b) || b[0] != 'P' || b[1] != 'E' || b[2] != 0 || b[3] != 0) return 0;
+    const std::uint32_t sections = le(&b[6], 2);
+    const std::uint64_t symbolTable = le(&b[12], 4);
+    const std::uint64_t symbols = le(&b[16], 4);
+    const std::uint64_t optionalHeader = le(&b[20], 2);
+    std::uint64_t end = 0;
+    const std::uint64_t table = pe + 24 + optionalHeader;
+    for (std::uint32_t i = 0; i < sections; ++i) {
+        if (!readExact(table + 40ull * i, 40, b)) return 0;
+        const std::uint64_t rawSize = le(&b[16], 4), rawPointer = le(&b[20], 4);
+        if (rawSize != 0) end = std::max(end, rawPointer + rawSize);
+    }
+    if (symbolTable != 0) {
+        // The string table follows the symbols; its first 4 bytes give its size.
+        const std::uint64_t strings = symbolTable + symbols * 18;
+        if (readExact(strings, 4, b)) end = std::max(end, strings + le(&b[0], 4));
+        else end = std::max(end, strings);
+    }
+    return static_cast<std::int64_t>(std::min(end, size));
+}
+
+std::int32_t SPackC_FindPackStart(platform::FileSystem& files, const std::string& packPath,
+                                  std::int32_t startPosition, const std::string& plainMarker) {
+    if (!usablePackPath(files, packPath) || plainMarker.empty()) return 0;
+    const auto file = files.openRead(packPath);
+    if (!file) return 0;
+    const std::uint64_t length = file->size();
+    if (length == 0 || length > kMaxPackSize) return 0;
+    const auto len = static_cast<std::int64_t>(length);
+    const std::int64_t start = std::clamp<std::int64_t>(startPosition, 1, len);
+    const std::int64_t n = std::min<std::int64_t>(kMarkerWindow, len + 1 - start);
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(n));
+    bytes.resize(file->readAt(static_cast<std::uint64_t>(start - 1), bytes));
+    const auto sameLetter = [](std::uint8_t a, char b) {
+        return std::toupper(a) == std::toupper(static_cast<unsigned char>(b));
+    };
+    const auto it = std::search(bytes.begin(), bytes.end(), plainMarker.begin(), plainMarker.end(), sameLetter);
+    if (it == bytes.end()) return 0;
+    return static_cast<std::int32_t>(start + (it - bytes.begin()));
+}
+
+RecordRead SPackC_ReadRecord(platform::FileSystem& files, const std::string& packPath, std::int32_t position,
+                             const std::string& storedTag) {
+    if (!usablePackPath(files, packPath)) return {};
+    const auto file = files.openRead(packPath);
+    if (!file || file->size() == 0 || file->size() > kMaxPackSize) return {};
+    BlockReader in(*file);
+    const std::string tag = "'" + storedTag + "'";
+    const auto tagLength = static_cast<std::int64_t>(tag.size());
+
+    std::int64_t pos = std::clamp<std::int64_t>(position, 1, in.size());
+    std::int64_t q = 0;
+    for (;;) {
+        q = in.find(pos, '<');
+        if (q == 0 || q >= in.size()) return {}; // no "<", or one in the last byte
+        bool equal = true;
+        for (std::int64_t i = 0; i < tagLength && equal; ++i)
+            equal = in.at(q + 1 + i) == static_cast<unsigned char>(tag[static_cast<std::size_t>(i)]);
+        if (equal) break;
+        // A "<" among the bytes just compared is not considered.
+        pos = q + 1 + tagLength;
+        if (pos > in.size()) return {};
+    }
+    const std::int64_t r = in.find(q + 1 + tagLength, '>');
+    if (r == 0) return {}; // no ">" before the end of the file: the search ends there
+
+    RecordRead out;
+    out.recordStart = static_cast<std::int32_t>(q);
+    out.recordEnd = static_cast<std::int32_t>(r);
+    const std::int64_t kept = std::min<std::int64_t>(r - q + 1, static_cast<std::int64_t>(kMaxRecordLength));
+    out.recordText.resize(static_cast<std::size_t>(kept));
+    for (std::int64_t i = 0; i < kept; ++i)
+        out.recordText[static_cast<std::size_t>(i)] = static_cast<char>(in.at(q + i));
+    return out;
+}
+
+} // namespace pack

@@ -1,0 +1,50 @@
+// Reading a pack: a start marker somewhere in a file (usually behind the
+// program image of the setup program), then command records, each 810
+// record followed directly by its file data. Positions are 1-based byte
+// positions in 32-bit signed integers, as the records and the extractor use
+// them; files beyond 2,147,483,647 bytes are not read at all.
+//
+// Untrusted input: everything read from the pack file. Bounds: the marker is
+// looked for in at most kMarkerWindow bytes; a record's text is cut at
+// kMaxRecordLength bytes.
+#pragma once
+
+#include "shared/platform/Platform.h"
+
+#include <cstdint>
+#include <string>
+
+namespace pack {
+
+inline constexpr std::int32_t kMarkerWindow = 256000;
+inline constexpr std::size_t kMaxRecordLength = 32767;
+
+// A normal file: neither a directory nor hidden nor a system file. Only such
+// files count as existing for the extractor.
+bool Pack_NormalFileExists(platform::FileSystem& files, const std::string& path);
+
+// Where a pack appended to a Windows program file can begin: the byte after
+// the program image (its sections and symbol table, as the PE headers give
+// them), or 0 when the file is no program image. Our programs are larger
+// than the marker window, so a search "from the start" of a program file
+// starts behind its image instead.
+std::int64_t Pack_ProgramImageEnd(platform::FileSystem& files, const std::string& path);
+
+// Position of the first byte of the marker (letter case ignored) when it lies
+// wholly within the kMarkerWindow bytes from startPosition on; 0 otherwise.
+std::int32_t SPackC_FindPackStart(platform::FileSystem& files, const std::string& packPath,
+                                  std::int32_t startPosition, const std::string& plainMarker);
+
+struct RecordRead {
+    std::string recordText; // "<" to ">" inclusive, at most kMaxRecordLength bytes
+    std::int32_t recordStart = 0;
+    std::int32_t recordEnd = 0;
+};
+
+// The next record at or after position whose "<" is followed by "'" +
+// storedTag + "'"; an empty text and positions 0 when there is none, or when
+// the last record found has no ">" before the end of the file.
+RecordRead SPackC_ReadRecord(platform::FileSystem& files, const std::string& packPath,
+                             std::int32_t position, const std::string& storedTag);
+
+} // namespace pack

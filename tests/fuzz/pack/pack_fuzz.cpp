@@ -1,0 +1,54 @@
+// Pack reading and record parsing on untrusted bytes: the input is parsed as
+// a record, read as a pack (the block reader checked against the byte-by-byte
+// rule at every record) and run by the extractor on the in-memory machine.
+// The first byte chooses whether a start marker is put in front.
+#include "client/pack/ConfigRecords.h"
+#include "client/pack/Extractor.h"
+#include "client/pack/PackLayout.h"
+#include "client/pack/PackWriter.h"
+#include "client/pack/Record.h"
+#include "client/pack/StoredTexts.h"
+#include "tests/fakes/MemoryForm.h"
+#include "tests/fakes/MemoryMachine.h"
+#include "tests/unit/pack/ByteByByteReader.h"
+
+#include <cstdlib>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size == 0) return 0;
+    const bool withMarker = data[0] & 1;
+    const std::string body(reinterpret_cast<const char*>(data) + 1, size - 1);
+
+    (void)pack::Record_Parse(body, pack::stored::kPackTag, pack::stored::kPackKey);
+    (void)pack::Record_ReadConfigValue(body);
+    (void)pack::Record_Decode(body, pack::stored::kPackKey);
+
+    const std::string file = (withMarker ? pack::Pack_StartMarker() : std::string()) + body;
+    fakes::MemoryMachine m;
+    const std::string path = "C:\\SETUP\\setupclient.exe";
+    m.files.addFile(path, file);
+
+    // Walk the records as the extractor does, against the reference.
+    std::int32_t position = 1;
+    for (int records = 0; records < 10000 && position > 0; ++records) {
+        const auto got = pack::SPackC_ReadRecord(m.files, path, position, pack::stored::kPackTag);
+        const auto expected = packtest::readByteByByte(file, position, pack::stored::kPackTag);
+        if (got.recordText != expected.recordText || got.recordStart != expected.recordStart ||
+            got.recordEnd != expected.recordEnd)
+            std::abort();
+        if (got.recordText.empty()) break;
+        (void)pack::Record_Parse(got.recordText, pack::stored::kPackTag, pack::stored::kPackKey);
+        position = got.recordEnd + 1;
+    }
+
+    // Run it. Nobody answers prompts, so a "?\" record ends the run after
+    // the access prompt's time-out (on the fake clock).
+    platform::Machine machine = m.machine();
+    fakes::MemoryForm form;
+    // Time runs fast, so pauses cost little.
+    m.clock.onRead = [](fakes::FakeClock& c) { c.advance(0.4); };
+    pack::SPACKCfrm extractor(machine, form);
+    extractor.Form_Load();
+    extractor.SPackC_ExtractPack(path, "C:\\Target", true, nullptr, "", "");
+    return 0;
+}

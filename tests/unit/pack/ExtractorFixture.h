@@ -1,0 +1,79 @@
+// An extractor on the in-memory machine and form, with a setup program file
+// that carries a pack.
+#pragma once
+
+#include "client/pack/Extractor.h"
+#include "client/pack/PackWriter.h"
+#include "tests/fakes/MemoryForm.h"
+#include "tests/fakes/MemoryMachine.h"
+
+#include <gtest/gtest.h>
+
+namespace packtest {
+
+inline std::vector<std::uint8_t> bytesOf(const std::string& s) { return {s.begin(), s.end()}; }
+
+inline std::vector<std::uint8_t> pattern(std::size_t n, unsigned seed = 7) {
+    std::vector<std::uint8_t> v(n);
+    for (std::size_t i = 0; i < n; ++i) v[i] = static_cast<std::uint8_t>((i * 131 + seed * 17 + i / 251) & 0xFF);
+    return v;
+}
+
+struct Progress {
+    std::string path;
+    std::int32_t size, position, length;
+    bool operator==(const Progress&) const = default;
+};
+
+class RecordingOwner final : public pack::PackOwner, public pack::Msg810Receiver {
+public:
+    std::vector<Progress> calls;
+    void SPackC_ReceiveMsg810Info(const std::string& p, std::int32_t s, std::int32_t pos, std::int32_t len) override {
+        calls.push_back({p, s, pos, len});
+    }
+};
+
+// An owner that offers no progress operation.
+class SilentOwner final : public pack::PackOwner {};
+
+struct ExtractorFixture : ::testing::Test {
+    fakes::MemoryMachine m;
+    platform::Machine machine = m.machine();
+    fakes::MemoryForm form;
+    std::unique_ptr<pack::SPACKCfrm> x;
+    const std::string exe = "C:\\SETUP\\setupclient.exe";
+    const std::string target = "C:\\Program Files\\App";
+    std::size_t imageSize = 5000;
+
+    void SetUp() override { load(); }
+
+    void load(pack::ExtractorSettings settings = {}) {
+        x = std::make_unique<pack::SPACKCfrm>(machine, form, std::move(settings));
+        ASSERT_EQ(x->Form_Load(), pack::AfterRun::Continue);
+    }
+
+    // The setup program: an image, then the pack.
+    void putProgram(const pack::PackWriter& w) {
+        std::vector<std::uint8_t> bytes = pattern(imageSize, 1);
+        bytes.insert(bytes.end(), w.bytes().begin(), w.bytes().end());
+        m.files.addFile(exe, bytes);
+    }
+    // Position of the first byte after the image (where the pack begins).
+    std::int32_t packBase() const { return static_cast<std::int32_t>(imageSize) + 1; }
+
+    pack::AfterRun extract(pack::PackOwner* owner = nullptr, bool overwrite = true) {
+        return x->SPackC_ExtractPack(exe, target, overwrite, owner, "", "");
+    }
+
+    // Elapsed fake time of a call.
+    template <typename F>
+    double timed(F&& f) {
+        const double before = m.clock.now;
+        f();
+        double after = m.clock.now;
+        if (after < before) after += 86400.0;
+        return after - before;
+    }
+};
+
+} // namespace packtest

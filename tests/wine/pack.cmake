@@ -1,0 +1,9 @@
+# The extractor under Wine: real packs appended to real programs.
+add_executable(pack_helper WIN32 ${CMAKE_CURRENT_LIST_DIR}/pack/pack_helper.cpp)
+
+wine_gtest(pack_wine_test
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/pack/PackWineTest.cpp
+    LIBS pack_core pack_writer extractor_window win32_platform)
+target_compile_definitions(pack_wine_test PRIVATE
+    PACK_HELPER_EXE="$<TARGET_FILE:pack_helper>" SPC_EXE="$<TARGET_FILE:spc>")
+add_dependencies(pack_wine_test pack_helper spc)
