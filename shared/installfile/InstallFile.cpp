@@ -1,0 +1,220 @@
+#include "shared/installfile/InstallFile.h"
+
+#include "shared/installfile/InstallFileMessages.h"
+#include "shared/system/PlainFile.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <optional>
+
+namespace {
+
+constexpr char kHeader[] = "InstallFile";
+constexpr std::size_t kHeaderSize = sizeof(kHeader) - 1;
+
+enum Kind : std::uint8_t { kApplication = 1, kFile = 2, kRegistry = 3, kShortcut = 4 };
+
+void warn(platform::Machine& machine, const std::string& text) {
+    machine.messages.show(text, platform::MessageButtons::Ok, platform::MessageIcon::Exclamation,
+                          machine.processes.program().applicationTitle);
+}
+
+// Every read of untrusted bytes goes through this cursor: nothing is read or
+// allocated beyond the bytes that are left in the file. A failed read makes
+// all later reads fail too, so a record is either complete or not taken.
+class Cursor {
+public:
+    explicit Cursor(platform::InputFile& file) : file_(file), size_(file.size()) {}
+
+    std::uint64_t left() const { return failed_ ? 0 : size_ - offset_; }
+
+    bool bytes(std::span<std::uint8_t> out) {
+        if (failed_ || out.size() > left() || file_.readAt(offset_, out) != out.size()) {
+            failed_ = true;
+            return false;
+        }
+        offset_ += out.size();
+        return true;
+    }
+
+    std::optional<std::uint8_t> byte() {
+        std::uint8_t b;
+        if (!bytes({&b, 1})) return std::nullopt;
+        return b;
+    }
+
+    std::optional<std::int32_t> integer() {
+        std::array<std::uint8_t, 4> b;
+        if (!bytes(b)) return std::nullopt;
+        return InstallFile_BytesToLong(b);
+    }
+
+    // A negative length or one past the end stops reading.
+    std::optional<std::string> text() {
+        auto n = integer();
+        if (!n || *n < 0 || static_cast<std::uint64_t>(*n) > left()) {
+            failed_ = true;
+            return std::nullopt;
+        }
+        std::string s(static_cast<std::size_t>(*n), '\0');
+        if (!bytes({reinterpret_cast<std::uint8_t*>(s.data()), s.size()})) return std::nullopt;
+        return s;
+    }
+
+private:
+    platform::InputFile& file_;
+    std::uint64_t size_;
+    std::uint64_t offset_ = 0;
+    bool failed_ = false;
+};
+
+template <typename Entry>
+void append(std::vector<Entry>& list, Entry&& entry, bool& full) {
+    // A 32768th entry of a kind is dropped (the counts are 16-bit); records
+    // of the other kinds after it are still read.
+    if (list.size() >= kInstallScriptMaxEntries) {
+        full = true;
+        return;
+    }
+    list.push_back(std::move(entry));
+}
+
+// Reads the records after the header; false when a record was cut short.
+bool readRecords(Cursor& in, InstallScript& script, bool& full) {
+    while (in.left() > 0) {
+        auto kind = in.byte();
+        if (!kind) return false;
+        switch (*kind) {
+        case kApplication: {
+            auto a = in.text(), b = in.text(), c = in.text(), d = in.text();
+            if (!d) return false;
+            script.Application = {std::move(*a), std::move(*b), std::move(*c), std::move(*d)};
+            break;
+        }
+        case kFile: {
+            auto a = in.text(), b = in.text();
+            auto keep = in.integer();
+            if (!keep) return false;
+            append(script.Files, FileEntry{std::move(*a), std::move(*b), *keep != 0}, full);
+            break;
+        }
+        case kRegistry: {
+            auto root = in.integer();
+            auto a = in.text(), b = in.text(), c = in.text();
+            if (!c) return false;
+            append(script.RegistryEntries, RegistryEntry{*root, std::move(*a), std::move(*b), std::move(*c)}, full);
+            break;
+        }
+        case kShortcut: {
+            auto a = in.text(), b = in.text(), c = in.text();
+            if (!c) return false;
+            append(script.Shortcuts, ShortcutEntry{std::move(*a), std::move(*b), std::move(*c)}, full);
+            break;
+        }
+        default:
+            break;  // stray byte between records (the CR LF after the header among them)
+        }
+    }
+    return true;
+}
+
+void putInteger(std::vector<std::uint8_t>& out, std::int32_t value) {
+    auto b = InstallFile_LongToBytes(value);
+    out.insert(out.end(), b.begin(), b.end());
+}
+
+void putText(std::vector<std::uint8_t>& out, const std::string& text) {
+    putInteger(out, static_cast<std::int32_t>(text.size()));
+    out.insert(out.end(), text.begin(), text.end());
+}
+
+} // namespace
+
+std::array<std::uint8_t, 4> InstallFile_LongToBytes(std::int32_t value) {
+    auto u = static_cast<std::uint32_t>(value);
+    return {static_cast<std::uint8_t>(u), static_cast<std::uint8_t>(u >> 8), static_cast<std::uint8_t>(u >> 16),
+            static_cast<std::uint8_t>(u >> 24)};
+}
+
+std::int32_t InstallFile_BytesToLong(std::span<const std::uint8_t, 4> b) {
+    auto u = static_cast<std::uint32_t>(b[0]) | static_cast<std::uint32_t>(b[1]) << 8 |
+             static_cast<std::uint32_t>(b[2]) << 16 | static_cast<std::uint32_t>(b[3]) << 24;
+    return static_cast<std::int32_t>(u);
+}
+
+InstallFileStatus InstallFile_Read(platform::Machine& machine, const std::string& path, InstallScript& script) {
+    std::unique_ptr<platform::InputFile> file;
+    if (File_IsPlain(machine.files, path)) file = machine.files.openRead(path);
+    if (!file) {
+        // A file that exists but cannot be opened is reported as missing too.
+        warn(machine, installfile_messages::readNotFound(path));
+        return InstallFileStatus::NotFound;
+    }
+
+    script.Files.clear();
+    script.RegistryEntries.clear();
+    script.Shortcuts.clear();
+
+    Cursor in(*file);
+    std::array<std::uint8_t, kHeaderSize> header{};  // a short file leaves NULs
+    in.bytes(std::span(header).first(static_cast<std::size_t>(std::min<std::uint64_t>(kHeaderSize, in.left()))));
+    if (std::memcmp(header.data(), kHeader, kHeaderSize) != 0) {
+        warn(machine, installfile_messages::notAnInstallFile(path));
+        return InstallFileStatus::NotAnInstallFile;
+    }
+
+    bool full = false;
+    bool complete = false;
+    try {
+        complete = readRecords(in, script, full);
+    } catch (const std::bad_alloc&) {
+        // A text longer than memory allows: stop as for a record cut short.
+    }
+    if (!complete) return InstallFileStatus::CutShort;
+    return full ? InstallFileStatus::ListFull : InstallFileStatus::Ok;
+}
+
+std::vector<std::uint8_t> InstallFile_Serialize(const InstallScript& script) {
+    std::vector<std::uint8_t> out(kHeader, kHeader + kHeaderSize);
+    out.push_back('\r');
+    out.push_back('\n');
+    const auto& app = script.Application;
+    out.push_back(kApplication);
+    for (const auto* t : {&app.CarriedPath, &app.ApplicationName, &app.ProgramPath, &app.StartMenuFolder})
+        putText(out, *t);
+    for (const auto& f : script.Files) {
+        out.push_back(kFile);
+        putText(out, f.CarriedPath);
+        putText(out, f.FilePath);
+        putInteger(out, f.KeepOnUninstall ? -1 : 0);
+    }
+    for (const auto& r : script.RegistryEntries) {
+        out.push_back(kRegistry);
+        putInteger(out, r.RootKey);
+        putText(out, r.KeyPath);
+        putText(out, r.ValueName);
+        putText(out, r.ValueData);
+    }
+    for (const auto& s : script.Shortcuts) {
+        out.push_back(kShortcut);
+        putText(out, s.Folder);
+        putText(out, s.LinkName);
+        putText(out, s.TargetPath);
+    }
+    return out;
+}
+
+bool InstallFile_Write(platform::Machine& machine, const std::string& path, const InstallScript& script) {
+    // A file that cannot be created or written completely is reported with
+    // the same message as an empty path: the only one this routine has.
+    bool written = false;
+    if (!path.empty()) {
+        if (auto file = machine.files.openWrite(path)) {
+            bool ok = file->write(InstallFile_Serialize(script));
+            written = file->close() && ok;
+        }
+    }
+    if (!written) warn(machine, installfile_messages::writeFailed(path));
+    return written;
+}

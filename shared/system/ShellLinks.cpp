@@ -1,0 +1,81 @@
+#include "shared/system/ShellLinks.h"
+
+#include "shared/system/DirectoryCreation.h"
+#include "shared/system/PlainFile.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace {
+
+bool equalsIgnoringCase(const std::string& a, const std::string& b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+// A single name that cannot leave its folder or name a stream or device path.
+bool isPlainName(const std::string& name) {
+    if (name.empty() || name == "." || name == "..") return false;
+    for (unsigned char c : name)
+        if (c < 0x20 || std::string_view("\\/:*?\"<>|").find(static_cast<char>(c)) != std::string_view::npos)
+            return false;
+    return true;
+}
+
+std::optional<std::string> specialFolderPath(platform::Machine& machine, int csidl) {
+    auto path = machine.shell.specialFolder(csidl);
+    if (!path) return std::nullopt;
+    if (auto nul = path->find('\0'); nul != std::string::npos) path->resize(nul);
+    while (!path->empty() && path->back() == '\\') path->pop_back();
+    if (path->empty()) return std::nullopt;
+    return path;
+}
+
+} // namespace
+
+std::optional<std::string> ShellLink_FolderPath(platform::Machine& machine, const std::string& folderText) {
+    std::string folder = folderText;
+    std::replace(folder.begin(), folder.end(), '/', '\\');
+    while (!folder.empty() && folder.back() == '\\') folder.pop_back();
+    if (equalsIgnoringCase(folder, "..\\..\\Desktop")) return specialFolderPath(machine, kSpecialFolderDesktop);
+
+    auto path = specialFolderPath(machine, kSpecialFolderPrograms);
+    if (!path) return std::nullopt;
+    std::size_t start = 0;
+    while (start <= folder.size()) {
+        auto end = folder.find('\\', start);
+        if (end == std::string::npos) end = folder.size();
+        std::string part = folder.substr(start, end - start);
+        start = end + 1;
+        if (part.empty() || part == ".") continue;  // "\Demo", "a\\b", "a\.\b"
+        if (!isPlainName(part)) return std::nullopt;
+        *path += '\\' + part;
+    }
+    return path;
+}
+
+std::optional<std::string> ShellLink_Path(platform::Machine& machine, const std::string& folder,
+                                          const std::string& linkName) {
+    if (!isPlainName(linkName)) return std::nullopt;
+    auto path = ShellLink_FolderPath(machine, folder);
+    if (!path) return std::nullopt;
+    return *path + '\\' + linkName + ".lnk";
+}
+
+bool ShellLink_Create(platform::Machine& machine, const std::string& folder, const std::string& linkName,
+                      const std::string& target, const std::string& arguments) {
+    auto folderPath = ShellLink_FolderPath(machine, folder);
+    auto linkPath = ShellLink_Path(machine, folder, linkName);
+    if (!folderPath || !linkPath || !Directory_Exists(machine, *folderPath)) return false;
+    return machine.shell.writeShellLink(*linkPath, target, arguments);
+}
+
+bool ShellLink_Remove(platform::Machine& machine, const std::string& folder, const std::string& linkName) {
+    auto linkPath = ShellLink_Path(machine, folder, linkName);
+    if (!linkPath) return false;
+    // Hidden or system link files are deleted as well: they are still ours.
+    auto a = machine.files.attributes(*linkPath);
+    if (!a || a->directory) return false;
+    return machine.files.deleteFile(*linkPath);
+}

@@ -1,0 +1,14 @@
+// The check of the target directory that the user chose.
+#pragma once
+
+#include "shared/platform/Platform.h"
+#include "shared/system/DirectoryCreation.h"
+
+#include <string>
+
+// True when the directory may be used: a drive path ("X:\...") or a network
+// path ("\\..."), no forbidden character, on a hard disk, removable or network
+// drive; a missing directory is created when the user agrees, an existing one
+// is used when the user agrees to overwrite. Each rejection shows its message
+// (title "Setup"); a No answer rejects without one.
+bool TargetDir_Validate(platform::Machine& machine, DirectoryCreationDepth& depth, const std::string& path);
