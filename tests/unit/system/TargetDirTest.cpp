@@ -1,0 +1,170 @@
+#include "shared/system/DirectoryCreation.h"
+#include "shared/system/FolderBrowse.h"
+#include "shared/system/TargetDir.h"
+
+#include "tests/fakes/MemoryMachine.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using platform::MessageButtons;
+using platform::MessageIcon;
+using platform::MessageResult;
+
+const std::string kForbidden = "A directory name must not contain the following chars:\n<|>\"/*?";
+const std::string kDrive = "Sorry, you can install on a hard disk, floppy or network drive only !";
+
+std::string notValid(const std::string& path) {
+    return "Sorry, " + path +
+           " is not a valid directory !\nPossible errors could be:\n-the drive name is invalid\n-the drive is "
+           "write-protected\n-you have no write access for the drive\nPlease enter an other installation directory.";
+}
+std::string askCreate(const std::string& path) {
+    return "The directory '" + path + "' does not exist, do you want Setup to create it ?";
+}
+std::string askOverwrite(const std::string& path) {
+    return "The directory '" + path +
+           "' already exists. When installing there files may be overwritten, do you want to continue ?";
+}
+
+class TargetDirTest : public ::testing::Test {
+protected:
+    TargetDirTest() {
+        m.drives.drives["A:\\"] = {2, 1440 * 1024, true};
+        m.drives.drives["R:\\"] = {5, 0, true};
+        m.drives.drives["M:\\"] = {6, 0, true};
+        m.drives.drives["\\\\SRV\\SHARE"] = {4, 0, true};  // keyed as the fake spells a share root
+        m.files.addDirectory("A:\\");
+        m.files.addDirectory("D:\\Existing");
+        m.drives.drives["D:\\"] = {3, 0, true};
+        m.files.addDirectory("\\\\SRV\\SHARE");
+    }
+
+    bool validate(const std::string& path, std::vector<MessageResult> answers = {}) {
+        m.messages.answers.assign(answers.begin(), answers.end());
+        m.messages.shown.clear();
+        auto machine = m.machine();
+        bool ok = TargetDir_Validate(machine, depth, path);
+        EXPECT_EQ(depth.value, 0);
+        return ok;
+    }
+
+    std::vector<std::string> texts() const {
+        std::vector<std::string> t;
+        for (const auto& s : m.messages.shown) {
+            t.push_back(s.text);
+            EXPECT_EQ(s.title, "Setup");
+            EXPECT_EQ(s.icon, s.buttons == MessageButtons::YesNo ? MessageIcon::Question : MessageIcon::Exclamation);
+        }
+        return t;
+    }
+
+    fakes::MemoryMachine m;
+    DirectoryCreationDepth depth;
+};
+
+TEST_F(TargetDirTest, RejectionsShowOneMessage) {
+    struct Case {
+        std::string path;
+        std::string message;
+    };
+    for (const auto& c : std::vector<Case>{
+             {"C", notValid("C\\")},            // form: no ":\" and no "\\"
+             {"", notValid("\\")},
+             {"C:/x", notValid("C:/x\\")},     // ":/" is not ":\"
+             {"C:\\a/b", kForbidden},
+             {"C:\\a*b", kForbidden},
+             {"C:\\a?b\\", kForbidden},
+             {"C:\\a<b", kForbidden},
+             {"C:\\a\"b", kForbidden},
+             {"R:\\Demo", kDrive},              // cdrom
+             {"M:\\Demo", kDrive},              // ramdisk
+             {"Q:\\Demo", kDrive},              // no such drive: "ERROR"
+             {"\\\\srv\\", kDrive},             // no share root
+         }) {
+        SCOPED_TRACE(c.path);
+        EXPECT_FALSE(validate(c.path));
+        EXPECT_EQ(texts(), std::vector<std::string>{c.message});
+    }
+}
+
+TEST_F(TargetDirTest, ColonAndBackslashPassTheCharacterCheck) {
+    EXPECT_FALSE(validate("C:\\a:b", {MessageResult::No}));
+    EXPECT_EQ(texts(), std::vector<std::string>{askCreate("C:\\a:b\\")});
+}
+
+TEST_F(TargetDirTest, MissingDirectoryIsCreatedLevelByLevelAfterOneYes) {
+    EXPECT_TRUE(validate("D:\\new\\sub\\deeper", {MessageResult::Yes}));
+    EXPECT_EQ(texts(), std::vector<std::string>{askCreate("D:\\new\\sub\\deeper\\")});
+    EXPECT_TRUE(m.files.isDirectory("D:\\new\\sub\\deeper"));
+
+    // The answer No creates nothing and shows nothing more.
+    EXPECT_FALSE(validate("D:\\other", {MessageResult::No}));
+    EXPECT_EQ(texts(), std::vector<std::string>{askCreate("D:\\other\\")});
+    EXPECT_FALSE(m.files.isDirectory("D:\\other"));
+}
+
+TEST_F(TargetDirTest, ExistingDirectoryAsksToOverwrite) {
+    EXPECT_TRUE(validate("D:\\Existing", {MessageResult::Yes}));
+    EXPECT_EQ(texts(), std::vector<std::string>{askOverwrite("D:\\Existing\\")});
+    EXPECT_FALSE(validate("D:\\Existing\\", {MessageResult::No}));
+    EXPECT_EQ(texts(), std::vector<std::string>{askOverwrite("D:\\Existing\\")});
+    // A drive root.
+    EXPECT_TRUE(validate("C:", {MessageResult::Yes}));
+    EXPECT_EQ(texts(), std::vector<std::string>{askOverwrite("C:\\")});
+}
+
+TEST_F(TargetDirTest, FloppyAndShareAreAccepted) {
+    EXPECT_TRUE(validate("A:\\Demo", {MessageResult::Yes}));
+    EXPECT_TRUE(m.files.isDirectory("A:\\Demo"));
+    EXPECT_TRUE(validate("\\\\srv\\share\\app\\", {MessageResult::Yes}));
+    EXPECT_TRUE(m.files.isDirectory("\\\\srv\\share\\app"));
+}
+
+TEST_F(TargetDirTest, DirectoryThatCannotBeCreatedGivesTheInvalidMessage) {
+    m.files.protect("D:\\");
+    EXPECT_FALSE(validate("D:\\new\\sub", {MessageResult::Yes}));
+    EXPECT_EQ(texts(), (std::vector<std::string>{askCreate("D:\\new\\sub\\"), notValid("D:\\new\\sub\\")}));
+}
+
+// At most 100 missing levels in one call; more create nothing.
+TEST(DirectoryCreation, DepthLimitIsOneHundredLevels) {
+    for (int levels : {100, 101}) {
+        SCOPED_TRACE(levels);
+        fakes::MemoryMachine m;
+        DirectoryCreationDepth depth;
+        std::string path = "C:\\top";
+        for (int i = 1; i < levels; ++i) path += "\\d";
+        auto machine = m.machine();
+        EXPECT_EQ(Directory_CreateRecursive(machine, depth, path + "\\"), levels <= 100);
+        EXPECT_EQ(depth.value, 0);
+        EXPECT_EQ(m.files.isDirectory("C:\\top"), levels <= 100);
+        EXPECT_EQ(m.files.isDirectory(path), levels <= 100);
+    }
+}
+
+TEST(DirectoryCreation, EdgeCases) {
+    fakes::MemoryMachine m;
+    DirectoryCreationDepth depth;
+    auto machine = m.machine();
+    EXPECT_FALSE(Directory_CreateRecursive(machine, depth, ""));
+    EXPECT_TRUE(Directory_CreateRecursive(machine, depth, "C:\\WINDOWS\\"));  // exists: nothing to do
+    EXPECT_FALSE(Directory_CreateRecursive(machine, depth, "Q:\\a\\b"));     // no such drive
+    m.files.addFile("C:\\file", "x");
+    EXPECT_FALSE(Directory_CreateRecursive(machine, depth, "C:\\file\\sub"));
+    EXPECT_FALSE(Directory_CreateRecursive(machine, depth, "relative\\path"));
+    EXPECT_EQ(depth.value, 0);
+}
+
+TEST(FolderBrowse, ReturnsThePathWithoutTrailingBackslash) {
+    fakes::MemoryMachine m;
+    m.shell.browseAnswers = {"D:\\Apps", "D:\\", ""};
+    auto machine = m.machine();
+    EXPECT_EQ(Folder_Browse(machine, "Select target directory:"), "D:\\Apps");
+    EXPECT_EQ(Folder_Browse(machine, "t"), "D:");
+    EXPECT_EQ(Folder_Browse(machine, "t"), "");
+    EXPECT_EQ(m.shell.browseTitles.front(), "Select target directory:");
+}
+
+} // namespace
