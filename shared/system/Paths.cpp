@@ -18,5 +18,5 @@ std::string Path_GetParent(const std::string& path) {
 
 std::string FileNameOfPath(const std::string& path) {
     auto pos = path.find_last_of('\\');
-    return pos == std::string::npos ? path : path.substr(pos + 1);
+    return pos == std::string::npos ? std::string() : path.substr(pos + 1);
 }

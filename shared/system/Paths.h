@@ -11,5 +11,5 @@ std::string Path_GetRoot(const std::string& path);
 // The path up to and including its last "\", or empty when it holds none.
 std::string Path_GetParent(const std::string& path);
 
-// The text after the last "\" (the whole path when it holds none).
+// The text after the last "\"; empty when the path holds none.
 std::string FileNameOfPath(const std::string& path);

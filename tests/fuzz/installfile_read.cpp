@@ -3,10 +3,15 @@
 
 #include <cstdlib>
 
+// InstallFile_Read on any bytes: no crash, no read outside the file, never more
+// than 32767 entries of a kind, and what it read survives a write and a second
+// read unchanged.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    fakes::MemoryMachine m;
+    static fakes::MemoryMachine m;  // one machine for all inputs: each file is replaced
+    m.messages.shown.clear();
     m.files.addFile("C:\\SETUP\\Install.dat", std::vector<std::uint8_t>(data, data + size));
     auto machine = m.machine();
+
     InstallScript script;
     auto status = InstallFile_Read(machine, "C:\\SETUP\\Install.dat", script);
     if (status == InstallFileStatus::NotFound) std::abort();
@@ -14,7 +19,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         script.Shortcuts.size() > kInstallScriptMaxEntries)
         std::abort();
 
-    // What was read survives a write and a second read unchanged.
     if (!InstallFile_Write(machine, "C:\\SETUP\\Uninstall.dat", script)) std::abort();
     InstallScript again;
     again.Application = {"stale", "stale", "stale", "stale"};

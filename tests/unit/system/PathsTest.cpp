@@ -37,8 +37,8 @@ TEST(Paths, ParentAndFileName) {
     for (const auto& c : std::vector<Case>{{"C:\\a\\b.txt", "C:\\a\\", "b.txt"},
                                            {"C:\\a\\", "C:\\a\\", ""},
                                            {"C:\\", "C:\\", ""},
-                                           {"C:", "", "C:"},
-                                           {"name", "", "name"},
+                                           {"C:", "", ""},
+                                           {"name", "", ""},
                                            {"", "", ""}}) {
         EXPECT_EQ(Path_GetParent(c.path), c.parent) << c.path;
         EXPECT_EQ(FileNameOfPath(c.path), c.name) << c.path;
