@@ -8,6 +8,8 @@
 //     const tool::RegisterCommand registration{{"pack-build", "DIR OUT", "builds a pack", &run}};
 //     }
 //
+// A command that needs another library of the core links it from a file
+// tool/commands/<name>.cmake: target_link_libraries(tool_commands PUBLIC lib).
 // `args` holds the arguments after the command name. Report errors with a
 // clear line on context.err and return kExitFailure (kExitUsage for wrong
 // arguments); never throw out of run(). Routines of the core that show

@@ -1,10 +1,10 @@
 #include "shared/system/ShellLinks.h"
 
 #include "shared/system/DirectoryCreation.h"
-#include "shared/system/PlainFile.h"
 
 #include <algorithm>
 #include <cctype>
+#include <string_view>
 
 namespace {
 
