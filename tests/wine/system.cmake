@@ -13,3 +13,10 @@ target_link_libraries(win32_platform_test PRIVATE win32_platform gtest gmock)
 target_include_directories(win32_platform_test PRIVATE ${PROJECT_SOURCE_DIR})
 wine_script_test(win32_platform ${CMAKE_CURRENT_LIST_DIR}/system/with-drives.sh
                  $<TARGET_FILE:win32_platform_test>)
+
+# The registry, shell, drive and directory modules through the Win32 machine,
+# then the registry as Wine's query tool shows it.
+add_executable(system_modules_test ${CMAKE_CURRENT_LIST_DIR}/system/ModulesTest.cpp)
+target_link_libraries(system_modules_test PRIVATE system win32_platform gtest gtest_main gmock)
+target_include_directories(system_modules_test PRIVATE ${PROJECT_SOURCE_DIR})
+wine_script_test(system_modules ${CMAKE_CURRENT_LIST_DIR}/system/modules.sh $<TARGET_FILE:system_modules_test>)
