@@ -29,6 +29,11 @@ protected:
     platform::Machine& machine = win32.machine();
 };
 
+// This program has no title resource: its file's base name stands in.
+TEST_F(ModulesTest, ProgramWithoutTitleResourceIsTitledWithItsName) {
+    EXPECT_EQ(machine.processes.program().applicationTitle, "system_modules_test");
+}
+
 // ---------------------------------------------------------------- Rmod
 
 struct StoredValue {
