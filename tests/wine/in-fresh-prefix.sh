@@ -12,15 +12,19 @@ ensure_wine_template "$template" || exit 1
 
 export WINEPREFIX
 WINEPREFIX=$(mktemp -d "${TMPDIR:-/tmp}/wine-test.XXXXXX")
+# The prefix and its Wine server go also when the test is interrupted.
+cleanup() {
+    wineserver -k >/dev/null 2>&1
+    wineserver -w >/dev/null 2>&1
+    rm -rf "$WINEPREFIX"
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
 new_wine_prefix "$template" "$WINEPREFIX"
 unset DISPLAY
 
 # wineserver must not inherit the test runner's output pipe, or the runner
-# waits for it; start it on its own first.
-wineserver -p >/dev/null 2>&1 </dev/null
+# waits for it; start it on its own first. It stays up between the test's
+# Wine programs, and ends by itself a while after a killed test's last one.
+wineserver -p30 >/dev/null 2>&1 </dev/null
 "$@"
-rc=$?
-wineserver -k >/dev/null 2>&1
-wineserver -w >/dev/null 2>&1
-rm -rf "$WINEPREFIX"
-exit $rc

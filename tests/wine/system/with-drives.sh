@@ -22,6 +22,6 @@ drives="$WINEPREFIX/test-drives"
     done
 } >>"$WINEPREFIX/system.reg"
 rm -f "$WINEPREFIX/dosdevices/q:"
-wineserver -p >/dev/null 2>&1 </dev/null
+wineserver -p30 >/dev/null 2>&1 </dev/null
 
 wine "$@"
