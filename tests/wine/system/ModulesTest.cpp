@@ -29,9 +29,11 @@ protected:
     platform::Machine& machine = win32.machine();
 };
 
-// This program has no title resource: its file's base name stands in.
-TEST_F(ModulesTest, ProgramWithoutTitleResourceIsTitledWithItsName) {
+// This program has no title resource: its file's base name stands in. Drives
+// without a medium fail their queries instead of asking the user.
+TEST_F(ModulesTest, ProgramMachineIsTitledWithTheFileNameAndAsksNothingAboutDrives) {
     EXPECT_EQ(machine.processes.program().applicationTitle, "system_modules_test");
+    EXPECT_NE(GetErrorMode() & SEM_FAILCRITICALERRORS, 0u);
 }
 
 // ---------------------------------------------------------------- Rmod
