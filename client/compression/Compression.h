@@ -1,0 +1,60 @@
+// Compressed files: the method name at the start, then chunks decoded through
+// one stage or a chain of stages; the file is replaced only as a whole.
+#pragma once
+
+#include "client/TempFiles.h"
+#include "client/compression/Huffman.h"
+#include "client/compression/LZ77.h"
+#include "client/compression/RLE.h"
+#include "client/compression/ZLib.h"
+#include "shared/platform/CodecLibrary.h"
+#include "shared/platform/Platform.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace compression {
+
+inline constexpr std::size_t kMethodFieldSize = 20;
+inline constexpr std::int64_t kFirstChunkAt = 25;
+inline constexpr int kMaxChunks = 32767;
+
+enum class StageKind { Huffman, RLE, LZ77, ZLib };
+
+// The stages of a method name (already cut at NUL and lowered), in the
+// order they are applied; nothing for a name that is no method.
+std::optional<std::vector<StageKind>> StagesOfMethod(const std::string& method);
+// The method name field of a file's first bytes: cut at the first NUL, lowered.
+std::string MethodNameOfField(ByteView firstBytes);
+
+std::string GFCompression_GetDirectory(const std::string& path);
+
+// GFCompressionmod: owns the four stages for the program's lifetime (the
+// lz77 stage keeps its index stream between blocks and files).
+class Decompressor {
+public:
+    // `library` may be null: the built-in decoders are then always used.
+    Decompressor(platform::Machine machine, client::RandomGenerator& random,
+                 platform::CodecLibrary* library);
+
+    bool GFCompression_DecompressFile(const std::string& path, bool keepTemporary, std::string& temporaryName);
+    bool GFCompression_CodecLibraryPresent();
+    std::string GFCompression_GetTempFileName(const std::string& directory);
+
+    // Runs the stages of one chunk on buffer; consumed is the first stage's.
+    bool DecodeChunk(const std::vector<StageKind>& stages, Bytes& buffer, std::int32_t& consumed);
+
+private:
+    void showError(const std::string& text);
+    Stage& stage(StageKind kind);
+
+    platform::Machine machine_;
+    client::RandomGenerator& random_;
+    HuffmanStage huffman_;
+    RLEStage rle_;
+    LZ77Stage lz77_;
+    ZLibStage zlib_;
+};
+
+} // namespace compression

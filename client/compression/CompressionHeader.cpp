@@ -1,0 +1,48 @@
+#include "client/compression/CompressionHeader.h"
+
+#include <cstring>
+
+namespace compression {
+
+bool GFCompressionHeader_Init(GFCompressionHeader& header) {
+    header = {};
+    header.HeaderSize = kHeaderSize;
+    return true;
+}
+
+bool GFCompressionHeader_Read(ByteView data, GFCompressionHeader& header, const HeaderMessageSink& sink) {
+    header.CompressedSize = 0;
+    header.UncompressedSize = 0;
+    if (data.size() < static_cast<std::size_t>(kHeaderSize)) return false;
+    if (std::memcmp(data.data(), kHeaderString, kHeaderStringSize) != 0) {
+        if (sink) {
+            const std::string found(reinterpret_cast<const char*>(data.data()), kHeaderStringSize);
+            sink("internal error in GFCompressionHeader_Read(): wrong compression header string:\n'" +
+                 found + "' !");
+        }
+        return false;
+    }
+    std::int32_t compressed = 0, uncompressed = 0;
+    ReadInt32(data, 24, compressed);
+    ReadInt32(data, 28, uncompressed);
+    header.CompressedSize = compressed;
+    header.UncompressedSize = uncompressed;
+    return true;
+}
+
+bool GFCompressionHeader_Remove(Bytes& data, const GFCompressionHeader& header, std::int32_t& consumed) {
+    if (!InBounds(header.HeaderSize, header.CompressedSize, data.size())) return false;
+    consumed = header.HeaderSize + header.CompressedSize;
+    data.erase(data.begin(), data.begin() + header.HeaderSize);
+    data.resize(static_cast<std::size_t>(header.CompressedSize));
+    return true;
+}
+
+bool TakeChunkPayload(Bytes& data, GFCompressionHeader& header, std::int32_t& consumed,
+                      const HeaderMessageSink& sink) {
+    GFCompressionHeader_Init(header);
+    if (!GFCompressionHeader_Read(data, header, sink)) return false;
+    return GFCompressionHeader_Remove(data, header, consumed);
+}
+
+} // namespace compression

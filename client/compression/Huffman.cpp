@@ -1,0 +1,275 @@
+#include "client/compression/Huffman.h"
+
+#include <cstring>
+#include <memory>
+
+namespace compression {
+
+namespace {
+constexpr std::int64_t kLengthsAt = 8;    // 256 code lengths
+constexpr std::int64_t kCodeBitsAt = 264; // code bits, then the coded data
+
+inline std::uint64_t LoadBigEndian64(const std::uint8_t* p) {
+    std::uint64_t v;
+    std::memcpy(&v, p, 8);
+    return __builtin_bswap64(v);
+}
+
+void PutInt32(std::uint8_t* at, std::int32_t value) {
+    const auto v = static_cast<std::uint32_t>(value);
+    at[0] = static_cast<std::uint8_t>(v);
+    at[1] = static_cast<std::uint8_t>(v >> 8);
+    at[2] = static_cast<std::uint8_t>(v >> 16);
+    at[3] = static_cast<std::uint8_t>(v >> 24);
+}
+
+std::int32_t GetInt32(const std::uint8_t* at) {
+    return static_cast<std::int32_t>(std::uint32_t(at[0]) | std::uint32_t(at[1]) << 8 |
+                                     std::uint32_t(at[2]) << 16 | std::uint32_t(at[3]) << 24);
+}
+} // namespace
+
+bool GFCompression_HuffmanTree_Read(HuffmanTreeInfo& info, ByteView payload) {
+    info = {};
+    std::int32_t bitCount = 0;
+    if (!ReadInt32(payload, 4, bitCount) || bitCount < 0) return false;
+    const std::int64_t codeBytes = (std::int64_t(bitCount) + 7) / 8;
+    if (!InBounds(kLengthsAt, 256 + codeBytes, payload.size())) return false;
+    info.CodeBitCount = bitCount;
+    info.TreeByteCount = static_cast<std::int32_t>(256 + codeBytes);
+    info.treeData = payload.subspan(kLengthsAt, static_cast<std::size_t>(info.TreeByteCount));
+    return true;
+}
+
+bool GFCompression_HuffmanTree_BuildCodeTable(HuffmanCodeTable& table, const HuffmanTreeInfo& info) {
+    if (info.treeData.size() < 256) return false;
+    std::int64_t sum = 0;
+    for (int s = 0; s < 256; ++s) {
+        table[s].Length = info.treeData[s];
+        table[s].Bits.fill(0);
+        sum += table[s].Length;
+    }
+    // Lengths and CodeBitCount that disagree would read past the code bits.
+    if (sum != info.CodeBitCount) return false;
+    std::int64_t bit = 256 * 8;
+    for (int s = 0; s < 256; ++s) {
+        for (int b = 0; b < table[s].Length; ++b, ++bit)
+            table[s].Bits[b] = (info.treeData[bit >> 3] >> (7 - (bit & 7))) & 1;
+    }
+    return true;
+}
+
+void GFCompression_HuffmanTree_Sort(const HuffmanCodeTable& table, SortedOrder& sorted) {
+    for (int i = 0; i < 256; ++i) sorted[i] = {static_cast<std::uint8_t>(i), table[i].Length};
+    for (int k = 0; k < 256; ++k) {
+        std::int32_t smallest = 0;
+        for (int i = k; i < 256; ++i) {
+            const std::int32_t len = sorted[i].Length;
+            if (len != 0 && (smallest == 0 || len < smallest)) smallest = len;
+        }
+        int j = k;
+        while (sorted[j].Length != smallest) ++j;
+        std::swap(sorted[k], sorted[j]);
+    }
+}
+
+Bytes BuildSortedTableImage(const HuffmanCodeTable& table, const SortedOrder& sorted) {
+    Bytes image(kTableImageSize, 0);
+    std::int32_t first[256], last[256];
+    for (int L = 0; L < 256; ++L) first[L] = 0, last[L] = -1;
+    std::int32_t current = 0;
+    for (int i = 0; i < 256; ++i) {
+        std::uint8_t* e = image.data() + i * kTableEntrySize;
+        const SortedEntry& s = sorted[i];
+        e[0] = s.Symbol;
+        PutInt32(e + kEntryLengthAt, s.Length);
+        std::memcpy(e + kEntryBitsAt, table[s.Symbol].Bits.data(), 256);
+        if (s.Length != current) {
+            last[current] = i - 1;
+            current = s.Length;
+            first[current] = i;
+        }
+    }
+    last[current] = 255;
+    first[0] = 0;
+    last[0] = -1;
+    std::uint8_t* index = image.data() + 1 * kTableEntrySize;
+    for (int L = 0; L < 256; ++L) {
+        PutInt32(index + kEntryFirstAt + 4 * L, first[L]);
+        PutInt32(index + kEntryLastAt + 4 * L, last[L]);
+    }
+    return image;
+}
+
+bool ReadSortedTableImage(const std::uint8_t* image, HuffmanCodeTable& table, SortedOrder& sorted) {
+    bool seen[256] = {};
+    std::int32_t previous = 1;
+    for (int i = 0; i < 256; ++i) {
+        const std::uint8_t* e = image + i * kTableEntrySize;
+        const std::int32_t length = GetInt32(e + kEntryLengthAt);
+        if (length < 0 || length > 255 || seen[e[0]]) return false;
+        if (length != 0 && (previous == 0 || length < previous)) return false;
+        previous = length;
+        seen[e[0]] = true;
+        sorted[i] = {e[0], length};
+        HuffmanCode& code = table[e[0]];
+        code.Length = length;
+        for (int b = 0; b < 256; ++b) code.Bits[b] = b < length ? (e[kEntryBitsAt + b] & 1) : 0;
+    }
+    return true;
+}
+
+void HuffmanDecoder::build(const HuffmanCodeTable& table, const SortedOrder& sorted) {
+    nodes_.assign(1, Node{});
+    // Entries go in in table order, so of two equal codes the earlier keeps
+    // its node: the rule's "first entry of that length" wins.
+    for (const SortedEntry& s : sorted) {
+        if (s.Length == 0) continue;
+        std::int32_t node = 0;
+        const HuffmanCode& code = table[s.Symbol];
+        for (int b = 0; b < s.Length; ++b) {
+            std::int32_t& next = nodes_[node].child[code.Bits[b]];
+            if (next < 0) {
+                next = static_cast<std::int32_t>(nodes_.size());
+                nodes_.push_back(Node{}); // `next` is not used after this
+            }
+            node = nodes_[node].child[code.Bits[b]];
+        }
+        if (nodes_[node].symbol < 0) nodes_[node].symbol = s.Symbol;
+    }
+    lookup_.assign(std::size_t(1) << kLookupBits, 0);
+    fill(0, 0, 0);
+}
+
+void HuffmanDecoder::fill(std::int32_t node, int depth, std::uint32_t prefix) {
+    const Node& n = nodes_[node];
+    const std::size_t span = std::size_t(1) << (kLookupBits - depth);
+    std::uint32_t* at = lookup_.data() + (std::size_t(prefix) << (kLookupBits - depth));
+    if (n.symbol >= 0) {
+        const std::uint32_t value = std::uint32_t(n.symbol) | std::uint32_t(depth) << 8;
+        for (std::size_t i = 0; i < span; ++i) at[i] = value;
+        return;
+    }
+    if (depth == kLookupBits) {
+        *at = std::uint32_t(node) << 16;
+        return;
+    }
+    for (int b = 0; b < 2; ++b) {
+        if (n.child[b] >= 0) fill(n.child[b], depth + 1, prefix << 1 | b);
+        // Missing children keep 0: no code continues that way.
+    }
+}
+
+bool HuffmanDecoder::decodeSlow(std::int32_t node, ByteView payload, std::uint64_t& bit,
+                                std::uint8_t& symbol) const {
+    const std::uint64_t end = std::uint64_t(payload.size()) * 8;
+    for (;;) {
+        if (bit >= end) return false;
+        const int b = (payload[bit >> 3] >> (7 - (bit & 7))) & 1;
+        ++bit;
+        node = nodes_[node].child[b];
+        if (node < 0) return false;
+        if (nodes_[node].symbol >= 0) {
+            symbol = static_cast<std::uint8_t>(nodes_[node].symbol);
+            return true;
+        }
+    }
+}
+
+bool HuffmanDecoder::decode(ByteView payload, std::uint64_t bit, std::size_t count, std::uint8_t* out) const {
+    const std::uint64_t end = std::uint64_t(payload.size()) * 8;
+    const std::uint8_t* bytes = payload.data();
+    const std::uint32_t* lookup = lookup_.data();
+    constexpr int K = kLookupBits;
+    std::size_t i = 0;
+    // Fast part: eight whole bytes can be loaded at the cursor; one load
+    // gives at least 57 bits, enough for four lookups.
+    while (i < count && bit + 64 <= end) {
+        std::uint64_t window = LoadBigEndian64(bytes + (bit >> 3)) << (bit & 7);
+        int used = 0;
+        do {
+            const std::uint32_t e = lookup[window >> (64 - K)];
+            const int len = (e >> 8) & 0xFF;
+            if (len == 0) {
+                if (e == 0) return false;
+                bit += used + K;
+                if (!decodeSlow(static_cast<std::int32_t>(e >> 16), payload, bit, out[i])) return false;
+                ++i;
+                used = -1;
+                break;
+            }
+            out[i++] = static_cast<std::uint8_t>(e);
+            window <<= len;
+            used += len;
+        } while (i < count && used + K <= 57);
+        if (used >= 0) bit += used;
+    }
+    // The last bytes: pad with zero bits and check the match fits.
+    while (i < count) {
+        if (bit >= end) return false;
+        std::uint64_t window = 0;
+        for (std::uint64_t at = bit >> 3, k = 0; at < payload.size() && k < 8; ++at, ++k)
+            window |= std::uint64_t(bytes[at]) << (56 - 8 * k);
+        window <<= (bit & 7);
+        const std::uint64_t remaining = end - bit;
+        const std::uint32_t e = lookup[window >> (64 - K)];
+        const int len = (e >> 8) & 0xFF;
+        if (len == 0) {
+            if (e == 0 || remaining < static_cast<std::uint64_t>(K)) return false;
+            bit += K;
+            if (!decodeSlow(static_cast<std::int32_t>(e >> 16), payload, bit, out[i])) return false;
+            ++i;
+            continue;
+        }
+        if (static_cast<std::uint64_t>(len) > remaining) return false;
+        out[i++] = static_cast<std::uint8_t>(e);
+        bit += len;
+    }
+    return true;
+}
+
+bool GFCompression_Huffman_DecodeBuiltIn(const HuffmanCodeTable& table, const SortedOrder& sorted,
+                                         ByteView payload, std::int64_t startBit, std::int32_t decodedLength,
+                                         std::uint8_t* output) {
+    if (decodedLength <= 0) return decodedLength == 0;
+    HuffmanDecoder decoder;
+    decoder.build(table, sorted);
+    return decoder.decode(payload, FirstBitOfStartBit(startBit), static_cast<std::size_t>(decodedLength), output);
+}
+
+bool HuffmanStage::Decompress(Bytes& data, std::int32_t& consumed) {
+    GFCompressionHeader header;
+    if (!TakeChunkPayload(data, header, consumed, sink_)) return false;
+    const ByteView payload(data);
+
+    HuffmanTreeInfo info;
+    if (!GFCompression_HuffmanTree_Read(info, payload)) return false;
+    auto table = std::make_unique<HuffmanCodeTable>();
+    if (!GFCompression_HuffmanTree_BuildCodeTable(*table, info)) return false;
+    SortedOrder sorted;
+    GFCompression_HuffmanTree_Sort(*table, sorted);
+
+    std::int32_t decodedLength = 0;
+    ReadInt32(payload, 0, decodedLength);
+    // Every symbol takes at least one bit: a longer claim cannot be met and
+    // must not size the output.
+    const std::int64_t dataBytes = std::int64_t(payload.size()) - (kLengthsAt + info.TreeByteCount);
+    if (decodedLength < 0 || decodedLength > 8 * dataBytes) return false;
+    const std::int64_t startBit = 8 * (std::int64_t(info.TreeByteCount) + 9);
+
+    Bytes out(static_cast<std::size_t>(decodedLength), 0);
+    bool ok;
+    if (present_ && library_ && present_()) {
+        const Bytes image = BuildSortedTableImage(*table, sorted);
+        ok = library_->huffmanDecompressString(image.data(), static_cast<std::int32_t>(payload.size()),
+                                               payload.data(), static_cast<std::int32_t>(startBit),
+                                               decodedLength, out.data());
+    } else {
+        ok = GFCompression_Huffman_DecodeBuiltIn(*table, sorted, payload, startBit, decodedLength, out.data());
+    }
+    if (!ok) return false;
+    data = std::move(out);
+    return true;
+}
+
+} // namespace compression

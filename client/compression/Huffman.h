@@ -1,0 +1,104 @@
+// The huffman stage: a static code whose table travels in the payload.
+//
+// Decoding rule (it defines the output for every table, prefix-free or not):
+// take bits one at a time; after each bit, with L bits taken, the first entry
+// of the sorted table that has length L and those L bits wins. The table
+// decoder below gives the same bytes as that rule, faster: a binary trie of
+// all codes, where the first node on the path that ends a code is the
+// shortest match, plus a lookup table over the first kLookupBits bits.
+#pragma once
+
+#include "client/compression/CompressionHeader.h"
+
+#include "shared/platform/CodecLibrary.h"
+
+#include <array>
+#include <functional>
+
+namespace compression {
+
+struct HuffmanTreeInfo {
+    std::int32_t CodeBitCount = 0;
+    std::int32_t TreeByteCount = 0;
+    ByteView treeData;
+};
+
+struct HuffmanCode {
+    std::int32_t Length = 0;
+    std::array<std::uint8_t, 256> Bits{}; // Bits[0] is the first bit of the code
+};
+using HuffmanCodeTable = std::array<HuffmanCode, 256>;
+
+// The sorted table without its bits: symbol and length per position.
+struct SortedEntry {
+    std::uint8_t Symbol = 0;
+    std::int32_t Length = 0;
+};
+using SortedOrder = std::array<SortedEntry, 256>;
+
+// Layout of the sorted table's memory image, as the codec library reads it.
+inline constexpr std::size_t kTableEntrySize = 2312;
+inline constexpr std::size_t kTableImageSize = 256 * kTableEntrySize;
+inline constexpr std::size_t kEntryLengthAt = 4, kEntryBitsAt = 8, kEntryFirstAt = 264, kEntryLastAt = 1288;
+
+// Fails on a payload too short for its own fields or a negative CodeBitCount.
+bool GFCompression_HuffmanTree_Read(HuffmanTreeInfo& info, ByteView payload);
+// Fails when the code lengths do not add up to CodeBitCount.
+bool GFCompression_HuffmanTree_BuildCodeTable(HuffmanCodeTable& table, const HuffmanTreeInfo& info);
+// Non-zero lengths ascending, then the zero lengths; the order within a
+// length is the one the selection swaps produce (it decides which of two
+// equal codes wins, and it is the order the codec library sees).
+void GFCompression_HuffmanTree_Sort(const HuffmanCodeTable& table, SortedOrder& sorted);
+// The memory image with the per-length index in the entry at position 1.
+Bytes BuildSortedTableImage(const HuffmanCodeTable& table, const SortedOrder& sorted);
+// Reads an image back; fails unless its lengths are sorted as above.
+bool ReadSortedTableImage(const std::uint8_t* image, HuffmanCodeTable& table, SortedOrder& sorted);
+
+class HuffmanDecoder {
+public:
+    static constexpr int kLookupBits = 12;
+    void build(const HuffmanCodeTable& table, const SortedOrder& sorted);
+    // Decodes `count` symbols from bit `firstBit` (0 = most significant bit
+    // of payload byte 0). False when the data end first or no code matches.
+    bool decode(ByteView payload, std::uint64_t firstBit, std::size_t count, std::uint8_t* out) const;
+
+private:
+    struct Node {
+        std::int32_t child[2] = {-1, -1};
+        std::int32_t symbol = -1;
+    };
+    void fill(std::int32_t node, int depth, std::uint32_t prefix);
+    bool decodeSlow(std::int32_t node, ByteView payload, std::uint64_t& bit, std::uint8_t& symbol) const;
+
+    std::vector<Node> nodes_;
+    // symbol | length << 8 for a code of up to kLookupBits bits; otherwise
+    // node << 16 to go on bit by bit from that trie node; 0 = no code.
+    std::vector<std::uint32_t> lookup_;
+};
+
+// Converts the library's start bit (bits numbered from 1, 8 x (k + 1) being
+// the most significant bit of byte k) to a 0-based bit position.
+inline std::uint64_t FirstBitOfStartBit(std::int64_t startBit) { return static_cast<std::uint64_t>(startBit - 8); }
+
+bool GFCompression_Huffman_DecodeBuiltIn(const HuffmanCodeTable& table, const SortedOrder& sorted,
+                                         ByteView payload, std::int64_t startBit, std::int32_t decodedLength,
+                                         std::uint8_t* output);
+
+// Tells whether the codec library is to be used (asked anew for every block).
+using CodecLibraryPresence = std::function<bool()>;
+
+class HuffmanStage final : public Stage {
+public:
+    HuffmanStage(HeaderMessageSink sink = {}, CodecLibraryPresence present = {},
+                 platform::CodecLibrary* library = nullptr)
+        : sink_(std::move(sink)), present_(std::move(present)), library_(library) {}
+    // GFCompression_Huffman_Decompress.
+    bool Decompress(Bytes& data, std::int32_t& consumed) override;
+
+private:
+    HeaderMessageSink sink_;
+    CodecLibraryPresence present_;
+    platform::CodecLibrary* library_;
+};
+
+} // namespace compression

@@ -1,0 +1,42 @@
+// The lz77 stage: a main byte stream in which a marker byte stands for a
+// dictionary string chosen by a separate stream of 16-bit codes.
+#pragma once
+
+#include "client/compression/CompressionHeader.h"
+
+#include <string_view>
+#include <unordered_set>
+
+namespace compression {
+
+class LZ77Stage final : public Stage {
+public:
+    static constexpr std::int32_t kMaxEntries = 32766;
+    static constexpr std::int32_t kMaxCodes = 16384;
+
+    explicit LZ77Stage(HeaderMessageSink sink = {}) : sink_(std::move(sink)) {}
+
+    // GFCompression_LZ77_Decompress.
+    bool Decompress(Bytes& data, std::int32_t& consumed) override;
+
+    void GFCompression_LZ77_DictionaryReset();
+    // Skips empty entries, duplicates and entries beyond the 32,766th.
+    void GFCompression_LZ77_DictionaryAdd(ByteView bytes);
+
+    std::size_t dictionaryCount() const { return entries_.size(); }
+    ByteView dictionaryEntry(std::size_t number) const { return entries_.at(number - 1); }
+
+private:
+    bool decodePayload(Bytes& data);
+
+    HeaderMessageSink sink_;
+    // Persists between blocks: a block with IndexLength 0 reuses it.
+    Bytes indexStream_;
+    // Entries point into entryBytes_, which is reserved for the whole
+    // dictionary before any entry is added, so the views stay valid.
+    Bytes entryBytes_;
+    std::vector<ByteView> entries_;
+    std::unordered_set<std::string_view> known_;
+};
+
+} // namespace compression

@@ -1,0 +1,31 @@
+// Encoders for the four stages and whole compressed files, for the build
+// tool and the tests. The decoders never depend on this folder.
+#pragma once
+
+#include "client/compression/Compression.h"
+
+#include <optional>
+#include <string>
+
+namespace compression::encode {
+
+// A chunk: the 32-byte header, then the payload.
+Bytes MakeChunk(ByteView payload, std::int32_t uncompressedSize);
+
+// Bare payloads of one block each; nothing when the block cannot be coded
+// in one payload (the lz77 code limit).
+Bytes EncodeHuffmanPayload(ByteView input);
+Bytes EncodeRlePayload(ByteView input);
+std::optional<Bytes> EncodeLz77Payload(ByteView input);
+Bytes EncodeZlibPayload(ByteView input);
+
+// One stage's chunk for a block.
+std::optional<Bytes> EncodeStageChunk(StageKind stage, ByteView input);
+// The outer chunk of a method's stages (encoded in reverse order of decoding).
+std::optional<Bytes> EncodeMethodChunk(const std::vector<StageKind>& stages, ByteView input);
+
+// A whole compressed file for one of the seven method names (as written into
+// the name field); nothing for an unknown name.
+std::optional<Bytes> CompressFile(const std::string& method, ByteView content);
+
+} // namespace compression::encode

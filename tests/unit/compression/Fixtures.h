@@ -1,0 +1,45 @@
+// Byte fixtures written out by hand from the chunk and payload layouts.
+#pragma once
+
+#include "client/compression/Bytes.h"
+
+#include <initializer_list>
+#include <string>
+
+namespace fixtures {
+
+using compression::Bytes;
+
+inline void Put32(Bytes& b, std::int32_t v) {
+    for (int i = 0; i < 4; ++i) b.push_back(static_cast<std::uint8_t>(static_cast<std::uint32_t>(v) >> (8 * i)));
+}
+
+inline Bytes Concat(std::initializer_list<Bytes> parts) {
+    Bytes out;
+    for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
+    return out;
+}
+
+inline Bytes Int32(std::int32_t v) {
+    Bytes b;
+    Put32(b, v);
+    return b;
+}
+
+inline Bytes Text(const std::string& s) { return Bytes(s.begin(), s.end()); }
+
+// "GFCOMPRESSIONHEADER ", HeaderSize 32, CompressedSize, UncompressedSize.
+inline Bytes Chunk(const Bytes& payload, std::int32_t uncompressed = 0) {
+    return Concat({Text("GFCOMPRESSIONHEADER "), Int32(32), Int32(static_cast<std::int32_t>(payload.size())),
+                   Int32(uncompressed), payload});
+}
+
+// A 25-byte file start: the name NUL-padded to 20 bytes, 5 unread bytes.
+inline Bytes FileStart(const std::string& method) {
+    Bytes b = Text(method);
+    b.resize(20, 0);
+    b.insert(b.end(), {'x', 'x', 'x', 'x', 'x'});
+    return b;
+}
+
+} // namespace fixtures
