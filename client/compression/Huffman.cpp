@@ -60,16 +60,38 @@ bool GFCompression_HuffmanTree_BuildCodeTable(HuffmanCodeTable& table, const Huf
 }
 
 void GFCompression_HuffmanTree_Sort(const HuffmanCodeTable& table, SortedOrder& sorted) {
-    for (int i = 0; i < 256; ++i) sorted[i] = {static_cast<std::uint8_t>(i), table[i].Length};
-    for (int k = 0; k < 256; ++k) {
-        std::int32_t smallest = 0;
-        for (int i = k; i < 256; ++i) {
-            const std::int32_t len = sorted[i].Length;
-            if (len != 0 && (smallest == 0 || len < smallest)) smallest = len;
+    // The selection swaps, step k: take the smallest non-zero length among
+    // positions k..255 and swap position k with the first position of that
+    // length. Instead of scanning, each length keeps a bit set of the
+    // positions >= k that hold it, and one bit set says which lengths occur.
+    std::uint64_t positions[256][4] = {};
+    std::uint64_t lengths[4] = {};
+    auto set = [](std::uint64_t* bits, int i) { bits[i >> 6] |= std::uint64_t(1) << (i & 63); };
+    auto clear = [](std::uint64_t* bits, int i) { bits[i >> 6] &= ~(std::uint64_t(1) << (i & 63)); };
+    auto lowest = [](const std::uint64_t* bits) {
+        for (int w = 0; w < 4; ++w)
+            if (bits[w]) return 64 * w + __builtin_ctzll(bits[w]);
+        return -1;
+    };
+    for (int i = 0; i < 256; ++i) {
+        sorted[i] = {static_cast<std::uint8_t>(i), table[i].Length};
+        if (table[i].Length > 0 && table[i].Length < 256) {
+            set(positions[table[i].Length], i);
+            set(lengths, table[i].Length);
         }
-        int j = k;
-        while (sorted[j].Length != smallest) ++j;
+    }
+    for (int k = 0; k < 256; ++k) {
+        const int smallest = lowest(lengths);
+        if (smallest < 0) break; // only zero lengths left: every swap is with itself
+        const int j = lowest(positions[smallest]);
+        const std::int32_t movedLength = sorted[k].Length;
         std::swap(sorted[k], sorted[j]);
+        clear(positions[smallest], j);
+        if (j != k && movedLength != 0) {
+            clear(positions[movedLength], k);
+            set(positions[movedLength], j);
+        }
+        if (lowest(positions[smallest]) < 0) clear(lengths, smallest);
     }
 }
 
