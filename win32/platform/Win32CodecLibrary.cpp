@@ -1,0 +1,73 @@
+#include "win32/platform/Win32CodecLibrary.h"
+
+#include <windows.h>
+
+#include <string>
+
+namespace win32 {
+
+namespace {
+
+using HuffmanFn = std::int32_t(WINAPI*)(const void*, std::int32_t, const void*, std::int32_t, std::int32_t, void*);
+using RleFn = std::int32_t(WINAPI*)(std::int32_t, const void*);
+using FetchFn = std::int32_t(WINAPI*)(std::int32_t, void*);
+
+#ifndef LOAD_LIBRARY_SEARCH_SYSTEM32
+#define LOAD_LIBRARY_SEARCH_SYSTEM32 0x00000800
+#endif
+
+HMODULE LoadFromSystemDirectory() {
+    char buffer[MAX_PATH + 1] = {};
+    const UINT length = GetSystemDirectoryA(buffer, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH) return nullptr;
+    std::string path(buffer, length);
+    if (path.back() != '\\') path += '\\';
+    path += "strcodec.dll";
+    // Full path, and the library's own imports from the system directory
+    // only; systems without that flag refuse it, and then the full path
+    // alone still pins the library itself.
+    HMODULE module = LoadLibraryExA(path.c_str(), nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+    if (!module && GetLastError() == ERROR_INVALID_PARAMETER) module = LoadLibraryExA(path.c_str(), nullptr, 0);
+    return module;
+}
+
+} // namespace
+
+Win32CodecLibrary::~Win32CodecLibrary() {
+    if (module_) FreeLibrary(static_cast<HMODULE>(module_));
+}
+
+void* Win32CodecLibrary::function(const char* name) {
+    if (!tried_) {
+        tried_ = true;
+        module_ = LoadFromSystemDirectory();
+    }
+    if (!module_) return nullptr;
+    return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(module_), name));
+}
+
+bool Win32CodecLibrary::huffmanDecompressString(const std::uint8_t* sortedTable, std::int32_t payloadLength,
+                                                const std::uint8_t* payload, std::int32_t startBit,
+                                                std::int32_t decodedLength, std::uint8_t* output) {
+    auto fn = reinterpret_cast<HuffmanFn>(function("Huffman_DecompressString"));
+    if (!fn) return false;
+    fn(sortedTable, payloadLength, payload, startBit, decodedLength, output);
+    return true;
+}
+
+bool Win32CodecLibrary::rleDecompressString(std::int32_t payloadLength, const std::uint8_t* payload,
+                                            std::int32_t& decodedLength) {
+    auto fn = reinterpret_cast<RleFn>(function("RLE_DecompressString"));
+    if (!fn) return false;
+    decodedLength = fn(payloadLength, payload);
+    return true;
+}
+
+bool Win32CodecLibrary::getCompressionByteString(std::int32_t count, std::uint8_t* buffer) {
+    auto fn = reinterpret_cast<FetchFn>(function("GetCompressionByteString"));
+    if (!fn) return false;
+    fn(count, buffer);
+    return true;
+}
+
+} // namespace win32
