@@ -140,7 +140,9 @@ TEST(HuffmanRule, TableDecoderMatchesTheRuleOnEveryTable) {
         decoder.build(*table, sorted);
         const bool ok = decoder.decode(payload, firstBit, count, out.data());
         ASSERT_EQ(ok, expected.has_value()) << "round " << round;
-        if (ok) ASSERT_EQ(out, *expected) << "round " << round;
+        if (ok) {
+            ASSERT_EQ(out, *expected) << "round " << round;
+        }
         (ok ? decodedBlocks : failedBlocks)++;
     }
     // Both outcomes must really have been exercised.

@@ -3,6 +3,8 @@
 # (never loaded), present in the system directory, present but incomplete.
 # Usage: codec_library.sh CHECK_EXE GOOD_DLL PLANTED_DLL INCOMPLETE_DLL
 set -euo pipefail
+# The prefix shares system32 files with its template through hard links:
+# replace files, never write into them.
 check=$1 good=$2 planted=$3 incomplete=$4
 sys32="$WINEPREFIX/drive_c/windows/system32"
 app="$WINEPREFIX/drive_c/app"
@@ -12,9 +14,9 @@ run() { echo "== $1"; wine 'C:\app\check.exe' "$1"; }
 
 rm -f "$sys32/strcodec.dll"
 run builtin
-cp "$planted" "$app/strcodec.dll"
+cp --remove-destination "$planted" "$app/strcodec.dll"
 run builtin
-cp "$good" "$sys32/strcodec.dll"
+cp --remove-destination "$good" "$sys32/strcodec.dll"
 run library
-cp "$incomplete" "$sys32/strcodec.dll"
+cp --remove-destination "$incomplete" "$sys32/strcodec.dll"
 run incomplete
