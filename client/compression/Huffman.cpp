@@ -161,6 +161,28 @@ void HuffmanDecoder::build(const HuffmanCodeTable& table, const SortedOrder& sor
     }
     lookup_.assign(std::size_t(1) << kLookupBits, 0);
     fill(0, 0, 0);
+
+    constexpr std::uint32_t kMask = (1u << kLookupBits) - 1;
+    pairs_.assign(lookup_.size(), 0);
+    for (std::uint32_t p = 0; p <= kMask; ++p) {
+        const std::uint32_t first = lookup_[p];
+        const std::uint32_t firstBits = (first >> 8) & 0xFF;
+        if (firstBits == 0) continue;
+        std::uint32_t entry = (first & 0xFF) | firstBits << 16 | 1u << 24;
+        // The second code may only depend on bits inside the pattern.
+        const std::uint32_t second = lookup_[(p << firstBits) & kMask];
+        const std::uint32_t secondBits = (second >> 8) & 0xFF;
+        if (secondBits != 0 && firstBits + secondBits <= kLookupBits)
+            entry = (first & 0xFF) | (second & 0xFF) << 8 | (firstBits + secondBits) << 16 | 2u << 24;
+        pairs_[p] = entry;
+    }
+
+    identity_ = true;
+    for (int s = 0; s < 256 && identity_; ++s) {
+        if (table[s].Length != 8) identity_ = false;
+        for (int b = 0; b < 8 && identity_; ++b)
+            if (table[s].Bits[b] != ((s >> (7 - b)) & 1)) identity_ = false;
+    }
 }
 
 void HuffmanDecoder::fill(std::int32_t node, int depth, std::uint32_t prefix) {
@@ -204,26 +226,38 @@ bool HuffmanDecoder::decode(ByteView payload, std::uint64_t bit, std::size_t cou
     const std::uint32_t* lookup = lookup_.data();
     constexpr int K = kLookupBits;
     std::size_t i = 0;
+    if (identity_ && bit % 8 == 0) {
+        // All codes are eight bits long and spell their own byte.
+        if ((end - bit) / 8 < count) return false;
+        std::memcpy(out, bytes + bit / 8, count);
+        return true;
+    }
+    const std::uint32_t* pairs = pairs_.data();
     // Fast part: eight whole bytes can be loaded at the cursor; one load
-    // gives at least 57 bits, enough for four lookups.
-    while (i < count && bit + 64 <= end) {
+    // gives at least 57 bits, enough for four lookups. Two output bytes are
+    // written per lookup, so it stops one short of the end.
+    while (i + 2 <= count && bit + 64 <= end) {
         std::uint64_t window = LoadBigEndian64(bytes + (bit >> 3)) << (bit & 7);
         int used = 0;
         do {
-            const std::uint32_t e = lookup[window >> (64 - K)];
-            const int len = (e >> 8) & 0xFF;
-            if (len == 0) {
-                if (e == 0) return false;
+            const std::uint32_t e = pairs[window >> (64 - K)];
+            const std::uint32_t symbols = e >> 24;
+            if (symbols == 0) {
+                const std::uint32_t single = lookup[window >> (64 - K)];
+                if (single == 0) return false;
                 bit += used + K;
-                if (!decodeSlow(static_cast<std::int32_t>(e >> 16), payload, bit, out[i])) return false;
+                if (!decodeSlow(static_cast<std::int32_t>(single >> 16), payload, bit, out[i])) return false;
                 ++i;
                 used = -1;
                 break;
             }
-            out[i++] = static_cast<std::uint8_t>(e);
+            const int len = (e >> 16) & 0xFF;
+            out[i] = static_cast<std::uint8_t>(e);
+            out[i + 1] = static_cast<std::uint8_t>(e >> 8);
+            i += symbols;
             window <<= len;
             used += len;
-        } while (i < count && used + K <= 57);
+        } while (i + 2 <= count && used + K <= 57);
         if (used >= 0) bit += used;
     }
     // The last bytes: pad with zero bits and check the match fits.

@@ -74,6 +74,12 @@ private:
     // symbol | length << 8 for a code of up to kLookupBits bits; otherwise
     // node << 16 to go on bit by bit from that trie node; 0 = no code.
     std::vector<std::uint32_t> lookup_;
+    // Two symbols per lookup where both codes fit in kLookupBits bits:
+    // first | second << 8 | bits << 16 | symbols << 24 (symbols 1 or 2);
+    // symbols 0 sends the decoder to lookup_.
+    std::vector<std::uint32_t> pairs_;
+    // Every byte coded as itself in eight bits: the data are the output.
+    bool identity_ = false;
 };
 
 // Converts the library's start bit (bits numbered from 1, 8 x (k + 1) being

@@ -1,34 +1,87 @@
 #include "client/compression/LZ77.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace compression {
 
 namespace {
-std::string_view AsText(ByteView bytes) {
-    return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
+
+std::uint64_t HashBytes(ByteView bytes) {
+    std::uint64_t h = 0x9E3779B97F4A7C15ull ^ bytes.size();
+    std::size_t i = 0;
+    for (; i + 8 <= bytes.size(); i += 8) {
+        std::uint64_t v;
+        std::memcpy(&v, bytes.data() + i, 8);
+        h = (h ^ v) * 0xFF51AFD7ED558CCDull;
+        h ^= h >> 32;
+    }
+    for (; i < bytes.size(); ++i) h = (h ^ bytes[i]) * 0x100000001B3ull;
+    return h ^ (h >> 29);
 }
+
+// Output with 16 bytes of slack, so that short copies can move 16 bytes at
+// once; it grows as the block produces bytes, never ahead of them.
+class Output {
+public:
+    explicit Output(std::size_t initial) : bytes_(initial + kSlack) {}
+    // Room for n more bytes (plus slack); the caller has checked the total.
+    void reserve(std::size_t n) {
+        if (size_ + n + kSlack > bytes_.size()) bytes_.resize(std::max(bytes_.size() * 2, size_ + n + kSlack));
+    }
+    // Copies n bytes from src, which may be read up to `readable` bytes.
+    void copy(const std::uint8_t* src, std::size_t n, std::size_t readable) {
+        std::uint8_t* o = bytes_.data() + size_;
+        if (n <= kSlack && readable >= kSlack) std::memcpy(o, src, kSlack);
+        else if (n) std::memcpy(o, src, n);
+        size_ += n;
+    }
+    void put(std::uint8_t b) { bytes_[size_++] = b; }
+    Bytes take() {
+        bytes_.resize(size_);
+        return std::move(bytes_);
+    }
+
+private:
+    static constexpr std::size_t kSlack = 16;
+    Bytes bytes_;
+    std::size_t size_ = 0;
+};
+
 } // namespace
 
 void LZ77Stage::GFCompression_LZ77_DictionaryReset() {
     entries_.clear();
-    known_.clear();
-    entryBytes_.clear();
+    hashes_.clear();
+    for (std::uint32_t at : usedSlots_) slots_[at] = 0;
+    usedSlots_.clear();
+}
+
+bool LZ77Stage::isKnown(ByteView bytes, std::uint64_t hash) const {
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
+        const std::uint32_t number = slots_[at];
+        if (number == 0) return false;
+        const ByteView e = entries_[number - 1];
+        if (hashes_[number - 1] == hash && e.size() == bytes.size() &&
+            std::memcmp(e.data(), bytes.data(), bytes.size()) == 0)
+            return true;
+    }
 }
 
 void LZ77Stage::GFCompression_LZ77_DictionaryAdd(ByteView bytes) {
     if (bytes.empty()) return;
-    if (known_.contains(AsText(bytes))) return;
+    if (slots_.size() < 2 * static_cast<std::size_t>(kMaxEntries)) slots_.assign(65536, 0);
+    const std::uint64_t hash = HashBytes(bytes);
+    if (isKnown(bytes, hash)) return;
     if (entries_.size() >= static_cast<std::size_t>(kMaxEntries)) return;
-    if (entryBytes_.size() + bytes.size() > entryBytes_.capacity()) {
-        // Callers reserve room first; a view must never be moved under us.
-        return;
-    }
-    const std::size_t start = entryBytes_.size();
-    entryBytes_.insert(entryBytes_.end(), bytes.begin(), bytes.end());
-    const ByteView stored(entryBytes_.data() + start, bytes.size());
-    entries_.push_back(stored);
-    known_.insert(AsText(stored));
+    entries_.push_back(bytes);
+    hashes_.push_back(hash);
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t at = hash & mask;
+    while (slots_[at] != 0) at = (at + 1) & mask;
+    slots_[at] = static_cast<std::uint32_t>(entries_.size());
+    usedSlots_.push_back(static_cast<std::uint32_t>(at));
 }
 
 bool LZ77Stage::Decompress(Bytes& data, std::int32_t& consumed) {
@@ -38,7 +91,11 @@ bool LZ77Stage::Decompress(Bytes& data, std::int32_t& consumed) {
 }
 
 bool LZ77Stage::decodePayload(Bytes& data) {
-    const ByteView payload(data);
+    // Entries added by a caller between blocks point elsewhere: start clean.
+    GFCompression_LZ77_DictionaryReset();
+    block_ = std::move(data);
+    data.clear();
+    const ByteView payload(block_);
     const std::int64_t n = static_cast<std::int64_t>(payload.size());
 
     std::int32_t decodedLength = 0, mainLength = 0, indexLength = 0;
@@ -56,9 +113,7 @@ bool LZ77Stage::decodePayload(Bytes& data) {
 
     // Dictionary: an entry is taken only when at least one payload byte
     // follows it, so one that ends at the last byte is left out.
-    GFCompression_LZ77_DictionaryReset();
     std::int64_t p = indexAt + 4 + indexLength;
-    entryBytes_.reserve(static_cast<std::size_t>(n - p > 0 ? n - p : 0));
     while (p + 4 < n) {
         std::int32_t entryLength = 0;
         ReadInt32(payload, p, entryLength);
@@ -68,53 +123,45 @@ bool LZ77Stage::decodePayload(Bytes& data) {
         p += 4 + entryLength;
     }
 
-    // First pass: check every code and add up the output, so the output is
-    // sized by what the block really produces, never by DecodedLength alone.
+    // One pass; every code is checked before it is used, and the output
+    // grows only with what the block really produces (never beyond
+    // DecodedLength), so DecodedLength alone never sizes anything.
     const std::uint8_t* main = payload.data() + 9;
     const std::uint8_t* mainEnd = main + mainLength;
+    const std::uint8_t* payloadEnd = payload.data() + payload.size();
     const std::uint8_t* codes = indexStream_.data();
-    const std::size_t codeBytes = indexStream_.size();
-    auto codeAt = [&](std::size_t k) {
-        return static_cast<std::int16_t>(codes[2 * k] | codes[2 * k + 1] << 8);
-    };
-    std::int64_t total = 0;
-    std::size_t codeCount = 0;
+    const std::size_t codeCount = std::min<std::size_t>(indexStream_.size() / 2, kMaxCodes);
+    const std::size_t limit = static_cast<std::size_t>(decodedLength);
+    Output out(std::min<std::size_t>(limit, 2 * static_cast<std::size_t>(mainLength) + 256));
+    std::size_t total = 0, k = 0;
     for (const std::uint8_t* at = main; at < mainEnd;) {
         const auto* m = static_cast<const std::uint8_t*>(std::memchr(at, marker, mainEnd - at));
-        if (!m) {
-            total += mainEnd - at;
-            break;
-        }
-        total += m - at;
-        if (codeCount >= static_cast<std::size_t>(kMaxCodes) || 2 * codeCount + 2 > codeBytes) return false;
-        const std::int16_t c = codeAt(codeCount++);
-        if (c < 0 || static_cast<std::size_t>(c) > entries_.size()) return false;
-        total += c == 0 ? 1 : static_cast<std::int64_t>(entries_[c - 1].size());
-        if (total > decodedLength) return false;
-        at = m + 1;
-    }
-    if (total > decodedLength) return false;
-
-    Bytes out(static_cast<std::size_t>(total));
-    std::uint8_t* o = out.data();
-    std::size_t k = 0;
-    for (const std::uint8_t* at = main; total > 0 && at < mainEnd;) {
-        const auto* m = static_cast<const std::uint8_t*>(std::memchr(at, marker, mainEnd - at));
         const std::uint8_t* literalEnd = m ? m : mainEnd;
-        std::memcpy(o, at, literalEnd - at);
-        o += literalEnd - at;
+        const std::size_t literals = literalEnd - at;
+        if (total + literals > limit) return false;
+        out.reserve(literals);
+        out.copy(at, literals, payloadEnd - at);
+        total += literals;
         if (!m) break;
-        const std::int16_t c = codeAt(k++);
+        if (k >= codeCount) return false; // more markers than codes, or past the 16,384th
+        const std::int16_t c = static_cast<std::int16_t>(codes[2 * k] | codes[2 * k + 1] << 8);
+        ++k;
+        if (c < 0 || static_cast<std::size_t>(c) > entries_.size()) return false;
         if (c == 0) {
-            *o++ = marker;
+            if (total + 1 > limit) return false;
+            out.reserve(1);
+            out.put(marker);
+            ++total;
         } else {
             const ByteView entry = entries_[c - 1];
-            std::memcpy(o, entry.data(), entry.size());
-            o += entry.size();
+            if (total + entry.size() > limit) return false;
+            out.reserve(entry.size());
+            out.copy(entry.data(), entry.size(), payloadEnd - entry.data());
+            total += entry.size();
         }
         at = m + 1;
     }
-    data = std::move(out);
+    data = out.take();
     return true;
 }
 

@@ -4,8 +4,6 @@
 
 #include "client/compression/CompressionHeader.h"
 
-#include <string_view>
-#include <unordered_set>
 
 namespace compression {
 
@@ -28,15 +26,19 @@ public:
 
 private:
     bool decodePayload(Bytes& data);
+    bool isKnown(ByteView bytes, std::uint64_t hash) const;
 
     HeaderMessageSink sink_;
     // Persists between blocks: a block with IndexLength 0 reuses it.
     Bytes indexStream_;
-    // Entries point into entryBytes_, which is reserved for the whole
-    // dictionary before any entry is added, so the views stay valid.
-    Bytes entryBytes_;
+    // The current block's payload; the dictionary entries point into it
+    // (emptied at the start of every block, so they never outlive it).
+    Bytes block_;
     std::vector<ByteView> entries_;
-    std::unordered_set<std::string_view> known_;
+    // Open-addressing set of entry numbers (0 = empty) for the duplicate test.
+    std::vector<std::uint32_t> slots_;
+    std::vector<std::uint64_t> hashes_;
+    std::vector<std::uint32_t> usedSlots_;
 };
 
 } // namespace compression

@@ -109,7 +109,13 @@ Bytes MakeChunk(ByteView payload, std::int32_t uncompressedSize) {
 Bytes EncodeHuffmanPayload(ByteView input) {
     std::array<std::uint64_t, 256> freq{};
     for (std::uint8_t b : input) ++freq[b];
-    const std::array<int, 256> length = CodeLengths(freq);
+    std::array<int, 256> length = CodeLengths(freq);
+    // When the code saves next to nothing (data already compressed), every
+    // byte gets eight bits and, being canonical, codes as itself: the
+    // decoder then copies instead of looking up.
+    std::uint64_t codedBits = 0;
+    for (int s = 0; s < 256; ++s) codedBits += freq[s] * length[s];
+    if (!input.empty() && codedBits * 100 >= std::uint64_t(input.size()) * 8 * 99) length.fill(8);
 
     // Canonical codes: prefix-free, assigned by (length, symbol).
     std::array<std::uint32_t, 256> code{};

@@ -85,7 +85,7 @@ TEST_F(DecompressFile, ChunkOutputsAreAppendedInFileOrder) {
 }
 
 TEST_F(DecompressFile, MissingFileOrDirectoryPathShowsNotFound) {
-    for (const std::string path : {std::string("C:\\APP\\none.bin"), std::string("C:\\APP\\"), std::string()}) {
+    for (const std::string& path : {std::string("C:\\APP\\none.bin"), std::string("C:\\APP\\"), std::string()}) {
         m.messages.shown.clear();
         EXPECT_FALSE(run(path));
         ASSERT_EQ(m.messages.shown.size(), 1u);
@@ -228,8 +228,8 @@ TEST_F(WithCodecLibrary, SameBytesWithAndWithoutForEveryLibraryMethod) {
 TEST_F(WithCodecLibrary, UnloadableOrIncompleteLibraryTakesTheErrorPath) {
     install();
     const Bytes file = *compression::encode::CompressFile("rle huffman", Text("some text, some text"));
-    for (const std::string missing : {"", "Huffman_DecompressString", "RLE_DecompressString", "GetCompressionByteString"}) {
-        library.loadable = !missing.empty();
+    for (const char* missing : {"", "Huffman_DecompressString", "RLE_DecompressString", "GetCompressionByteString"}) {
+        library.loadable = *missing != 0;
         library.missing = {missing};
         m.files.addFile(kFile, file);
         EXPECT_FALSE(run()) << missing;

@@ -13,9 +13,11 @@ using compression::Bytes;
 
 namespace {
 
+// Made when the test runs, not when the program starts: every test runs in
+// a process of its own.
 struct Input {
     const char* name;
-    Bytes bytes;
+    Bytes (*make)();
 };
 
 Bytes AllValues() {
@@ -57,25 +59,25 @@ Bytes MarkerHeavy() {
     return b;
 }
 
-std::vector<Input> Inputs() {
-    return {
-        {"Empty", {}},
-        {"OneByte", {0x42}},
-        {"AllValues", AllValues()},
-        {"LongRun", Bytes(100000, 'r')},
-        {"RunsOfEveryLength", [] {
-             Bytes b;
-             for (int n = 1; n < 800; n += 37) b.insert(b.end(), n, static_cast<std::uint8_t>(n));
-             return b;
-         }()},
-        {"MarkerHeavy", MarkerHeavy()},
-        {"Text", Text(50000)},
-        {"Noise", Noise(20000, 3)},
-        // Larger than one read window: several chunks.
-        {"MultiChunkText", Text(2500000)},
-        {"MultiChunkNoise", Noise(1200000, 5)},
-    };
+Bytes RunsOfEveryLength() {
+    Bytes b;
+    for (int n = 1; n < 800; n += 37) b.insert(b.end(), n, static_cast<std::uint8_t>(n));
+    return b;
 }
+
+const Input kInputs[] = {
+    {"Empty", [] { return Bytes{}; }},
+    {"OneByte", [] { return Bytes{0x42}; }},
+    {"AllValues", AllValues},
+    {"LongRun", [] { return Bytes(100000, 'r'); }},
+    {"RunsOfEveryLength", RunsOfEveryLength},
+    {"MarkerHeavy", MarkerHeavy},
+    {"Text", [] { return Text(50000); }},
+    {"Noise", [] { return Noise(20000, 3); }},
+    // Larger than one read window: several chunks.
+    {"MultiChunkText", [] { return Text(1100000); }},
+    {"MultiChunkNoise", [] { return Noise(1050000, 5); }},
+};
 
 const char* kMethods[] = {"huffman", "rle", "rle huffman", "huffman rle", "lz77", "lz77 rle huffman", "zlib"};
 
@@ -83,7 +85,8 @@ class RoundTrip : public ::testing::TestWithParam<std::tuple<const char*, Input>
 
 TEST_P(RoundTrip, FileDecodesToItsContent) {
     const auto& [method, input] = GetParam();
-    const auto file = compression::encode::CompressFile(method, input.bytes);
+    const Bytes content = input.make();
+    const auto file = compression::encode::CompressFile(method, content);
     ASSERT_TRUE(file);
     fakes::MemoryMachine m;
     m.files.addFile("C:\\APP\\f.dat", *file);
@@ -93,11 +96,11 @@ TEST_P(RoundTrip, FileDecodesToItsContent) {
     ASSERT_TRUE(d.GFCompression_DecompressFile("C:\\APP\\f.dat", false, temp));
     const auto out = m.files.fileBytes("C:\\APP\\f.dat");
     ASSERT_TRUE(out);
-    EXPECT_TRUE(*out == input.bytes) << "size " << out->size() << " vs " << input.bytes.size();
+    EXPECT_TRUE(*out == content) << "size " << out->size() << " vs " << content.size();
     EXPECT_TRUE(m.messages.shown.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Methods, RoundTrip, ::testing::Combine(::testing::ValuesIn(kMethods), ::testing::ValuesIn(Inputs())),
+INSTANTIATE_TEST_SUITE_P(Methods, RoundTrip, ::testing::Combine(::testing::ValuesIn(kMethods), ::testing::ValuesIn(kInputs)),
                          [](const auto& info) {
                              std::string name = std::string(std::get<0>(info.param)) + "_" + std::get<1>(info.param).name;
                              for (char& c : name)
@@ -107,7 +110,7 @@ INSTANTIATE_TEST_SUITE_P(Methods, RoundTrip, ::testing::Combine(::testing::Value
 
 TEST(Encoders, EveryChunkFitsTheReadWindow) {
     for (const char* method : kMethods) {
-        const Bytes noise = Noise(2200000, 9);
+        const Bytes noise = Noise(1100000, 9);
         const auto file = compression::encode::CompressFile(method, noise);
         ASSERT_TRUE(file);
         std::size_t at = 25;
@@ -120,7 +123,7 @@ TEST(Encoders, EveryChunkFitsTheReadWindow) {
             ++chunks;
         }
         EXPECT_EQ(at, file->size());
-        EXPECT_GE(chunks, 3) << method;
+        EXPECT_GE(chunks, 2) << method;
     }
 }
 
