@@ -1,0 +1,68 @@
+// setupmaker compress / decompress on real files of the build machine.
+#include "tool/Command.h"
+#include "tool/ToolMachine.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct ToolCommands : ::testing::Test {
+    fs::path dir = fs::temp_directory_path() / ("compression-tool-" + std::to_string(::getpid()));
+    std::ostringstream out, err;
+    tool::ToolMachine toolMachine{err};
+    platform::Machine machine = toolMachine.machine();
+    tool::Context context{machine, out, err};
+
+    ToolCommands() { fs::create_directories(dir); }
+    ~ToolCommands() override { fs::remove_all(dir); }
+
+    int run(std::vector<std::string> args) { return tool::RunTool(context, args); }
+    std::string path(const char* name) { return (dir / name).string(); }
+    static std::string read(const std::string& p) {
+        std::ifstream in(p, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), {}};
+    }
+    static void write(const std::string& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
+    std::vector<std::string> files() {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+};
+
+TEST_F(ToolCommands, EveryMethodCompressesAndDecompressesInPlace) {
+    std::string content;
+    for (int i = 0; i < 20000; ++i) content += "line " + std::to_string(i % 37) + " of the script\r\n";
+    write(path("plain.txt"), content);
+    for (const char* method : {"huffman", "rle", "rle huffman", "huffman rle", "lz77", "lz77 rle huffman", "zlib"}) {
+        ASSERT_EQ(run({"compress", method, path("plain.txt"), path("packed.dat")}), tool::kExitOk) << err.str();
+        EXPECT_EQ(read(path("packed.dat")).substr(0, std::string(method).size()), method);
+        ASSERT_EQ(run({"decompress", path("packed.dat")}), tool::kExitOk) << err.str();
+        EXPECT_EQ(read(path("packed.dat")), content) << method;
+        EXPECT_EQ(files(), (std::vector<std::string>{"packed.dat", "plain.txt"})); // no temporary file left
+    }
+}
+
+TEST_F(ToolCommands, UncompressedFilesAreLeftAndBadInputIsRefused) {
+    write(path("plain.txt"), "not compressed");
+    EXPECT_EQ(run({"decompress", path("plain.txt")}), tool::kExitOk);
+    EXPECT_EQ(read(path("plain.txt")), "not compressed");
+    EXPECT_NE(out.str().find("not compressed; left unchanged"), std::string::npos);
+
+    EXPECT_EQ(run({"compress", "deflate", path("plain.txt"), path("x")}), tool::kExitUsage);
+    EXPECT_EQ(run({"compress", "zlib", path("missing"), path("x")}), tool::kExitFailure);
+
+    const std::string broken = std::string("rle") + std::string(22, '\0') + "GFCOMPRESSIONHEADER " + std::string(20, 'x');
+    write(path("broken.dat"), broken);
+    EXPECT_EQ(run({"decompress", path("broken.dat")}), tool::kExitFailure);
+    EXPECT_EQ(read(path("broken.dat")), broken);
+}
+
+} // namespace

@@ -1,0 +1,1 @@
+target_link_libraries(tool_commands PUBLIC compression compression_encoders)

@@ -1,0 +1,103 @@
+// compress and decompress: compressed files, as the setup program reads them.
+#include "client/compression/Compression.h"
+#include "client/compression/encode/Encoders.h"
+#include "tool/Command.h"
+
+#include <algorithm>
+#include <ostream>
+
+namespace {
+
+// Hands the core Windows-style paths ("\" separators), as the setup program
+// sees them, so that the temporary file lies beside the file as it does
+// there; the host sees "/" again.
+class BackslashPaths final : public platform::FileSystem {
+public:
+    explicit BackslashPaths(platform::FileSystem& host) : host_(host) {}
+    static std::string toHost(std::string p) {
+        std::replace(p.begin(), p.end(), '\\', '/');
+        return p;
+    }
+    static std::string toCore(std::string p) {
+        std::replace(p.begin(), p.end(), '/', '\\');
+        return p;
+    }
+    std::optional<platform::FileAttributes> attributes(const std::string& p) override { return host_.attributes(toHost(p)); }
+    std::unique_ptr<platform::InputFile> openRead(const std::string& p) override { return host_.openRead(toHost(p)); }
+    std::unique_ptr<platform::OutputFile> openWrite(const std::string& p) override { return host_.openWrite(toHost(p)); }
+    bool deleteFile(const std::string& p) override { return host_.deleteFile(toHost(p)); }
+    bool copyFile(const std::string& f, const std::string& t, bool failIfExists) override {
+        return host_.copyFile(toHost(f), toHost(t), failIfExists);
+    }
+    bool moveFile(const std::string& f, const std::string& t) override { return host_.moveFile(toHost(f), toHost(t)); }
+    bool createDirectory(const std::string& p) override { return host_.createDirectory(toHost(p)); }
+    bool removeDirectory(const std::string& p) override { return host_.removeDirectory(toHost(p)); }
+
+private:
+    platform::FileSystem& host_;
+};
+
+bool ReadAll(platform::FileSystem& files, const std::string& path, compression::Bytes& bytes) {
+    auto in = files.openRead(path);
+    if (!in) return false;
+    bytes.resize(static_cast<std::size_t>(in->size()));
+    return in->readAt(0, bytes) == bytes.size();
+}
+
+int compress(tool::Context& context, const std::vector<std::string>& args) {
+    if (args.size() != 3) return tool::UsageError(context, "compress");
+    const std::string& method = args[0];
+    compression::Bytes content;
+    if (!ReadAll(context.machine.files, args[1], content)) {
+        context.err << "setupmaker compress: cannot read '" << args[1] << "'\n";
+        return tool::kExitFailure;
+    }
+    const auto file = compression::encode::CompressFile(method, content);
+    if (!file) {
+        context.err << "setupmaker compress: unknown method '" << method
+                    << "' (huffman, rle, rle huffman, huffman rle, lz77, lz77 rle huffman, zlib)\n";
+        return tool::kExitUsage;
+    }
+    auto out = context.machine.files.openWrite(args[2]);
+    if (!out || !out->write(*file) || !out->close()) {
+        context.err << "setupmaker compress: cannot write '" << args[2] << "'\n";
+        return tool::kExitFailure;
+    }
+    return tool::kExitOk;
+}
+
+int decompress(tool::Context& context, const std::vector<std::string>& args) {
+    if (args.size() != 1) return tool::UsageError(context, "decompress");
+    BackslashPaths files(context.machine.files);
+    platform::Machine machine = context.machine;
+    platform::Machine windowsPaths{files,          machine.drives,   machine.registry,  machine.shell,
+                                   machine.messages, machine.clock, machine.processes, machine.windows};
+    client::RandomGenerator random; // this program's own generator
+    compression::Decompressor decompressor(windowsPaths, random, nullptr);
+    const std::string path = BackslashPaths::toCore(args[0]);
+
+    compression::Bytes start;
+    if (auto in = files.openRead(path)) {
+        start.resize(std::min<std::uint64_t>(in->size(), compression::kMethodFieldSize));
+        in->readAt(0, start);
+    }
+    std::string temp;
+    // Failures were already reported on stderr by the routine's messages,
+    // except those it reports by its result alone.
+    if (!decompressor.GFCompression_DecompressFile(path, false, temp)) {
+        context.err << "setupmaker decompress: " << args[0] << ": cannot be decoded; left unchanged\n";
+        return tool::kExitFailure;
+    }
+    if (!compression::StagesOfMethod(compression::MethodNameOfField(start)))
+        context.out << args[0] << ": not compressed; left unchanged\n";
+    return tool::kExitOk;
+}
+
+const tool::RegisterCommand compressCommand{
+    {"compress", "METHOD FILE OUT",
+     "writes FILE compressed with METHOD (huffman, rle, rle huffman, huffman rle, lz77, lz77 rle huffman, zlib) to OUT",
+     &compress}};
+const tool::RegisterCommand decompressCommand{
+    {"decompress", "FILE", "decodes a compressed FILE in place, as the setup program does", &decompress}};
+
+} // namespace
