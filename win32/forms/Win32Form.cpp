@@ -107,6 +107,14 @@ bool Win32Form::create() {
         order_.push_back(s.id);
     }
     for (ControlId id : order_) createControl(controls_[id]);
+    // Labels and frames lie beneath every other control, as drawn on the
+    // form itself: a label never hides a button that overlaps it, and a
+    // frame never hides the controls it holds.
+    for (ControlId id : order_) {
+        const Control& c = controls_[id];
+        if (c.window && (c.spec.kind == ControlKind::Label || c.spec.kind == ControlKind::Frame))
+            SetWindowPos(c.window, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    }
     return true;
 }
 

@@ -65,6 +65,7 @@ struct PercentCase {
     float percent;
     int filled;
 };
+void PrintTo(const PercentCase& c, std::ostream* os) { *os << c.percent << "%"; }
 class ProgressBarPercent : public ProgressBarTest, public ::testing::WithParamInterface<PercentCase> {};
 
 TEST_P(ProgressBarPercent, FillsTheBlocksThePercentageCovers) {
@@ -115,6 +116,7 @@ struct TilingCase {
     int blocks;
     float pitch, gapFactor;
 };
+void PrintTo(const TilingCase& c, std::ostream* os) { *os << c.width << " x " << c.height; }
 class ProgressBarTiling : public ::testing::TestWithParam<TilingCase> {};
 
 TEST_P(ProgressBarTiling, FindsBlockCountAndGap) {

@@ -1,0 +1,453 @@
+#include "client/Mfrm.h"
+
+#include "client/MfrmControls.h"
+#include "client/pack/ConfigRecords.h"
+#include "shared/installfile/InstallLog.h"
+#include "shared/system/FolderBrowse.h"
+#include "shared/system/FreeSpace.h"
+#include "shared/system/Paths.h"
+#include "shared/system/ShellRegistration.h"
+#include "shared/system/SizeText.h"
+#include "shared/system/TargetDir.h"
+
+#include <cctype>
+#include <cmath>
+
+namespace client {
+
+using namespace mfrm;
+using platform::MessageButtons;
+using platform::MessageIcon;
+using platform::MessageResult;
+
+namespace {
+
+constexpr char kCrLf[] = "\r\n";
+constexpr char kSetupTitle[] = "Setup";
+constexpr platform::Colour kTeal = platform::rgbColour(0, 128, 128);
+constexpr platform::Colour kBlack = platform::rgbColour(0, 0, 0);
+
+bool endsWithBackslash(const std::string& s) { return !s.empty() && s.back() == '\\'; }
+
+std::string withBackslash(std::string s) {
+    if (!endsWithBackslash(s)) s += '\\';
+    return s;
+}
+
+bool endsWith(const std::string& s, const std::string& tail) {
+    return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+std::string upper(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+
+} // namespace
+
+Mfrm::Mfrm(platform::Form& form, platform::Canvas& canvas, platform::Machine& machine, RandomGenerator& random,
+           std::function<void()> endProgram)
+    : form_(form), canvas_(canvas), machine_(machine), random_(random), endProgram_(std::move(endProgram)),
+      palette_(form, machine), progressBar_(form, canvas, machine) {}
+
+MessageResult Mfrm::ask(const std::string& text, MessageButtons buttons, MessageIcon icon,
+                        const std::string& title) {
+    return machine_.messages.show(text, buttons, icon, title);
+}
+
+// ---------------------------------------------------------------- start-up
+
+Mfrm::LoadOutcome Mfrm::Form_Load() {
+    Setup_InitPaths();
+    if (!Setup_IsSetupDirWritable()) {
+        Setup_OfferRelocation();
+        return LoadOutcome::ProgramEnds;
+    }
+    RecordKey = pack::Setup_InitRecordKey();
+    const pack::ConfigValues config = pack::Setup_ReadConfigRecords(machine_.files, SetupExePath, RecordKey);
+    AppName = config.AppName;
+    RequiredSize = config.RequiredSize;
+    Setup_InitTexts();
+    progressBar_.GFProgressBar_Init(GUI4ProgressBarPicture);
+    if (LoadExtractorForm) LoadExtractorForm();
+    Setup_BuildPalettes();
+
+    form_.setVisible(GUI1WelcomeLabel, false);
+    form_.setVisible(GUI1IntroLabel, false);
+    form_.setVisible(GUI1NextLabel, false);
+    form_.setEnabled(GUIAbortCommand, false);
+    form_.setEnabled(GUINextCommand, false);
+
+    form_.setVisible(platform::kFormItself, true);
+    form_.setEnabled(platform::kFormItself, true);
+    form_.repaint(platform::kFormItself);
+    machine_.windows.processPendingEvents();
+
+    form_.setEnabled(GUIAbortCommand, true);
+    form_.setEnabled(GUIBackCommand, true);
+    form_.setEnabled(GUINextCommand, true);
+    PlayWelcomeAnimation();
+    return LoadOutcome::WizardShown;
+}
+
+void Mfrm::Setup_InitPaths() {
+    const platform::ProgramInfo program = machine_.processes.program();
+    SetupDir = withBackslash(program.directory);
+    SetupExePath = SetupDir + program.baseName;
+    if (SetupExePath.size() < 4 || upper(SetupExePath.substr(SetupExePath.size() - 4)) != ".EXE")
+        SetupExePath += ".EXE";
+    TargetDir.clear();
+    InstallFilePath = SetupDir + "Install.dat";
+    UninstallFilePath = SetupDir + "Uninstall.dat";
+}
+
+bool Mfrm::Setup_IsSetupDirWritable() {
+    const std::string name = MakeTempFileName(machine_.files, random_, SetupDir);
+    // Every candidate name was taken: never truncate someone's file to test.
+    if (machine_.files.attributes(name)) return false;
+    auto file = machine_.files.openWrite(name);
+    if (!file) return false;
+    const bool closed = file->close();
+    file.reset();
+    const bool deleted = machine_.files.deleteFile(name);
+    return closed && deleted;
+}
+
+void Mfrm::Setup_OfferRelocation() {
+    const std::string title = machine_.processes.program().applicationTitle;
+    for (;;) {
+        if (ask("Sorry, installing from the current directory is not possible as the current directory is "
+                "write-protected. Do you want to copy the Installer to an other directory ?",
+                MessageButtons::YesNo, MessageIcon::Question, title) != MessageResult::Yes)
+            return;
+        std::string directory = Folder_Browse(machine_, "Select Installer target directory:");
+        if (directory.empty()) return;
+        const std::string target = withBackslash(directory) + FileNameOfPath(SetupExePath);
+
+        const auto existing = machine_.files.attributes(target);
+        if (existing && !existing->directory) {
+            if (ask("File already exists in the selected directory, overwrite ?", MessageButtons::YesNo,
+                    MessageIcon::Question, title) != MessageResult::Yes)
+                continue;
+            machine_.files.deleteFile(target);
+        }
+        if (!machine_.files.copyFile(SetupExePath, target, false)) {
+            ask("Copying failed !", MessageButtons::Ok, MessageIcon::Exclamation, title);
+            continue;
+        }
+        // Quoted, so that blanks in the path cannot split it.
+        if (machine_.processes.start("\"" + target + "\"", true) != 0) return;
+        const bool retry = ask("Starting Installer failed, retry copying ?", MessageButtons::YesNo,
+                               MessageIcon::Exclamation, title) == MessageResult::Yes;
+        machine_.files.deleteFile(target);
+        if (!retry) return;
+    }
+}
+
+void Mfrm::Setup_InitTexts() {
+    form_.setText(platform::kFormItself, AppName + " " + "Installation" + " " + "v2.2");
+    form_.setText(GUI1IntroLabel, "Congratulations for purchasing " + AppName + ".");
+    form_.setText(GUI1NextLabel, std::string("Press 'Next' to start the installation now. ") + kCrLf +
+                                     "If you wish to leave Setup without installing then press 'Abort'.");
+}
+
+void Mfrm::Setup_BuildPalettes() {
+    static constexpr struct {
+        platform::ControlId control;
+        std::int16_t page;
+    } kGroups[] = {
+        {GUI1WelcomeLabel, 1}, {GUI1IntroLabel, 1}, {GUI1NextLabel, 1},
+        {GUI2LicenseLabel, 2}, {GUI2LicenseText, 2}, {GUI2LicenseCheck, 2},
+        {GUI3Label, 3}, {GUI3UserDirFrame, 3}, {GUI3UserDirBrowseCommand, 3}, {GUI3UserDirText, 3},
+        {GUI4Label, 4}, {GUI4InstallCommand, 4}, {GUI4ProgressLabel, 4}, {GUI4ProgressBarPicture, 4},
+        {GUI4SpaceRequiredLabel, 4}, {GUI4SpaceAvailableLabel, 4},
+        {GUI5Label, 5}, {GUI5StartMenuFolderEnabledCheck, 5}, {GUI5StartMenuFolderNameText, 5},
+        {GUI5CreateDesktopShortCutCheck, 5},
+        {GUI6Label, 6}, {GUI6LaunchCheck, 6},
+    };
+    for (const auto& g : kGroups) palette_.Palette_AddControl(1, g.control, g.page);
+    PreviousPage = 0;
+    CurrentPage = 1;
+    FirstPage = 1;
+    LastPage = 3;
+    Wizard_SwitchPage(0, 1);
+}
+
+// ---------------------------------------------------------------- pages
+
+bool Mfrm::Wizard_SwitchPage(std::int16_t oldPage, std::int16_t newPage) {
+    std::int16_t page = newPage;
+    if (page < FirstPage) page = FirstPage;
+    if (page > LastPage) page = LastPage;
+
+    if (leavePage(oldPage)) return false;
+    if (oldPage == 6) form_.setText(GUINextCommand, "Next >");
+    enterPage(page);
+
+    const bool firstPage = page == 1;
+    form_.setVisible(GUIBackCommand, !firstPage);
+    form_.setEnabled(GUIBackCommand, !firstPage);
+    form_.setEnabled(GUIBackCommand, page != FirstPage);
+    form_.setEnabled(GUINextCommand, page != LastPage);
+    palette_.Palette_Show(1, CurrentPage);
+    return true;
+}
+
+bool Mfrm::leavePage(std::int16_t page) {
+    switch (page) {
+    case 2: return LicensePage_Leave();
+    case 3: return TargetDirPage_Leave();
+    case 4:
+        if (movingForward()) {
+            FirstPage = 5;
+            form_.setEnabled(GUIBackCommand, false);
+        }
+        return false;
+    case 5:
+        // The shortcuts and the install log are made here by the shortcuts
+        // page once it exists; from then on there is no way back.
+        FirstPage = 6;
+        form_.setEnabled(GUIBackCommand, false);
+        return false;
+    case 6: {
+        if (movingForward()) {
+            // Finish: the launch of the installed program comes with the
+            // finish page; then the program ends without a question.
+            std::int16_t cancel = 1;
+            Form_Unload(cancel);
+        }
+        return false;
+    }
+    default: return false;
+    }
+}
+
+void Mfrm::enterPage(std::int16_t page) {
+    switch (page) {
+    case 3: TargetDirPage_Enter(); break;
+    case 4: InstallPage_Enter(); break;
+    case 6: form_.setText(GUINextCommand, "Finish"); break;
+    default: break;
+    }
+}
+
+bool Mfrm::LicensePage_Leave() {
+    if (!movingForward()) return false;
+    if (form_.isChecked(GUI2LicenseCheck)) return false;
+    ask(std::string("Sorry, you cannot continue the installation if you do not accept the license agreement !") +
+            "\n" + "Please enable the check box or press 'Abort'.",
+        MessageButtons::Ok, MessageIcon::Information, kSetupTitle);
+    return true;
+}
+
+void Mfrm::GUINextCommand_Click() {
+    if (CurrentPage > 6) return;
+    PreviousPage = CurrentPage;
+    CurrentPage = static_cast<std::int16_t>(CurrentPage + 1);
+    if (!Wizard_SwitchPage(PreviousPage, CurrentPage)) CurrentPage = PreviousPage;
+}
+
+void Mfrm::GUIBackCommand_Click() {
+    if (CurrentPage == 1) return;
+    PreviousPage = CurrentPage;
+    CurrentPage = static_cast<std::int16_t>(CurrentPage - 1);
+    if (!Wizard_SwitchPage(PreviousPage, CurrentPage)) CurrentPage = PreviousPage;
+}
+
+void Mfrm::GUIAbortCommand_Click() {
+    std::int16_t cancel = 0;
+    Form_Unload(cancel);
+}
+
+void Mfrm::Form_Unload(std::int16_t& Cancel) {
+    if (Cancel != 0) {
+        Cancel = 0;
+    } else if (ask("Are you sure you want to abort the installation ?", MessageButtons::YesNo,
+                   MessageIcon::Question, kSetupTitle) != MessageResult::Yes) {
+        Cancel = 1;
+        return;
+    }
+    form_.setVisible(platform::kFormItself, false);
+    form_.setEnabled(platform::kFormItself, false);
+    form_.repaint(platform::kFormItself);
+    if (!InstallFilePath.empty() && !endsWithBackslash(InstallFilePath))
+        File_DeleteIfPresent(machine_, InstallFilePath);
+    endProgram_();
+}
+
+// ---------------------------------------------------------------- page 3
+
+void Mfrm::TargetDirPage_Enter() {
+    form_.setText(GUI3Label,
+                  std::string("You now have the opportunity to select the folder Setup will use for installing.") +
+                      kCrLf + kCrLf +
+                      "If you do not agree with the default folder then you can enter a new path or press "
+                      "'Browse' to select an existing folder." +
+                      kCrLf + kCrLf +
+                      "You generally can leave Setup without installing through pressing 'Abort'.");
+    if (form_.text(GUI3UserDirText).empty()) {
+        const std::string root = Path_GetRoot(GFShellRegistration_GetWindowsDirectory(machine_));
+        form_.setText(GUI3UserDirText, withBackslash(root + "Program Files\\" + AppName));
+    }
+}
+
+bool Mfrm::TargetDirPage_Leave() {
+    const std::string typed = form_.text(GUI3UserDirText);
+    const std::string path = withBackslash(typed);
+    if (!endsWithBackslash(typed)) form_.setText(GUI3UserDirText, typed + "\\");
+    if (movingForward()) return !TargetDir_Validate(machine_, CreationDepth, path);
+    return false;
+}
+
+void Mfrm::GUI3UserDirBrowseCommand_Click() {
+    std::string path = Folder_Browse(machine_, "Select target directory:");
+    if (path.empty()) return;
+    path = withBackslash(path);
+    if (!endsWith(path, AppName + "\\")) path += AppName;
+    form_.setText(GUI3UserDirText, withBackslash(path));
+}
+
+void Mfrm::GUI3UserDirText_Change() {
+    if (form_.text(GUI3UserDirText).size() < 3) {
+        LastPage = 3;
+        form_.setEnabled(GUINextCommand, false);
+    } else {
+        LastPage = 4;
+        form_.setEnabled(GUINextCommand, true);
+    }
+}
+
+// ---------------------------------------------------------------- page 4
+
+void Mfrm::InstallPage_Enter() {
+    form_.setText(GUI4Label, "You are now ready to install " + AppName + "." + kCrLf + kCrLf +
+                                 "Press 'Install now' to install or 'Abort' if you wish to leave Setup without "
+                                 "installing.");
+    ExtractedBytes = 0;
+    progressBar_.GFProgressBar_Draw("GUI4ProgressBar", GUI4ProgressBarPicture, 0);
+    form_.setText(GUI4SpaceRequiredLabel, "Space required: " + Size_FormatText(machine_, RequiredSize));
+    const std::string root = Path_GetRoot(form_.text(GUI3UserDirText));
+    form_.setText(GUI4SpaceAvailableLabel,
+                  "Space available: " + Size_FormatText(machine_, GFFileAccess_GetFreeSpace(machine_, root)));
+}
+
+// ---------------------------------------------------------------- welcome animation
+
+void Mfrm::SetupPicture_Click() {
+    if (!AnimationBusy) PlayWelcomeAnimation();
+}
+
+void Mfrm::paceFrame(int budget) {
+    const double elapsed = std::floor(machine_.clock.secondsSinceMidnight() - LastFrameTime);
+    if (elapsed < budget) {
+        // The clock passed midnight: a plain pause of the budget.
+        const double pause = elapsed < 0 ? budget : budget - elapsed;
+        machine_.clock.sleepMilliseconds(static_cast<std::uint32_t>(pause));
+    }
+}
+
+void Mfrm::PlayWelcomeAnimation() {
+    AnimationBusy = true;
+    AnimationRuns = static_cast<std::int16_t>(AnimationRuns + 1);
+    if (AnimationRuns >= 5)
+        ask("Ok, it's enough now !", MessageButtons::Ok, MessageIcon::Information, kSetupTitle);
+    if (AnimationRuns == 32767) AnimationRuns = 1;
+
+    if (palette_.Palette_GetCurrent(1) == 1) {
+        form_.setVisible(GUI1WelcomeLabel, false);
+        form_.setVisible(GUI1IntroLabel, false);
+        form_.setVisible(GUI1NextLabel, false);
+    }
+    const bool abortEnabled = form_.isEnabled(GUIAbortCommand);
+    const bool backEnabled = form_.isEnabled(GUIBackCommand);
+    const bool nextEnabled = form_.isEnabled(GUINextCommand);
+    form_.setEnabled(GUIAbortCommand, false);
+    form_.setEnabled(GUIBackCommand, false);
+    form_.setEnabled(GUINextCommand, false);
+
+    canvas_.setBackColour(SetupPicture, kBlack);
+    form_.repaint(SetupPicture);
+    machine_.clock.sleepMilliseconds(1000);
+    canvas_.setBackColour(SetupPicture, kTeal);
+    form_.repaint(SetupPicture);
+
+    const int width =
+        static_cast<int>(std::lround(static_cast<double>(canvas_.outerWidth(SetupPicture)) / canvas_.twipsPerPixelX()));
+    const int height = static_cast<int>(
+        std::lround(static_cast<double>(canvas_.outerHeight(SetupPicture)) / canvas_.twipsPerPixelY()));
+
+    // The computer drops in from above, 5 pixels a frame.
+    for (int y = -135; y <= 100; y += 5) {
+        paceFrame(4);
+        LastFrameTime = static_cast<float>(machine_.clock.secondsSinceMidnight());
+        canvas_.clear(SetupCreationPicture);
+        BlitMasked(SetupCreationPicture, 15, y, SetupComputerPicture, SetUpComputerMaskPicture);
+        form_.repaint(SetupCreationPicture);
+        canvas_.blit(SetupPicture, 0, 0, width, height, SetupCreationPicture, 0, 0, platform::RasterOp::SrcCopy);
+        form_.repaint(SetupPicture);
+        machine_.windows.processPendingEvents();
+    }
+    // Then the scene shakes.
+    for (int i = 1; i <= 20; ++i) {
+        paceFrame(5);
+        LastFrameTime = static_cast<float>(machine_.clock.secondsSinceMidnight());
+        canvas_.clear(SetupPicture);
+        const float r1 = random_.next();
+        const float r2 = random_.next();
+        canvas_.blit(SetupPicture, 0, 0, width, height, SetupCreationPicture,
+                     static_cast<int>(std::nearbyint(r1 * 10.0f)), static_cast<int>(std::nearbyint(r2 * 10.0f)),
+                     platform::RasterOp::SrcCopy);
+        form_.repaint(SetupPicture);
+        machine_.windows.processPendingEvents();
+    }
+
+    if (palette_.Palette_GetCurrent(1) == 1) {
+        for (platform::ControlId label : {GUI1WelcomeLabel, GUI1IntroLabel, GUI1NextLabel}) {
+            machine_.clock.sleepMilliseconds(100);
+            form_.setVisible(label, true);
+            form_.repaint(label);
+        }
+        machine_.clock.sleepMilliseconds(200);
+    }
+    form_.setEnabled(GUIAbortCommand, abortEnabled);
+    form_.setEnabled(GUIBackCommand, backEnabled);
+    form_.setEnabled(GUINextCommand, nextEnabled);
+    AnimationBusy = false;
+}
+
+bool Mfrm::BlitMasked(platform::ControlId destination, int x, int y, platform::ControlId sprite,
+                      platform::ControlId mask) {
+    const int w = canvas_.pixelWidth(mask);
+    const int h = canvas_.pixelHeight(mask);
+    // White where the sprite is opaque, in the scene.
+    if (!canvas_.blit(destination, x, y, w, h, mask, 0, 0, platform::RasterOp::SrcPaint)) return false;
+    // White where the scene shows through, in the sprite.
+    if (!canvas_.blit(sprite, 0, 0, w, h, mask, 0, 0, platform::RasterOp::MergePaint)) return false;
+    return canvas_.blit(destination, x, y, w, h, sprite, 0, 0, platform::RasterOp::SrcAnd);
+}
+
+// ---------------------------------------------------------------- events
+
+void Mfrm::click(platform::ControlId control) {
+    switch (control) {
+    case GUINextCommand: GUINextCommand_Click(); break;
+    case GUIBackCommand: GUIBackCommand_Click(); break;
+    case GUIAbortCommand: GUIAbortCommand_Click(); break;
+    case GUI3UserDirBrowseCommand: GUI3UserDirBrowseCommand_Click(); break;
+    case SetupPicture: SetupPicture_Click(); break;
+    // "Install now" starts the install run, which comes with the install page's run.
+    default: break;
+    }
+}
+
+void Mfrm::change(platform::ControlId control) {
+    if (control == GUI3UserDirText) GUI3UserDirText_Change();
+}
+
+bool Mfrm::closeRequested() {
+    std::int16_t cancel = 0;
+    Form_Unload(cancel);
+    return cancel != 0;
+}
+
+} // namespace client

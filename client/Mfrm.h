@@ -1,0 +1,111 @@
+// The setup wizard form: start-up, the six pages and their navigation, the
+// target directory and install pages, abort, and the welcome animation. It
+// reaches the window only through platform::Form and platform::Canvas and the
+// machine through platform::Machine, so it runs the same against the Win32
+// layer and against in-memory controls.
+#pragma once
+
+#include "client/GFPalette.h"
+#include "client/GFProgressBar.h"
+#include "client/TempFiles.h"
+#include "shared/platform/Canvas.h"
+#include "shared/platform/Forms.h"
+#include "shared/platform/Platform.h"
+#include "shared/system/DirectoryCreation.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace client {
+
+class Mfrm : public platform::FormEvents {
+public:
+    // endProgram ends the process at once; it does not return in the real
+    // program.
+    Mfrm(platform::Form& form, platform::Canvas& canvas, platform::Machine& machine, RandomGenerator& random,
+         std::function<void()> endProgram);
+
+    // ---- state of the form
+    std::int16_t CurrentPage = 1;
+    std::int16_t PreviousPage = 0;
+    std::int16_t FirstPage = 1;
+    std::int16_t LastPage = 3;
+    std::string SetupDir;           // ends in "\"
+    std::string SetupExePath;
+    std::string TargetDir;          // empty until the install run starts
+    std::string InstallFilePath;
+    std::string UninstallFilePath;
+    std::string AppName;
+    std::int32_t RequiredSize = 0;  // bytes
+    std::int32_t ExtractedBytes = 0;
+    std::string RecordKey;
+    bool AnimationBusy = false;
+    std::int16_t AnimationRuns = 0;
+    float LastFrameTime = 0;
+    DirectoryCreationDepth CreationDepth;
+
+    GFPalette& palette() { return palette_; }
+    GFProgressBar& progressBar() { return progressBar_; }
+
+    // Loads the hidden pack-extractor form (start-up step 6); set by the
+    // program once that form exists.
+    std::function<void()> LoadExtractorForm;
+
+    // ---- start-up
+    enum class LoadOutcome { WizardShown, ProgramEnds };
+    LoadOutcome Form_Load();
+    void Setup_InitPaths();
+    bool Setup_IsSetupDirWritable();
+    void Setup_OfferRelocation();
+    void Setup_InitTexts();
+    void Setup_BuildPalettes();
+
+    // ---- pages and navigation
+    bool Wizard_SwitchPage(std::int16_t oldPage, std::int16_t newPage);
+    void GUINextCommand_Click();
+    void GUIBackCommand_Click();
+    void GUIAbortCommand_Click();
+    // Cancel non-zero on entry: end without asking. Non-zero on return: keep
+    // the window open.
+    void Form_Unload(std::int16_t& Cancel);
+
+    // ---- page 3, target directory
+    void TargetDirPage_Enter();
+    bool TargetDirPage_Leave();  // true: stay on page 3
+    void GUI3UserDirBrowseCommand_Click();
+    void GUI3UserDirText_Change();
+
+    // ---- page 4, install
+    void InstallPage_Enter();
+
+    // ---- welcome animation
+    void SetupPicture_Click();
+    void PlayWelcomeAnimation();
+    bool BlitMasked(platform::ControlId destination, int x, int y, platform::ControlId sprite,
+                    platform::ControlId mask);
+
+    // ---- platform::FormEvents
+    void click(platform::ControlId control) override;
+    void change(platform::ControlId control) override;
+    bool closeRequested() override;
+
+private:
+    bool leavePage(std::int16_t page);  // true: cancel
+    void enterPage(std::int16_t page);
+    bool LicensePage_Leave();
+    void paceFrame(int budget);
+    platform::MessageResult ask(const std::string& text, platform::MessageButtons buttons,
+                                platform::MessageIcon icon, const std::string& title);
+    bool movingForward() const { return CurrentPage > PreviousPage; }
+
+    platform::Form& form_;
+    platform::Canvas& canvas_;
+    platform::Machine& machine_;
+    RandomGenerator& random_;
+    std::function<void()> endProgram_;
+    GFPalette palette_;
+    GFProgressBar progressBar_;
+};
+
+} // namespace client

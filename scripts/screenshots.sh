@@ -1,0 +1,79 @@
+#!/usr/bin/env bash
+# Screenshots of the setup wizard: runs the Windows build under a virtual X
+# server (Xvfb) in a Wine desktop window, drives it with the GUI driver and
+# saves PNGs of pages 1 to 4 and of the welcome animation in mid-drop.
+# Usage: scripts/screenshots.sh [OUTDIR] (default build/screenshots).
+# Needs build/win (setupclient.exe, guidriver.exe), xvfb-run and ImageMagick.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+out=$(realpath -m "${1:-build/screenshots}")
+exe=$root/build/win/win32/setupclient/setupclient.exe
+driver=$root/build/win/tests/wine/guidriver.exe
+desktop="shots,800x600"
+export WINEDEBUG=-all
+
+# ---- inside the X server: start the wizard and take the pictures
+if [ "${SCREENSHOTS_INSIDE:-}" = 1 ]; then
+    # One driver run does it all (programs it starts end with it); it echoes
+    # a marker on each page and waits while the picture is taken.
+    log=$out/driver.log
+    printf '%s\n' 'start C:\setup\setupclient.exe' 'window-part "Installation v2.2"' \
+        'expect #904 enabled' 'expect #103 visible' 'echo SHOT page1' 'sleep 1500' \
+        'click #904' 'expect #202 visible' 'echo SHOT page2' 'sleep 1500' \
+        'check #203' 'click #904' 'expect #303 visible' 'echo SHOT page3' 'sleep 1500' \
+        'click #904' 'box' 'press yes' 'expect #402 visible' 'echo SHOT page4' 'sleep 1500' \
+        'click #902' 'box' 'press yes' 'exit' |
+        wine explorer /desktop=$desktop "$driver" - >"$log" 2>&1 &
+    # The animation starts as the window appears: a second of flash, then
+    # the drop. Frames are taken as fast as ImageMagick can; the mid-drop
+    # one is picked afterwards.
+    for _ in $(seq 300); do grep -q 'expect "#904"' "$log" 2>/dev/null && break; sleep 0.02; done
+    for i in $(seq -w 1 40); do import -window root "$out/frame-$i.png" 2>/dev/null || true; done
+    for page in page1 page2 page3 page4; do
+        for _ in $(seq 200); do grep -q "SHOT $page" "$log" && break; sleep 0.1; done
+        grep -q "SHOT $page" "$log" || { echo "driver did not reach $page:" >&2; cat "$log" >&2; exit 1; }
+        sleep 0.3
+        import -window root "$out/$page.png"
+    done
+    wait
+    exit 0
+fi
+
+for f in "$exe" "$driver"; do [ -f "$f" ] || { echo "missing $f: build build/win first" >&2; exit 1; }; done
+mkdir -p "$out"
+rm -f "$out"/*.png
+
+source tests/wine/prefix.sh
+ensure_wine_template "$root/build/win/wine-template"
+export WINEPREFIX
+WINEPREFIX=$(mktemp -d "${TMPDIR:-/tmp}/wine-shots.XXXXXX")
+new_wine_prefix "$root/build/win/wine-template" "$WINEPREFIX"
+trap 'wineserver -k >/dev/null 2>&1; rm -rf "$WINEPREFIX"' EXIT
+wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d x11 /f >/dev/null 2>&1
+wineserver -w
+# The program runs from a writable folder of the prefix.
+mkdir -p "$WINEPREFIX/drive_c/setup"
+cp "$exe" "$WINEPREFIX/drive_c/setup/setupclient.exe"
+
+SCREENSHOTS_INSIDE=1 out=$out xvfb-run -a -s '-screen 0 800x600x24' bash "$0" "$out"
+
+# Mid-drop: a frame after the flash in which the computer's blue screen is
+# inside the picture but above where it lands. The window is centred: its
+# client area (477 x 305) starts at (161, 147), the picture at (12, 12) in it.
+pixel() { convert "$1" -crop "1x1+$2+$3" -format '%[fx:int(255*r)],%[fx:int(255*g)],%[fx:int(255*b)]' info: 2>/dev/null; }
+picked=""
+for f in "$out"/frame-*.png; do
+    [ "$(pixel "$f" 250 165)" != "0,0,0" ] || continue          # still the black flash
+    [ "$(pixel "$f" 210 270)" != "32,64,160" ] || continue      # already landed
+    for y in $(seq 165 10 255); do
+        if [ "$(pixel "$f" 210 "$y")" = "32,64,160" ]; then picked=$f; break 2; fi
+    done
+done
+if [ -n "$picked" ]; then
+    cp "$picked" "$out/animation.png"
+else
+    echo "no mid-drop frame caught" >&2
+fi
+rm -f "$out"/frame-*.png
+ls "$out"

@@ -1,0 +1,40 @@
+// The setup program: the wizard form on the Win32 forms layer and the
+// Windows machine.
+#include "client/Mfrm.h"
+#include "client/MfrmLayout.h"
+#include "win32/forms/Win32Form.h"
+#include "win32/platform/Win32Machine.h"
+
+#include <windows.h>
+
+namespace {
+
+// The window exists before the form logic that answers its events.
+class ForwardEvents final : public platform::FormEvents {
+public:
+    platform::FormEvents* target = nullptr;
+    void click(platform::ControlId control) override {
+        if (target) target->click(control);
+    }
+    void change(platform::ControlId control) override {
+        if (target) target->change(control);
+    }
+    bool closeRequested() override { return target && target->closeRequested(); }
+};
+
+} // namespace
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
+    win32::Win32Machine machine;
+    client::RandomGenerator random;
+    ForwardEvents events;
+    win32forms::Win32Form form(instance, client::MfrmLayout(), events);
+    if (!form.create()) return 1;
+    form.centreOnScreen();
+
+    // Ending the program ends it at once: no further event runs.
+    client::Mfrm wizard(form, form, machine.machine(), random, [] { ExitProcess(0); });
+    events.target = &wizard;
+    if (wizard.Form_Load() == client::Mfrm::LoadOutcome::ProgramEnds) return 0;
+    return win32forms::RunMessageLoop();
+}
