@@ -55,6 +55,11 @@ wineserver -w
 # The program runs from a writable folder of the prefix.
 mkdir -p "$WINEPREFIX/drive_c/setup"
 cp "$exe" "$WINEPREFIX/drive_c/setup/setupclient.exe"
+# Named like a real installation when the build tool is there to patch it.
+setupmaker=$root/build/native/tool/setupmaker
+if [ -x "$setupmaker" ]; then
+    "$setupmaker" config-set "$WINEPREFIX/drive_c/setup/setupclient.exe" "Tulip Writer" 2000000 >/dev/null
+fi
 
 SCREENSHOTS_INSIDE=1 out=$out xvfb-run -a -s '-screen 0 800x600x24' bash "$0" "$out"
 
