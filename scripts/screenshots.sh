@@ -19,17 +19,20 @@ if [ "${SCREENSHOTS_INSIDE:-}" = 1 ]; then
     # a marker on each page and waits while the picture is taken.
     log=$out/driver.log
     printf '%s\n' 'start C:\setup\setupclient.exe' 'window-part "Installation v2.2"' \
-        'expect #904 enabled' 'expect #103 visible' 'echo SHOT page1' 'sleep 1500' \
-        'click #904' 'expect #202 visible' 'echo SHOT page2' 'sleep 1500' \
-        'check #203' 'click #904' 'expect #303 visible' 'echo SHOT page3' 'sleep 1500' \
-        'click #904' 'box' 'press yes' 'expect #402 visible' 'echo SHOT page4' 'sleep 1500' \
+        'expect #904 enabled' 'expect #103 visible' 'echo SHOT page1' 'sleep 3000' \
+        'click #904' 'expect #202 visible' 'echo SHOT page2' 'sleep 3000' \
+        'check #203' 'click #904' 'expect #303 visible' 'echo SHOT page3' 'sleep 3000' \
+        'click #904' 'box' 'press yes' 'expect #402 visible' 'echo SHOT page4' 'sleep 3000' \
         'click #902' 'box' 'press yes' 'exit' |
         wine explorer /desktop=$desktop "$driver" - >"$log" 2>&1 &
     # The animation starts as the window appears: a second of flash, then
     # the drop. Frames are taken as fast as ImageMagick can; the mid-drop
     # one is picked afterwards.
     for _ in $(seq 300); do grep -q 'expect "#904"' "$log" 2>/dev/null && break; sleep 0.02; done
-    for i in $(seq -w 1 40); do import -window root "$out/frame-$i.png" 2>/dev/null || true; done
+    for i in $(seq -w 1 60); do
+        grep -q 'SHOT page1' "$log" && break
+        import -window root "$out/frame-$i.png" 2>/dev/null || true
+    done
     for page in page1 page2 page3 page4; do
         for _ in $(seq 200); do grep -q "SHOT $page" "$log" && break; sleep 0.1; done
         grep -q "SHOT $page" "$log" || { echo "driver did not reach $page:" >&2; cat "$log" >&2; exit 1; }
@@ -56,7 +59,7 @@ wineserver -w
 mkdir -p "$WINEPREFIX/drive_c/setup"
 cp "$exe" "$WINEPREFIX/drive_c/setup/setupclient.exe"
 # Named like a real installation when the build tool is there to patch it.
-setupmaker=$root/build/native/tool/setupmaker
+setupmaker=${SETUPMAKER:-$root/build/native/tool/setupmaker}
 if [ -x "$setupmaker" ]; then
     "$setupmaker" config-set "$WINEPREFIX/drive_c/setup/setupclient.exe" "Tulip Writer" 2000000 >/dev/null
 fi
