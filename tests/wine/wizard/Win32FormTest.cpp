@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <commctrl.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -134,6 +136,40 @@ TEST_F(WizardFormTest, ClicksChangesAndTheCloseBoxReachTheFormLogic) {
     SendMessageA(form.window(), WM_CLOSE, 0, 0);
     EXPECT_EQ(events.closeRequests, 1);
     EXPECT_TRUE(IsWindow(form.window()));
+}
+
+TEST_F(WizardFormTest, LabelsAndFramesLieBeneathTheControlsOverlappingThem) {
+    using namespace client::mfrm;
+    std::vector<HWND> topDown;
+    for (HWND w = GetWindow(form.window(), GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT)) topDown.push_back(w);
+    auto depth = [&](ControlId id) {
+        return std::find(topDown.begin(), topDown.end(), form.controlWindow(id)) - topDown.begin();
+    };
+    EXPECT_LT(depth(GUI4InstallCommand), depth(GUI4Label));
+    EXPECT_LT(depth(GUI3UserDirText), depth(GUI3UserDirFrame));
+    EXPECT_LT(depth(GUI3UserDirBrowseCommand), depth(GUI3UserDirFrame));
+}
+
+TEST_F(WizardFormTest, AbortButtonCarriesItsToolTip) {
+    HWND tip = nullptr;
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND w, LPARAM found) {
+            if (className(w) == TOOLTIPS_CLASSA) *reinterpret_cast<HWND*>(found) = w;
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&tip));
+    ASSERT_NE(tip, nullptr);
+    EXPECT_EQ(GetWindow(tip, GW_OWNER), form.window());
+    EXPECT_EQ(SendMessageA(tip, TTM_GETTOOLCOUNT, 0, 0), 1);
+    char text[128] = {};
+    TOOLINFOA ti{};
+    ti.cbSize = TTTOOLINFOA_V2_SIZE;
+    ti.hwnd = form.window();
+    ti.uId = reinterpret_cast<UINT_PTR>(form.controlWindow(client::mfrm::GUIAbortCommand));
+    ti.lpszText = text;
+    SendMessageA(tip, TTM_GETTEXTA, sizeof(text), reinterpret_cast<LPARAM>(&ti));
+    EXPECT_STREQ(text, "press to leave Setup without installing");
 }
 
 TEST_F(WizardFormTest, StateCallsAct) {
