@@ -92,7 +92,7 @@ bool Win32Form::create() {
     DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
     RECT r{0, 0, toPixelsX(spec_.clientWidth), toPixelsY(spec_.clientHeight)};
     AdjustWindowRectEx(&r, style, FALSE, 0);
-    window_ = CreateWindowExA(0, kFormClass, spec_.caption.c_str(), style, CW_USEDEFAULT, CW_USEDEFAULT,
+    window_ = CreateWindowExA(WS_EX_CONTROLPARENT, kFormClass, spec_.caption.c_str(), style, CW_USEDEFAULT, CW_USEDEFAULT,
                               r.right - r.left, r.bottom - r.top, nullptr, nullptr, instance_, this);
     if (!window_) return false;
 
@@ -513,6 +513,9 @@ LRESULT CALLBACK Win32Form::PictureProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM l
 int RunMessageLoop() {
     MSG msg;
     while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
+        // Tab and the arrow keys move between the controls.
+        HWND root = msg.hwnd ? GetAncestor(msg.hwnd, GA_ROOT) : nullptr;
+        if (root && IsDialogMessageA(root, &msg)) continue;
         TranslateMessage(&msg);
         DispatchMessageA(&msg);
     }
