@@ -74,11 +74,7 @@ AfterRun SPACKCfrm::processPack(const std::string& packPath, std::int32_t startP
     run.depth = depth;
     // A search from the start of a program file starts behind the program
     // image, which is larger than the marker window.
-    std::int32_t searchStart = startPosition;
-    if (startPosition <= 1) {
-        const std::int64_t imageEnd = Pack_ProgramImageEnd(machine_.files, packPath);
-        if (imageEnd > 0 && imageEnd < kMaxPosition) searchStart = static_cast<std::int32_t>(imageEnd + 1);
-    }
+    const std::int32_t searchStart = Pack_SearchStart(machine_.files, packPath, startPosition);
     std::int64_t position = SPackC_FindPackStart(machine_.files, packPath, searchStart, plainMarker);
     if (position == 0) return outcome();
 

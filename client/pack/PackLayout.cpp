@@ -113,6 +113,13 @@ std::int64_t Pack_ProgramImageEnd(platform::FileSystem& files, const std::string
     return static_cast<std::int64_t>(std::min(end, size));
 }
 
+std::int32_t Pack_SearchStart(platform::FileSystem& files, const std::string& path, std::int32_t startPosition) {
+    if (startPosition > 1) return startPosition;
+    const std::int64_t imageEnd = Pack_ProgramImageEnd(files, path);
+    if (imageEnd > 0 && imageEnd < static_cast<std::int64_t>(kMaxPackSize)) return static_cast<std::int32_t>(imageEnd + 1);
+    return startPosition;
+}
+
 std::int32_t SPackC_FindPackStart(platform::FileSystem& files, const std::string& packPath,
                                   std::int32_t startPosition, const std::string& plainMarker) {
     if (!usablePackPath(files, packPath) || plainMarker.empty()) return 0;

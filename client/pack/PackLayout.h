@@ -30,6 +30,11 @@ bool Pack_NormalFileExists(platform::FileSystem& files, const std::string& path)
 // starts behind its image instead.
 std::int64_t Pack_ProgramImageEnd(platform::FileSystem& files, const std::string& path);
 
+// The position a marker search really starts at: startPosition, except that
+// a search from the start (1 or less) of a program file starts behind its
+// image.
+std::int32_t Pack_SearchStart(platform::FileSystem& files, const std::string& path, std::int32_t startPosition);
+
 // Position of the first byte of the marker (letter case ignored) when it lies
 // wholly within the kMarkerWindow bytes from startPosition on; 0 otherwise.
 std::int32_t SPackC_FindPackStart(platform::FileSystem& files, const std::string& packPath,

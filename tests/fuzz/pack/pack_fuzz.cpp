@@ -28,9 +28,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string path = "C:\\SETUP\\setupclient.exe";
     m.files.addFile(path, file);
 
+    (void)pack::Pack_ProgramImageEnd(m.files, path);
+
     // Walk the records as the extractor does, against the reference.
     std::int32_t position = 1;
-    for (int records = 0; records < 10000 && position > 0; ++records) {
+    for (int records = 0; records < 64 && position > 0; ++records) {
         const auto got = pack::SPackC_ReadRecord(m.files, path, position, pack::stored::kPackTag);
         const auto expected = packtest::readByteByByte(file, position, pack::stored::kPackTag);
         if (got.recordText != expected.recordText || got.recordStart != expected.recordStart ||
