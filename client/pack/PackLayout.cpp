@@ -44,11 +44,15 @@ public:
     }
 
 private:
-    static constexpr std::size_t kBlock = 64 * 1024;
+    // Records usually lie right at the search start: the first read is
+    // small, later ones grow to kMaxBlock for long stretches of data.
+    static constexpr std::size_t kFirstBlock = 4 * 1024;
+    static constexpr std::size_t kMaxBlock = 64 * 1024;
 
     bool load(std::int64_t pos) {
         if (pos >= blockStart_ && pos < blockStart_ + static_cast<std::int64_t>(block_.size())) return true;
-        block_.resize(kBlock);
+        nextBlock_ = std::min(kMaxBlock, nextBlock_ == 0 ? kFirstBlock : nextBlock_ * 2);
+        block_.resize(nextBlock_);
         const std::size_t n = file_.readAt(static_cast<std::uint64_t>(pos - 1), block_);
         block_.resize(n);
         blockStart_ = pos;
@@ -59,6 +63,7 @@ private:
     std::int64_t size_;
     std::vector<std::uint8_t> block_;
     std::int64_t blockStart_ = 0;
+    std::size_t nextBlock_ = 0;
 };
 
 } // namespace
