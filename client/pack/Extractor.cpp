@@ -48,6 +48,15 @@ void SPACKCfrm::Form_Unload() { endRequested_ = true; }
 void SPACKCfrm::Form_Terminate() { Form_Unload(); }
 void SPACKCfrm::c1_Click() { OkClicked_ = true; }
 
+void SPACKCfrm::click(platform::ControlId control) {
+    if (control == c1) c1_Click();
+}
+
+bool SPACKCfrm::closeRequested() {
+    Form_Unload();
+    return true;
+}
+
 AfterRun SPACKCfrm::SPackC_ExtractPack(const std::string& packPath, const std::string& targetDir, bool overwrite,
                                        PackOwner* owner, const std::string& itemFilter,
                                        const std::string& itemOutputPath) {

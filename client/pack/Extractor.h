@@ -60,7 +60,7 @@ struct ExtractorSettings {
     std::string accessCodeScrambled = stored::kAccessCodeDefault;
 };
 
-class SPACKCfrm {
+class SPACKCfrm final : public platform::FormEvents {
 public:
     // Controls of the extractor's window.
     static constexpr platform::ControlId l1 = 1;
@@ -83,6 +83,11 @@ public:
     void Form_Unload();
     void Form_Terminate();
     void c1_Click();
+
+    // Events of the window: Ok clicked; the window closed by the user, which
+    // ends the program (the window stays until the program ends).
+    void click(platform::ControlId control) override;
+    bool closeRequested() override;
 
     AfterRun SPackC_ExtractPack(const std::string& packPath, const std::string& targetDir, bool overwrite,
                                 PackOwner* owner, const std::string& itemFilter,

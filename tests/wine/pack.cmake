@@ -3,7 +3,12 @@ add_executable(pack_helper WIN32 ${CMAKE_CURRENT_LIST_DIR}/pack/pack_helper.cpp)
 
 wine_gtest(pack_wine_test
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/pack/PackWineTest.cpp
-    LIBS pack_core pack_writer extractor_window win32_platform)
+    LIBS pack_core pack_writer win32_forms win32_platform)
 target_compile_definitions(pack_wine_test PRIVATE
     PACK_HELPER_EXE="$<TARGET_FILE:pack_helper>" SPC_EXE="$<TARGET_FILE:spc>")
 add_dependencies(pack_wine_test pack_helper spc)
+
+# spc.exe with a pack built by the native setupmaker (build/native is built
+# before build/win).
+wine_script_test(spc_setupmaker ${CMAKE_CURRENT_LIST_DIR}/pack/spc-tool-test.sh
+    ${PROJECT_SOURCE_DIR}/build/native/tool/setupmaker $<TARGET_FILE:spc>)

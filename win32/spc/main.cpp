@@ -2,17 +2,34 @@
 // loading the extractor extracts the pack appended to this program's own
 // file; then the program ends.
 #include "client/pack/Extractor.h"
+#include "client/pack/SPACKCfrmLayout.h"
+#include "win32/forms/Win32Form.h"
 #include "win32/platform/Win32Machine.h"
-#include "win32/spc/ExtractorWindow.h"
 
 #include <windows.h>
 
-int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+namespace {
+
+// The window exists before the extractor that handles its events.
+class ForwardEvents final : public platform::FormEvents {
+public:
+    platform::FormEvents* target = nullptr;
+    void click(platform::ControlId control) override {
+        if (target) target->click(control);
+    }
+    bool closeRequested() override { return target ? target->closeRequested() : false; }
+};
+
+} // namespace
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     win32::Win32Machine machine;
-    spc::ExtractorWindow window;
+    ForwardEvents events;
+    win32forms::Win32Form window(instance, pack::SPACKCfrm_Layout(), events);
+    if (!window.create()) return 1;
+    window.centreOnScreen();
     pack::SPACKCfrm extractor(machine.machine(), window);
-    window.onOkClick = [&extractor] { extractor.c1_Click(); };
-    window.onClose = [&extractor] { extractor.Form_Unload(); };
+    events.target = &extractor;
     extractor.Form_Load();
     return 0;
 }

@@ -269,7 +269,7 @@ struct PromptFixture : ExtractorFixture {
         };
     }
     void type(int at, const std::string& text) { script.emplace_back(at, [this, text] { form.setText(SPACKCfrm::t1, text); }); }
-    void click(int at) { script.emplace_back(at, [this] { x->c1_Click(); }); }
+    void click(int at) { script.emplace_back(at, [this] { x->click(SPACKCfrm::c1); }); }
 
     void putUserDirPack() {
         pack::PackWriter w;
@@ -353,7 +353,8 @@ TEST_F(PromptFixture, ClosingTheWindowAtThePromptEndsTheProgram) {
     putUserDirPack();
     type(2, accessCode());
     click(3);
-    script.emplace_back(10, [this] { x->Form_Unload(); });
+    // The user closes the window: it stays until the program ends.
+    script.emplace_back(10, [this] { EXPECT_TRUE(x->closeRequested()); });
     EXPECT_EQ(extract(), AfterRun::EndProgram);
     EXPECT_TRUE(m.processes.started.empty());
 }

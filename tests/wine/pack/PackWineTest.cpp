@@ -2,8 +2,9 @@
 // program, real files, real programs and windows.
 #include "client/pack/Extractor.h"
 #include "client/pack/PackWriter.h"
+#include "client/pack/SPACKCfrmLayout.h"
+#include "win32/forms/Win32Form.h"
 #include "win32/platform/Win32Machine.h"
-#include "win32/spc/ExtractorWindow.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -50,9 +51,20 @@ public:
     }
 };
 
+// The window exists before the extractor that handles its events.
+class ForwardEvents final : public platform::FormEvents {
+public:
+    platform::FormEvents* target = nullptr;
+    void click(platform::ControlId control) override {
+        if (target) target->click(control);
+    }
+    bool closeRequested() override { return target ? target->closeRequested() : false; }
+};
+
 struct PackOnWindows : ::testing::Test {
     win32::Win32Machine machine;
-    spc::ExtractorWindow window;
+    ForwardEvents events;
+    win32forms::Win32Form window{GetModuleHandleA(nullptr), pack::SPACKCfrm_Layout(), events};
     std::unique_ptr<pack::SPACKCfrm> extractor;
     std::string dir;    // with "\"
     std::string target; // with "\"
@@ -63,10 +75,9 @@ struct PackOnWindows : ::testing::Test {
         target = dir + "target\\";
         CreateDirectoryA("C:\\packtest", nullptr);
         CreateDirectoryA(dir.c_str(), nullptr);
-        ASSERT_TRUE(window.created());
+        ASSERT_TRUE(window.create());
         extractor = std::make_unique<pack::SPACKCfrm>(machine.machine(), window);
-        window.onOkClick = [this] { extractor->c1_Click(); };
-        window.onClose = [this] { extractor->Form_Unload(); };
+        events.target = extractor.get();
         ASSERT_EQ(extractor->Form_Load(), pack::AfterRun::Continue);
     }
 

@@ -1,0 +1,215 @@
+// setupmaker's pack, configure, inspect and extract, on real files in a
+// temporary directory; packs it writes are run by the extractor.
+#include "client/pack/ConfigRecords.h"
+#include "client/pack/Extractor.h"
+#include "client/pack/PackWriter.h"
+#include "tests/fakes/MemoryForm.h"
+#include "tests/fakes/MemoryMachine.h"
+#include "tool/Command.h"
+#include "tool/ToolMachine.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct ToolFixture : ::testing::Test {
+    fs::path dir;
+    std::ostringstream out, err;
+
+    void SetUp() override {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        dir = fs::temp_directory_path() / ("pack-tool-" + std::to_string(::getpid()) + "-" + info->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    void write(const std::string& name, const std::string& content) {
+        fs::create_directories((dir / name).parent_path());
+        std::ofstream(dir / name, std::ios::binary) << content;
+    }
+    std::string read(const fs::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+    std::string path(const std::string& name) const { return (dir / name).string(); }
+
+    int run(std::vector<std::string> args) {
+        out.str("");
+        err.str("");
+        tool::ToolMachine host(err);
+        auto machine = host.machine();
+        tool::Context context{machine, out, err};
+        return tool::RunTool(context, args);
+    }
+
+    // Runs a pack file's bytes through the real extractor on an in-memory machine.
+    struct Extracted {
+        fakes::MemoryMachine m;
+        fakes::MemoryForm form;
+    };
+    std::unique_ptr<Extracted> extractInMemory(const std::string& packFile) {
+        auto e = std::make_unique<Extracted>();
+        const std::string bytes = read(packFile);
+        e->m.files.addFile("C:\\SETUP\\setupclient.exe", bytes);
+        platform::Machine machine = e->m.machine();
+        pack::SPACKCfrm x(machine, e->form);
+        x.Form_Load();
+        x.SPackC_ExtractPack("C:\\SETUP\\setupclient.exe", "C:\\App", true, nullptr, "", "");
+        return e;
+    }
+};
+
+TEST_F(ToolFixture, PackFromAListIsWhatTheExtractorRuns) {
+    write("files/readme.txt", "read me");
+    write("files/big.bin", std::string(200000, 'b'));
+    write("app.list",
+          "# the application\n"
+          "file files/readme.txt => %instdir%\\doc\\readme.txt\n"
+          "  file   files/big.bin=>%instdir%\\big.bin  \n"
+          "\n"
+          "run notepad.exe %instdir%\\doc\\readme.txt\n"
+          "run-with-args %extractdir%\\helper.exe\n"
+          "delete C:\\old.txt\n"
+          "close-window Old App\n"
+          "delete-after-close C:\\old.exe\n"
+          "pause 0.5\n"
+          "nested %extractdir%\\more.pak @ 17\n"
+          "end\n");
+    ASSERT_EQ(run({"pack", path("app.list"), path("app.pak")}), 0) << err.str();
+
+    ASSERT_EQ(run({"inspect", path("app.pak")}), 0) << err.str();
+    const std::string listing = out.str();
+    for (const char* expected :
+         {"pack start marker at position 1\n", ": 810 WriteFile text2 \"%instdir%\\doc\\readme.txt\" text3 \"7\", 7 data bytes",
+          ": 810 WriteFile text2 \"%instdir%\\big.bin\" text3 \"200000\", 200000 data bytes",
+          ": 811 RunProgram text2 \"notepad.exe %instdir%\\doc\\readme.txt\"", ": 813 RunProgramWithArguments",
+          ": 814 RemoveFile text2 \"C:\\old.txt\"", ": 815 CloseWindow text2 \"Old App\"", ": 816 RemoveFileAfterClose",
+          ": 818 Pause text2 \"0.5\"", ": 817 ExtractNestedPack text2 \"%extractdir%\\more.pak\" text3 \"17\"",
+          ": 812 EndProgram", "10 records, 2 files, 200007 data bytes\n"})
+        EXPECT_NE(listing.find(expected), std::string::npos) << expected << "\n" << listing;
+
+    auto e = extractInMemory(path("app.pak"));
+    EXPECT_EQ(e->m.files.fileText("C:\\App\\doc\\readme.txt"), "read me");
+    EXPECT_EQ(e->m.files.fileText("C:\\App\\big.bin"), std::string(200000, 'b'));
+    EXPECT_EQ(e->m.processes.started,
+              (std::vector<std::string>{"notepad.exe %instdir%\\doc\\readme.txt", "C:\\SETUP\\helper.exe "}));
+}
+
+TEST_F(ToolFixture, PackIsAppendedToACopyOfTheProgram) {
+    write("program.exe", "MZ program image bytes");
+    write("a.txt", "A");
+    write("app.list", "file a.txt => %instdir%\\a.txt\n");
+    ASSERT_EQ(run({"pack", path("app.list"), path("setup.exe"), path("program.exe")}), 0) << err.str();
+    const std::string setup = read(dir / "setup.exe");
+    EXPECT_EQ(setup.rfind("MZ program image bytes", 0), 0u);
+    EXPECT_EQ(read(dir / "program.exe"), "MZ program image bytes");
+    EXPECT_EQ(extractInMemory(path("setup.exe"))->m.files.fileText("C:\\App\\a.txt"), "A");
+
+    // A program that already carries a pack is refused.
+    EXPECT_EQ(run({"pack", path("app.list"), path("twice.exe"), path("setup.exe")}), 1);
+    EXPECT_NE(err.str().find("already holds a pack start marker"), std::string::npos);
+    EXPECT_FALSE(fs::exists(dir / "twice.exe"));
+}
+
+TEST_F(ToolFixture, ListErrorsNameTheLine) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"run a.exe\nfrobnicate x\n", "app.list:2: cannot read 'frobnicate x'"},
+        {"file missing.txt => %instdir%\\m.txt\n", "app.list:1: cannot read '"},
+        {"file a.txt %instdir%\\a.txt\n", "app.list:1: expected 'file SOURCE => TARGET'"},
+        {"file a.txt => %instdir%\\\n", "with a target file name"},
+        {"nested x.pak @ -3\n", "the position after '@' must be a whole number"},
+        {"pause soon\n", "cannot read 'pause soon'"},
+        {"run " + std::string(20000, 'x') + "\n", "longer than 32767 bytes"},
+    };
+    write("a.txt", "A");
+    for (const auto& [list, message] : cases) {
+        write("app.list", list);
+        EXPECT_EQ(run({"pack", path("app.list"), path("out.pak")}), 1) << list;
+        EXPECT_NE(err.str().find(message), std::string::npos) << err.str();
+        EXPECT_FALSE(fs::exists(dir / "out.pak"));
+    }
+    EXPECT_EQ(run({"pack", path("app.list")}), 2);
+}
+
+TEST_F(ToolFixture, ConfigureSetsBothRecordsInPlace) {
+    const std::string before = std::string(5000, 'i') + pack::ConfigRecords_Embedded() + std::string(3000, 't');
+    write("setup.exe", before);
+    ASSERT_EQ(run({"configure", path("setup.exe"), "Wonder App 2", "7340032"}), 0) << err.str();
+    const std::string after = read(dir / "setup.exe");
+    ASSERT_EQ(after.size(), before.size());
+    EXPECT_EQ(after.substr(0, 5000), before.substr(0, 5000));
+    EXPECT_EQ(after.substr(5408), before.substr(5408));
+
+    fakes::MemoryFileSystem files;
+    files.addFile("C:\\setup.exe", after);
+    const auto values = pack::Setup_ReadConfigRecords(files, "C:\\setup.exe", pack::Setup_InitRecordKey());
+    EXPECT_EQ(values.AppName, "Wonder App 2");
+    EXPECT_EQ(values.RequiredSize, 7340032);
+
+    ASSERT_EQ(run({"inspect", path("setup.exe")}), 0);
+    EXPECT_NE(out.str().find("configuration: AppName \"Wonder App 2\", RequiredSize 7340032"), std::string::npos);
+    EXPECT_NE(out.str().find("no pack"), std::string::npos);
+
+    const std::vector<std::string> refused[] = {
+        {"configure", path("setup.exe"), std::string(36, 'n'), "1"},
+        {"configure", path("setup.exe"), "App", "12kB"},
+        {"configure", path("setup.exe"), "App", "2147483648"},
+    };
+    for (const auto& args : refused) EXPECT_EQ(run(args), 1) << args[2] << " " << args[3];
+    EXPECT_EQ(read(dir / "setup.exe"), after);
+    write("plain.exe", "no records here");
+    EXPECT_EQ(run({"configure", path("plain.exe"), "App", "1"}), 1);
+    EXPECT_NE(err.str().find("holds no configuration records"), std::string::npos);
+}
+
+TEST_F(ToolFixture, ExtractWritesFilesBelowTheDirectoryAndNothingElse) {
+    pack::PackWriter w;
+    w.writeFile("%instdir%\\bin\\app.exe", {'a', 'p', 'p'});
+    w.writeFile("%extractdir%\\Install.dat", {'i'});
+    w.writeFile("?\\user.txt", {'u'});
+    w.writeFile("C:\\Windows\\x.dll", {'x'});
+    w.writeFile("%instdir%\\..\\..\\..\\escape.txt", {'e'});
+    w.writeFile("%instdir%\\sub\\", {'d'});
+    w.runProgram("format c:");
+    w.removeFile("C:\\boot.ini");
+    {
+        std::ofstream f(dir / "app.pak", std::ios::binary);
+        f.write(reinterpret_cast<const char*>(w.bytes().data()), static_cast<std::streamsize>(w.bytes().size()));
+    }
+    const fs::path outDir = dir / "out";
+    EXPECT_EQ(run({"extract", path("app.pak"), outDir.string()}), 1); // two records skipped
+    EXPECT_EQ(read(outDir / "instdir" / "bin" / "app.exe"), "app");
+    EXPECT_EQ(read(outDir / "extractdir" / "Install.dat"), "i");
+    EXPECT_EQ(read(outDir / "userdir" / "user.txt"), "u");
+    EXPECT_EQ(read(outDir / "C" / "Windows" / "x.dll"), "x");
+    EXPECT_FALSE(fs::exists(dir / "escape.txt"));
+    EXPECT_FALSE(fs::exists(dir.parent_path() / "escape.txt"));
+    EXPECT_NE(err.str().find("skipped \"%instdir%\\..\\..\\..\\escape.txt\""), std::string::npos);
+    EXPECT_NE(out.str().find("not carried out: RunProgram \"format c:\""), std::string::npos);
+    EXPECT_NE(out.str().find("4 files written"), std::string::npos);
+
+    // A link inside the output directory that leads out of it is not followed.
+    fs::create_directories(dir / "elsewhere");
+    fs::create_directories(dir / "out2");
+    fs::create_directory_symlink(dir / "elsewhere", dir / "out2" / "instdir");
+    pack::PackWriter linked;
+    linked.writeFile("%instdir%\\through.txt", {'t'});
+    linked.writeFile("%instdir%\\deeper\\made.txt", {'m'});
+    {
+        std::ofstream f(dir / "linked.pak", std::ios::binary);
+        f.write(reinterpret_cast<const char*>(linked.bytes().data()),
+                static_cast<std::streamsize>(linked.bytes().size()));
+    }
+    EXPECT_EQ(run({"extract", path("linked.pak"), path("out2")}), 1);
+    EXPECT_FALSE(fs::exists(dir / "elsewhere" / "through.txt"));
+    EXPECT_FALSE(fs::exists(dir / "elsewhere" / "deeper"));
+}
+
+} // namespace

@@ -1,0 +1,478 @@
+// pack, configure, inspect and extract: packs appended to programs, and the
+// setup program's two configuration records.
+//
+// The pack list is text, one command a line ("#" starts a comment line):
+//
+//     file SOURCE => TARGET        writes SOURCE's bytes to TARGET (SOURCE relative to the list)
+//     run COMMANDLINE              starts a program
+//     run-with-args COMMANDLINE    the same, with the extractor's own arguments added
+//     end                          ends the extracting program
+//     delete PATH                  deletes a file
+//     close-window TITLE           asks the first window whose title holds TITLE to close
+//     delete-after-close PATH      deletes a file if the last close-window succeeded
+//     nested PATH [@ POSITION]     processes the pack in PATH (from POSITION, default 1)
+//     pause SECONDS                waits
+//
+// Targets and paths may start with the placeholders the extractor knows
+// (%instdir%\, %extractdir%\, %windir%\, ...) or with "?\" (a directory the
+// user types in).
+#include "client/pack/ConfigRecords.h"
+#include "client/pack/Extractor.h"
+#include "client/pack/PackLayout.h"
+#include "client/pack/PackWriter.h"
+#include "client/pack/Record.h"
+#include "client/pack/StoredTexts.h"
+#include "tool/Command.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <limits>
+#include <ostream>
+#include <sstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<std::uint8_t>;
+
+constexpr std::uint64_t kMaxPackFile = static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max());
+
+std::string trim(const std::string& s) {
+    const auto first = s.find_first_not_of(" \t\r");
+    if (first == std::string::npos) return {};
+    return s.substr(first, s.find_last_not_of(" \t\r") - first + 1);
+}
+
+std::optional<Bytes> readAll(platform::FileSystem& files, const std::string& path) {
+    auto file = files.openRead(path);
+    if (!file) return std::nullopt;
+    Bytes bytes(static_cast<std::size_t>(file->size()));
+    if (file->readAt(0, bytes) != bytes.size()) return std::nullopt;
+    return bytes;
+}
+
+// Writes beside the target first, then renames, so a failure never leaves a
+// half-written program behind.
+bool writeAll(platform::FileSystem& files, const std::string& path, const Bytes& bytes) {
+    const std::string temporary = path + ".partial";
+    auto out = files.openWrite(temporary);
+    if (!out) return false;
+    const bool written = out->write(bytes);
+    if (!out->close() || !written || !files.moveFile(temporary, path)) {
+        files.deleteFile(temporary);
+        return false;
+    }
+    return true;
+}
+
+// A text a record can carry unchanged: codes below 32 would not come back.
+bool carriable(const std::string& text) {
+    return std::none_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 32; });
+}
+
+std::string commandName(std::int16_t code) {
+    switch (static_cast<pack::PackCommand>(code)) {
+    case pack::PackCommand::WriteFile: return "WriteFile";
+    case pack::PackCommand::RunProgram: return "RunProgram";
+    case pack::PackCommand::EndProgram: return "EndProgram";
+    case pack::PackCommand::RunProgramWithArguments: return "RunProgramWithArguments";
+    case pack::PackCommand::RemoveFile: return "RemoveFile";
+    case pack::PackCommand::CloseWindow: return "CloseWindow";
+    case pack::PackCommand::RemoveFileAfterClose: return "RemoveFileAfterClose";
+    case pack::PackCommand::ExtractNestedPack: return "ExtractNestedPack";
+    case pack::PackCommand::Pause: return "Pause";
+    }
+    return code == 0 ? "invalid record" : "unknown command";
+}
+
+// ---------------------------------------------------------------- pack
+
+bool buildPack(tool::Context& context, const std::string& listPath, pack::PackWriter& writer) {
+    const auto listBytes = readAll(context.machine.files, listPath);
+    if (!listBytes) {
+        context.err << "setupmaker pack: cannot read '" << listPath << "'\n";
+        return false;
+    }
+    const fs::path listDir = fs::path(listPath).parent_path();
+    std::istringstream lines(std::string(listBytes->begin(), listBytes->end()));
+    std::string line;
+    int number = 0;
+    auto fail = [&](const std::string& message) {
+        context.err << "setupmaker pack: " << listPath << ":" << number << ": " << message << '\n';
+        return false;
+    };
+    while (std::getline(lines, line)) {
+        ++number;
+        line = trim(line);
+        if (line.empty() || line[0] == '#') continue;
+        const auto space = line.find_first_of(" \t");
+        const std::string verb = line.substr(0, space);
+        const std::string rest = space == std::string::npos ? std::string() : trim(line.substr(space + 1));
+        if (!carriable(rest)) return fail("control characters cannot be carried in a pack");
+        const std::size_t before = writer.bytes().size();
+
+        if (verb == "file") {
+            const auto arrow = rest.find("=>");
+            if (arrow == std::string::npos) return fail("expected 'file SOURCE => TARGET'");
+            const std::string source = trim(rest.substr(0, arrow));
+            const std::string target = trim(rest.substr(arrow + 2));
+            if (source.empty() || target.empty() || target.back() == '\\')
+                return fail("expected 'file SOURCE => TARGET' with a target file name");
+            const fs::path sourcePath = fs::path(source).is_absolute() ? fs::path(source) : listDir / source;
+            const auto data = readAll(context.machine.files, sourcePath.string());
+            if (!data) return fail("cannot read '" + sourcePath.string() + "'");
+            if (data->size() > kMaxPackFile) return fail("'" + source + "' is too large for a pack");
+            writer.writeFile(target, *data);
+        } else if (verb == "run" && !rest.empty()) {
+            writer.runProgram(rest);
+        } else if (verb == "run-with-args" && !rest.empty()) {
+            writer.runProgramWithArguments(rest);
+        } else if (verb == "end" && rest.empty()) {
+            writer.endProgram();
+        } else if (verb == "delete" && !rest.empty()) {
+            writer.removeFile(rest);
+        } else if (verb == "close-window" && !rest.empty()) {
+            writer.closeWindow(rest);
+        } else if (verb == "delete-after-close" && !rest.empty()) {
+            writer.removeFileAfterClose(rest);
+        } else if (verb == "nested" && !rest.empty()) {
+            std::string path = rest;
+            std::int32_t position = 1;
+            if (const auto at = rest.rfind(" @ "); at != std::string::npos) {
+                path = trim(rest.substr(0, at));
+                const std::string number_ = trim(rest.substr(at + 3));
+                const auto value = pack::Record_LeadingNumber(number_);
+                if (!value || number_.find_first_not_of("0123456789") != std::string::npos ||
+                    !pack::Record_RoundToInt32(*value))
+                    return fail("the position after '@' must be a whole number");
+                position = *pack::Record_RoundToInt32(*value);
+            }
+            writer.extractNestedPack(path, position);
+        } else if (verb == "pause" && pack::Record_LeadingNumber(rest)) {
+            writer.pause(rest);
+        } else {
+            return fail("cannot read '" + line + "' (commands: file, run, run-with-args, end, delete, "
+                        "close-window, delete-after-close, nested, pause)");
+        }
+        // The record itself (not its data) must fit the reader's limit.
+        const std::string last(writer.bytes().begin() + static_cast<std::ptrdiff_t>(before), writer.bytes().end());
+        const auto close = last.find('>');
+        if (close != std::string::npos && close + 1 > pack::kMaxRecordLength)
+            return fail("the record is longer than 32767 bytes");
+    }
+    return true;
+}
+
+bool containsMarker(const Bytes& bytes) {
+    const std::string marker = pack::Pack_StartMarker();
+    return std::search(bytes.begin(), bytes.end(), marker.begin(), marker.end(), [](std::uint8_t a, char b) {
+               return std::toupper(a) == std::toupper(static_cast<unsigned char>(b));
+           }) != bytes.end();
+}
+
+int packCommand(tool::Context& context, const std::vector<std::string>& args) {
+    if (args.size() != 2 && args.size() != 3) return tool::UsageError(context, "pack");
+    pack::PackWriter writer;
+    if (!buildPack(context, args[0], writer)) return tool::kExitFailure;
+    Bytes out;
+    if (args.size() == 3) {
+        const auto program = readAll(context.machine.files, args[2]);
+        if (!program) {
+            context.err << "setupmaker pack: cannot read '" << args[2] << "'\n";
+            return tool::kExitFailure;
+        }
+        // The extractor would take a marker in the program for the pack's start.
+        if (containsMarker(*program)) {
+            context.err << "setupmaker pack: '" << args[2] << "' already holds a pack start marker\n";
+            return tool::kExitFailure;
+        }
+        out = *program;
+    }
+    out.insert(out.end(), writer.bytes().begin(), writer.bytes().end());
+    if (out.size() > kMaxPackFile) {
+        context.err << "setupmaker pack: the result would be larger than 2,147,483,647 bytes\n";
+        return tool::kExitFailure;
+    }
+    if (!writeAll(context.machine.files, args[1], out)) {
+        context.err << "setupmaker pack: cannot write '" << args[1] << "'\n";
+        return tool::kExitFailure;
+    }
+    return tool::kExitOk;
+}
+
+// ---------------------------------------------------------------- configure
+
+int configureCommand(tool::Context& context, const std::vector<std::string>& args) {
+    if (args.size() != 3) return tool::UsageError(context, "configure");
+    const std::string& programPath = args[0];
+    const std::string& appName = args[1];
+    const std::string& sizeText = args[2];
+    if (sizeText.empty() || sizeText.find_first_not_of("0123456789") != std::string::npos ||
+        sizeText.size() > 10 || std::stoull(sizeText) > static_cast<unsigned long long>(kMaxPackFile)) {
+        context.err << "setupmaker configure: the size must be a whole number of bytes up to 2147483647\n";
+        return tool::kExitFailure;
+    }
+    const auto nameRecord = pack::ConfigRecord_Build(pack::kAppNameRecordText1, appName);
+    const auto sizeRecord = pack::ConfigRecord_Build(pack::kRequiredSizeRecordText1, sizeText);
+    if (!nameRecord || !sizeRecord) {
+        context.err << "setupmaker configure: the application name must be at most "
+                    << pack::kConfigValueLength << " characters without control characters\n";
+        return tool::kExitFailure;
+    }
+    auto bytes = readAll(context.machine.files, programPath);
+    if (!bytes) {
+        context.err << "setupmaker configure: cannot read '" << programPath << "'\n";
+        return tool::kExitFailure;
+    }
+    const auto at = pack::ConfigRecords_Find(*bytes);
+    if (!at) {
+        context.err << "setupmaker configure: '" << programPath << "' holds no configuration records\n";
+        return tool::kExitFailure;
+    }
+    std::copy(nameRecord->begin(), nameRecord->end(), bytes->begin() + static_cast<std::ptrdiff_t>(at->appName));
+    std::copy(sizeRecord->begin(), sizeRecord->end(), bytes->begin() + static_cast<std::ptrdiff_t>(at->requiredSize));
+    if (!writeAll(context.machine.files, programPath, *bytes)) {
+        context.err << "setupmaker configure: cannot write '" << programPath << "'\n";
+        return tool::kExitFailure;
+    }
+    return tool::kExitOk;
+}
+
+// ---------------------------------------------------------------- walking a pack
+
+struct WalkedRecord {
+    pack::RecordRead read;
+    pack::ParsedRecord parsed;
+    std::int64_t dataSize = -1; // WriteFile only; -1: none or invalid
+};
+
+// The records in the order the extractor takes them (no nested packs).
+std::vector<WalkedRecord> walkPack(platform::FileSystem& files, const std::string& path, std::int32_t& markerAt) {
+    std::vector<WalkedRecord> records;
+    const std::string storedTag = pack::stored::kPackTag;
+    markerAt = pack::SPackC_FindPackStart(files, path, pack::Pack_SearchStart(files, path, 1), pack::Pack_StartMarker());
+    if (markerAt == 0) return records;
+    std::int64_t position = markerAt;
+    while (position <= std::numeric_limits<std::int32_t>::max()) {
+        WalkedRecord r;
+        r.read = pack::SPackC_ReadRecord(files, path, static_cast<std::int32_t>(position), storedTag);
+        if (r.read.recordText.empty()) break;
+        r.parsed = pack::Record_Parse(r.read.recordText, storedTag, pack::stored::kPackKey);
+        position = static_cast<std::int64_t>(r.read.recordEnd) + 1;
+        if (r.parsed.Code == static_cast<std::int16_t>(pack::PackCommand::WriteFile)) {
+            const auto number = pack::Record_LeadingNumber(r.parsed.Text3);
+            const auto size = number ? pack::Record_RoundToInt32(*number) : std::optional<std::int32_t>(0);
+            if (size && *size >= 0) {
+                r.dataSize = *size;
+                position += *size;
+            }
+        }
+        records.push_back(std::move(r));
+    }
+    return records;
+}
+
+std::string quoted(const std::string& s) { return '"' + s + '"'; }
+
+int inspectCommand(tool::Context& context, const std::vector<std::string>& args) {
+    if (args.size() != 1) return tool::UsageError(context, "inspect");
+    const std::string& path = args[0];
+    platform::FileSystem& files = context.machine.files;
+    const auto bytes = readAll(files, path);
+    if (!bytes) {
+        context.err << "setupmaker inspect: cannot read '" << path << "'\n";
+        return tool::kExitFailure;
+    }
+    if (const auto at = pack::ConfigRecords_Find(*bytes)) {
+        auto text = [&](std::size_t o) {
+            return std::string(bytes->begin() + static_cast<std::ptrdiff_t>(o),
+                               bytes->begin() + static_cast<std::ptrdiff_t>(o + pack::kConfigRecordLength));
+        };
+        const auto values =
+            pack::Setup_DecodeConfigRecords(text(at->appName), text(at->requiredSize), pack::stored::kSetupKey);
+        context.out << "configuration: AppName " << quoted(values.AppName) << ", RequiredSize "
+                    << values.RequiredSize << " (records at offsets " << at->appName << " and " << at->requiredSize
+                    << ")\n";
+    }
+    std::int32_t markerAt = 0;
+    const auto records = walkPack(files, path, markerAt);
+    if (markerAt == 0) {
+        context.out << "no pack\n";
+        return tool::kExitOk;
+    }
+    context.out << "pack start marker at position " << markerAt << '\n';
+    std::int64_t fileCount = 0, dataBytes = 0;
+    for (const auto& r : records) {
+        const auto& p = r.parsed;
+        context.out << r.read.recordStart << '-' << r.read.recordEnd << ": " << p.Code << ' ' << commandName(p.Code);
+        if (p.Code != 0) {
+            context.out << " text2 " << quoted(p.Text2) << " text3 " << quoted(p.Text3);
+            if (!p.Text1.empty()) context.out << " text1 " << quoted(p.Text1);
+        }
+        if (r.dataSize >= 0) {
+            context.out << ", " << r.dataSize << " data bytes";
+            ++fileCount;
+            dataBytes += r.dataSize;
+        }
+        context.out << '\n';
+    }
+    context.out << records.size() << " records, " << fileCount << " files, " << dataBytes << " data bytes\n";
+    return tool::kExitOk;
+}
+
+// ---------------------------------------------------------------- extract
+
+// The place below the output directory for a target path of a pack, or
+// nothing when the path names no file or would lead out of the directory.
+std::optional<fs::path> outputPlace(const std::string& target) {
+    std::string rest = target;
+    std::string top;
+    const std::string names[] = {
+        pack::Record_Decode(pack::stored::kWinDirName, pack::stored::kPackKey),
+        "%winsys32dir%\\",
+        pack::Record_Decode(pack::stored::kWinSubDirName, pack::stored::kPackKey),
+        pack::Record_Decode(pack::stored::kExtractorDirName, pack::stored::kPackKey),
+        pack::Record_Decode(pack::stored::kRootDirName, pack::stored::kPackKey),
+        pack::Record_Decode(pack::stored::kTargetDirName, pack::stored::kPackKey),
+    };
+    if (rest.rfind("?\\", 0) == 0) {
+        top = "userdir";
+        rest = rest.substr(2);
+    } else if (rest.rfind("\\\\", 0) == 0) {
+        top = "unc";
+        rest = rest.substr(2);
+    } else if (rest.size() >= 2 && std::isalpha(static_cast<unsigned char>(rest[0])) && rest[1] == ':') {
+        top = std::string(1, static_cast<char>(std::toupper(static_cast<unsigned char>(rest[0]))));
+        rest = rest.substr(2);
+    } else if (!rest.empty() && rest[0] == '\\') {
+        top = "root";
+    } else {
+        for (const auto& name : names) {
+            if (rest.rfind(name, 0) == 0) {
+                top = name.substr(1, name.size() - 3); // "%instdir%\" -> "instdir"
+                rest = rest.substr(name.size());
+                break;
+            }
+        }
+    }
+    if (rest.empty() || rest.back() == '\\' || rest.back() == '/') return std::nullopt;
+    fs::path place = top.empty() ? fs::path() : fs::path(top);
+    std::string part;
+    bool any = false;
+    for (std::size_t i = 0; i <= rest.size(); ++i) {
+        const char c = i < rest.size() ? rest[i] : '\\';
+        if (c != '\\' && c != '/') {
+            part += c;
+            continue;
+        }
+        if (part == "..") return std::nullopt;
+        if (!part.empty() && part != ".") {
+            if (part.find(':') != std::string::npos) return std::nullopt;
+            place /= part;
+            any = true;
+        }
+        part.clear();
+    }
+    if (!any) return std::nullopt;
+    return place;
+}
+
+bool inside(const fs::path& base, const fs::path& p) {
+    const auto b = base.lexically_normal().string(), q = p.lexically_normal().string();
+    return q.size() > b.size() && q.compare(0, b.size(), b) == 0 && (b.back() == '/' || q[b.size()] == '/');
+}
+
+// Creates the directories of place below outDir one by one, refusing any
+// that exists but resolves (through a link) outside outDir. The full target
+// path on success.
+std::optional<fs::path> makeDirectoriesFor(const fs::path& outDir, const fs::path& place) {
+    fs::path current = outDir;
+    std::error_code ec;
+    for (const auto& part : place.parent_path()) {
+        current /= part;
+        if (fs::exists(current, ec)) {
+            const fs::path real = fs::canonical(current, ec);
+            if (ec || !inside(outDir, real) || !fs::is_directory(real, ec)) return std::nullopt;
+        } else if (!fs::create_directory(current, ec) || ec) {
+            return std::nullopt;
+        }
+    }
+    const fs::path target = current / place.filename();
+    // The file itself must not be a link that leads elsewhere either.
+    if (fs::is_symlink(fs::symlink_status(target, ec))) return std::nullopt;
+    return target;
+}
+
+int extractCommand(tool::Context& context, const std::vector<std::string>& args) {
+    if (args.size() != 2) return tool::UsageError(context, "extract");
+    const std::string& path = args[0];
+    platform::FileSystem& files = context.machine.files;
+    std::error_code ec;
+    fs::create_directories(args[1], ec);
+    const fs::path outDir = fs::canonical(args[1], ec);
+    if (ec) {
+        context.err << "setupmaker extract: cannot use the directory '" << args[1] << "'\n";
+        return tool::kExitFailure;
+    }
+    std::int32_t markerAt = 0;
+    const auto records = walkPack(files, path, markerAt);
+    if (markerAt == 0) {
+        context.err << "setupmaker extract: '" << path << "' holds no pack\n";
+        return tool::kExitFailure;
+    }
+    const auto pack = files.openRead(path);
+    if (!pack) {
+        context.err << "setupmaker extract: cannot read '" << path << "'\n";
+        return tool::kExitFailure;
+    }
+    int failures = 0, written = 0;
+    for (const auto& r : records) {
+        if (r.dataSize < 0) {
+            if (r.parsed.Code != 0)
+                context.out << "not carried out: " << commandName(r.parsed.Code) << ' ' << quoted(r.parsed.Text2)
+                            << '\n';
+            continue;
+        }
+        const auto place = outputPlace(r.parsed.Text2);
+        const auto target = place ? makeDirectoriesFor(outDir, *place) : std::nullopt;
+        if (!target) {
+            context.err << "setupmaker extract: skipped " << quoted(r.parsed.Text2)
+                        << ": it names no file inside the output directory\n";
+            ++failures;
+            continue;
+        }
+        Bytes data(static_cast<std::size_t>(r.dataSize));
+        const bool complete =
+            pack->readAt(static_cast<std::uint64_t>(r.read.recordEnd), data) == data.size();
+        auto out = files.openWrite(target->string());
+        const bool stored = complete && out && out->write(data) && out->close();
+        if (!stored) {
+            context.err << "setupmaker extract: " << quoted(r.parsed.Text2)
+                        << (complete ? ": cannot write " + target->string() : ": the pack ends inside its data")
+                        << '\n';
+            ++failures;
+            continue;
+        }
+        context.out << target->string() << " (" << data.size() << " bytes)\n";
+        ++written;
+    }
+    context.out << written << " files written\n";
+    return failures == 0 ? tool::kExitOk : tool::kExitFailure;
+}
+
+const tool::RegisterCommand packRegistration{
+    {"pack", "LIST OUT [PROGRAM]",
+     "writes the pack that LIST describes to OUT, behind a copy of PROGRAM when given", &packCommand}};
+const tool::RegisterCommand configureRegistration{
+    {"configure", "PROGRAM APPNAME SIZE",
+     "sets the application name and the required size (bytes) in a setup program, in place", &configureCommand}};
+const tool::RegisterCommand inspectRegistration{
+    {"inspect", "FILE", "lists the configuration records and the pack records of a setup program or pack",
+     &inspectCommand}};
+const tool::RegisterCommand extractRegistration{
+    {"extract", "FILE OUTDIR",
+     "writes the files of a pack below OUTDIR (placeholders become folders); runs and deletes nothing",
+     &extractCommand}};
+
+} // namespace
