@@ -2,7 +2,9 @@
 // program, real files, real programs and windows.
 #include "client/pack/Extractor.h"
 #include "client/pack/PackWriter.h"
+#include "client/pack/Record.h"
 #include "client/pack/SPACKCfrmLayout.h"
+#include "client/pack/StoredTexts.h"
 #include "win32/forms/Win32Form.h"
 #include "win32/platform/Win32Machine.h"
 
@@ -70,6 +72,11 @@ struct PackOnWindows : ::testing::Test {
     std::string target; // with "\"
 
     void SetUp() override {
+        // The window of the previous test posted a quit message when it was
+        // destroyed; a pending quit would keep timers from ever firing.
+        MSG quit;
+        while (PeekMessageA(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+        }
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         dir = std::string("C:\\packtest\\") + info->name() + "\\";
         target = dir + "target\\";
@@ -183,6 +190,66 @@ TEST_F(PackOnWindows, StandAloneProgramExtractsItsOwnPackAndEnds) {
     EXPECT_EQ(code, 0u);
     EXPECT_EQ(readFile(dir + "out\\hello.txt"), "hello from spc");
     EXPECT_EQ(readFile("C:\\rooted.txt"), "no target");
+}
+
+// The user, played by a thread timer: the extractor's waits dispatch its
+// messages, so each tick types into the real text box or clicks the real
+// button, one step per tick.
+struct ScriptedUser {
+    static inline win32forms::Win32Form* form = nullptr;
+    struct Step {
+        std::string promptEnd; // "..." at the access prompt, ":" at the directory prompt
+        std::string text;      // typed, then Ok is clicked
+    };
+    static inline std::vector<Step> steps;
+    static inline std::size_t next = 0;
+
+    static void CALLBACK tick(HWND, UINT, UINT_PTR, DWORD) {
+        if (!form || next >= steps.size() || !form->isVisible(platform::kFormItself)) return;
+        const std::string label = form->text(pack::SPACKCfrm::l1);
+        const std::string& end = steps[next].promptEnd;
+        if (label.size() < end.size() || label.compare(label.size() - end.size(), end.size(), end) != 0) return;
+        SetWindowTextA(form->controlWindow(pack::SPACKCfrm::t1), steps[next].text.c_str());
+        SendMessageA(form->controlWindow(pack::SPACKCfrm::c1), BM_CLICK, 0, 0);
+        ++next;
+    }
+};
+
+TEST_F(PackOnWindows, UserDirectoryIsAskedInTheRealWindowAfterTheAccessCode) {
+    const std::string userDir = dir + "chosen\\";
+    pack::PackWriter w;
+    w.writeFile("?\\picked.txt", bytesOf("picked"));
+    w.writeFile("?\\sub\\second.txt", bytesOf("second"));
+    const std::string setup = makeProgramWithPack(PACK_HELPER_EXE, "setup.exe", w);
+    ScriptedUser::form = &window;
+    ScriptedUser::steps = {{"...", pack::Record_Decode(pack::stored::kAccessCodeDefault, pack::stored::kPackKey)},
+                          {":", userDir}};
+    ScriptedUser::next = 0;
+    const UINT_PTR timer = SetTimer(nullptr, 0, 150, &ScriptedUser::tick);
+    extractor->SPackC_ExtractPack(setup, target, true, nullptr, "", "");
+    KillTimer(nullptr, timer);
+    EXPECT_EQ(ScriptedUser::next, 2u);
+    EXPECT_TRUE(extractor->AccessGranted());
+    EXPECT_EQ(readFile(userDir + "picked.txt"), "picked");
+    EXPECT_EQ(readFile(userDir + "sub\\second.txt"), "second");
+    EXPECT_FALSE(window.isVisible(platform::kFormItself));
+}
+
+TEST_F(PackOnWindows, WrongAccessCodeInTheRealWindowEndsTheRun) {
+    pack::PackWriter w;
+    w.writeFile("?\\never.txt", bytesOf("never"));
+    w.writeFile("%instdir%\\after.txt", bytesOf("after"));
+    const std::string setup = makeProgramWithPack(PACK_HELPER_EXE, "setup.exe", w);
+    ScriptedUser::form = &window;
+    ScriptedUser::steps = {{"...", "not the code"}};
+    ScriptedUser::next = 0;
+    const UINT_PTR timer = SetTimer(nullptr, 0, 150, &ScriptedUser::tick);
+    extractor->SPackC_ExtractPack(setup, target, true, nullptr, "", "");
+    KillTimer(nullptr, timer);
+    EXPECT_FALSE(extractor->AccessGranted());
+    EXPECT_EQ(window.text(pack::SPACKCfrm::t1), "");
+    EXPECT_FALSE(fileExists(target + "after.txt"));
+    EXPECT_TRUE(window.isVisible(platform::kFormItself)); // the form stays shown
 }
 
 } // namespace
