@@ -3,6 +3,8 @@
 # in-fresh-prefix.sh) and GUIDRIVER, the driver's .exe.
 set -uo pipefail
 export WINEDEBUG=-all
+# Size texts use the user's digit grouping: an English (US) user's comma.
+export LC_ALL=C.UTF-8
 
 # winpath UNIXPATH: the same file as Wine names it (Z: is the Unix root).
 winpath() {
@@ -31,13 +33,21 @@ gui_test_args() {
 new_setup() {
     mkdir -p "$1"
     cp "$SETUPCLIENT" "$1/setupclient.exe"
-    "$SETUPMAKER" config-set "$1/setupclient.exe" "$2" "$3" >/dev/null || fail "patching the setup program"
+    "$SETUPMAKER" configure "$1/setupclient.exe" "$2" "$3" >/dev/null || fail "patching the setup program"
 }
 
-# map_drive LETTER UNIXDIR TYPE: a Wine drive of the given type (cdrom,
-# network, floppy, hd) that shows UNIXDIR.
-map_drive() {
-    mkdir -p "$2"
-    ln -sfn "$2" "$WINEPREFIX/dosdevices/$1:"
-    wine reg add 'HKLM\Software\Wine\Drives' /v "$1:" /d "$3" /f >/dev/null 2>&1 || fail "mapping drive $1:"
+# map_drives LETTER UNIXDIR TYPE [LETTER UNIXDIR TYPE]...: Wine drives of the
+# given types (cdrom, network, floppy, hd) that show UNIXDIR. Wine reads the
+# drive types when it starts, so it is restarted.
+map_drives() {
+    while [ $# -ge 3 ]; do
+        mkdir -p "$2"
+        ln -sfn "$2" "$WINEPREFIX/dosdevices/$1:"
+        wine reg add 'HKLM\Software\Wine\Drives' /v "$1:" /d "$3" /f >/dev/null 2>&1 || fail "mapping drive $1:"
+        shift 3
+    done
+    wineserver -k
+    wineserver -w
+    # On its own, so that it does not hold the test runner's output open.
+    wineserver -p >/dev/null 2>&1 </dev/null
 }

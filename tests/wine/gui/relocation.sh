@@ -45,5 +45,9 @@ timeout 20000
 window "Tulip Writer Installation v2.2"
 expect #102 text "Congratulations for purchasing Tulip Writer."
 STEPS
-cmp -s "$source_dir/setupclient.exe" "$target/setupclient.exe" || fail "the copy differs from the setup program"
+# Windows names are case-blind: the copy may be named setupclient.EXE, and
+# it replaced the older file.
+mapfile -t copies < <(find "$target" -maxdepth 1 -iname setupclient.exe)
+[ ${#copies[@]} -eq 1 ] || fail "expected one copy of the setup program in the target, found: ${copies[*]}"
+cmp -s "$source_dir/setupclient.exe" "${copies[0]}" || fail "the copy differs from the setup program"
 echo "relocation test passed"

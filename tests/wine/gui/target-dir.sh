@@ -8,8 +8,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 source "$here/lib.sh"
 gui_test_args "$@"
 new_setup "$WINEPREFIX/drive_c/media" "Tulip Writer" 2000000
-map_drive r "$WINEPREFIX/cdrom" cdrom
-map_drive s "$WINEPREFIX/share" network
+map_drives r "$WINEPREFIX/cdrom" cdrom s "$WINEPREFIX/share" network
 nested="$WINEPREFIX/drive_c/new/sub/deeper"
 
 drive <<STEPS || fail "target directory page"
