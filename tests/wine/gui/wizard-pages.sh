@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # The setup program's first pages: caption and welcome texts from its patched
 # configuration records, the licence page refusing to go on unaccepted, and
-# the target directory page's texts and proposed directory.
+# the target directory page's texts, proposed directory and folder browser.
 # Usage: wizard-pages.sh GUIDRIVER SETUPCLIENT SETUPMAKER
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/lib.sh"
 gui_test_args "$@"
 new_setup "$WINEPREFIX/drive_c/media" "Tulip Writer" 2000000
+mkdir -p "$WINEPREFIX/drive_c/Apps/Tulip Writer"
 
 drive <<STEPS || fail "wizard pages"
 timeout 20000
@@ -58,6 +59,18 @@ expect #302 text "Please select installation directory:"
 expect #304 text "Browse..."
 expect #303 text 'C:\Program Files\Tulip Writer\'
 expect #904 enabled
+# Browse: the application's folder is added to the chosen one, once.
+click #304
+folder 'C:\Apps' "Select target directory:"
+expect #303 text 'C:\Apps\Tulip Writer\'
+click #304
+folder 'C:\Apps\Tulip Writer' "Select target directory:"
+expect #303 text 'C:\Apps\Tulip Writer\'
+settext #303 'C:\Program Files\Tulip Writer\'
+click #304
+folder-cancel
+no-box 200
+expect #303 text 'C:\Program Files\Tulip Writer\'
 # Back keeps the ticked box.
 click #903
 expect #203 checked
