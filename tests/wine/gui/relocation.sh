@@ -14,6 +14,7 @@ mkdir -p "$media" "$target"
 echo "an older copy" > "$target/setupclient.exe"
 mount --bind "$source_dir" "$media" || fail "bind mount"
 trap 'umount "$media"' EXIT
+trap 'exit 1' INT TERM
 mount -o remount,bind,ro "$media" || fail "read-only remount"
 touch "$media/probe" 2>/dev/null && fail "the medium is writable"
 
