@@ -38,6 +38,21 @@ expect box text "Are you sure you want to abort the installation ?"
 press no
 alive
 expect #301 visible
+# On the install page, before installing.
+click #904
+box
+expect box text "The directory '"'C:\Apps\Tulip\'"' does not exist, do you want Setup to create it ?"
+press yes
+expect #401 visible
+click #902
+box
+expect box text "Are you sure you want to abort the installation ?"
+press no
+no-box 300
+alive
+expect #401 visible
+expect #402 enabled
+expect #903 enabled
 click #902
 box
 press yes
