@@ -49,5 +49,5 @@ map_drives() {
     wineserver -k
     wineserver -w
     # On its own, so that it does not hold the test runner's output open.
-    wineserver -p >/dev/null 2>&1 </dev/null
+    wineserver -p30 >/dev/null 2>&1 </dev/null
 }
