@@ -10,3 +10,11 @@ set(GUI_TESTS ${CMAKE_CURRENT_LIST_DIR}/gui)
 
 wine_script_test(guidriver ${CMAKE_CURRENT_LIST_DIR}/driver/testwindow-test.sh
     $<TARGET_FILE:guidriver> $<TARGET_FILE:driver_testwindow>)
+
+# The setup program, patched by the native build tool (scripts/build.sh
+# builds build/native before build/win).
+set(SETUPMAKER ${PROJECT_SOURCE_DIR}/build/native/tool/setupmaker)
+foreach(script wizard-pages target-dir abort relocation)
+    wine_script_test(wizard_e2e.${script} ${GUI_TESTS}/${script}.sh
+        $<TARGET_FILE:guidriver> $<TARGET_FILE:setupclient> ${SETUPMAKER})
+endforeach()
