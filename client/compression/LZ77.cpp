@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace compression {
 
 namespace {
@@ -18,6 +22,28 @@ std::uint64_t HashBytes(ByteView bytes) {
     }
     for (; i < bytes.size(); ++i) h = (h ^ bytes[i]) * 0x100000001B3ull;
     return h ^ (h >> 29);
+}
+
+// The next marker in [at, end), or null; may read up to readableEnd. Runs
+// between markers are short in practice: one 16-byte probe usually finds it.
+const std::uint8_t* FindMarker(const std::uint8_t* at, const std::uint8_t* end, const std::uint8_t* readableEnd,
+                               std::uint8_t marker) {
+#ifdef __SSE2__
+    if (readableEnd - at >= 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+        const unsigned mask =
+            static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(static_cast<char>(marker)))));
+        if (mask) {
+            const std::uint8_t* m = at + __builtin_ctz(mask);
+            return m < end ? m : nullptr;
+        }
+        if (end - at <= 16) return nullptr;
+        at += 16;
+    }
+#else
+    (void)readableEnd;
+#endif
+    return static_cast<const std::uint8_t*>(std::memchr(at, marker, static_cast<std::size_t>(end - at)));
 }
 
 // Output with 16 bytes of slack, so that short copies can move 16 bytes at
@@ -135,7 +161,7 @@ bool LZ77Stage::decodePayload(Bytes& data) {
     Output out(std::min<std::size_t>(limit, 2 * static_cast<std::size_t>(mainLength) + 256));
     std::size_t total = 0, k = 0;
     for (const std::uint8_t* at = main; at < mainEnd;) {
-        const auto* m = static_cast<const std::uint8_t*>(std::memchr(at, marker, mainEnd - at));
+        const std::uint8_t* m = FindMarker(at, mainEnd, payloadEnd, marker);
         const std::uint8_t* literalEnd = m ? m : mainEnd;
         const std::size_t literals = literalEnd - at;
         if (total + literals > limit) return false;
