@@ -61,8 +61,8 @@ cp "$exe" "$WINEPREFIX/drive_c/setup/setupclient.exe"
 # Named like a real installation when the build tool is there to patch it.
 setupmaker=${SETUPMAKER:-$root/build/native/tool/setupmaker}
 if [ -x "$setupmaker" ]; then
-    "$setupmaker" config-set "$WINEPREFIX/drive_c/setup/setupclient.exe" "Tulip Writer" 2000000 >/dev/null 2>&1 ||
-        echo "setupmaker config-set failed: the application stays unnamed" >&2
+    "$setupmaker" configure "$WINEPREFIX/drive_c/setup/setupclient.exe" "Tulip Writer" 2000000 >/dev/null 2>&1 ||
+        echo "setupmaker configure failed: the application stays unnamed" >&2
 fi
 
 SCREENSHOTS_INSIDE=1 out=$out xvfb-run -a -s '-screen 0 800x600x24' bash "$0" "$out"
