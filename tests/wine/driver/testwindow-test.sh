@@ -96,7 +96,7 @@ check_fails 'no message box within 300 ms' 'box'
 check_fails 'expected like "n*x", found "no answer"' 'expect #104 like "n*x"'
 check_fails 'the program did not end within 300 ms' 'exit'
 check_fails 'no visible window with caption "Other"' 'window "Other"'
-check_fails 'the program ended with exit code 7, expected 0' $'click "Quit"\nexit 0'
+check_fails 'the program ended with exit code 7, expected 0' $'timeout 10000\nclick "Quit"\nexit 0'
 # A step script that does not parse runs no step and exits with 2.
 out=$(printf '%s\n' "start '$app'" 'expect #101 text "C:\Apps"' | drive 2>&1)
 [ $? -eq 2 ] || fail "driver ran a script that does not parse: $out"
