@@ -52,7 +52,7 @@ ensure_wine_template "$root/build/win/wine-template"
 export WINEPREFIX
 WINEPREFIX=$(mktemp -d "${TMPDIR:-/tmp}/wine-shots.XXXXXX")
 new_wine_prefix "$root/build/win/wine-template" "$WINEPREFIX"
-trap 'wineserver -k >/dev/null 2>&1; rm -rf "$WINEPREFIX"' EXIT
+trap 'wineserver -k >/dev/null 2>&1 || true; wineserver -w >/dev/null 2>&1 || true; rm -rf "$WINEPREFIX"' EXIT
 wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d x11 /f >/dev/null 2>&1
 wineserver -w
 # The program runs from a writable folder of the prefix.
