@@ -2,6 +2,8 @@
 // Windows machine.
 #include "client/Mfrm.h"
 #include "client/MfrmLayout.h"
+#include "client/pack/Extractor.h"
+#include "client/pack/SPACKCfrmLayout.h"
 #include "win32/forms/Win32Form.h"
 #include "win32/platform/Win32Machine.h"
 
@@ -35,6 +37,19 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     // Ending the program ends it at once: no further event runs.
     client::Mfrm wizard(form, form, machine.machine(), random, [] { ExitProcess(0); });
     events.target = &wizard;
+
+    // The hidden pack extractor, loaded during start-up; it waits for the
+    // install run's calls.
+    ForwardEvents extractorEvents;
+    win32forms::Win32Form extractorWindow(instance, pack::SPACKCfrm_Layout(), extractorEvents);
+    pack::SPACKCfrm extractor(machine.machine(), extractorWindow);
+    extractorEvents.target = &extractor;
+    wizard.LoadExtractorForm = [&] {
+        if (!extractorWindow.create()) return;
+        extractorWindow.centreOnScreen();
+        if (extractor.Form_Load() == pack::AfterRun::EndProgram) ExitProcess(0);
+    };
+
     if (wizard.Form_Load() == client::Mfrm::LoadOutcome::ProgramEnds) return 0;
     return win32forms::RunMessageLoop();
 }
