@@ -4,32 +4,16 @@
 #include "client/MfrmLayout.h"
 #include "client/pack/Extractor.h"
 #include "client/pack/SPACKCfrmLayout.h"
+#include "win32/forms/EventForwarder.h"
 #include "win32/forms/Win32Form.h"
 #include "win32/platform/Win32Machine.h"
 
 #include <windows.h>
 
-namespace {
-
-// The window exists before the form logic that answers its events.
-class ForwardEvents final : public platform::FormEvents {
-public:
-    platform::FormEvents* target = nullptr;
-    void click(platform::ControlId control) override {
-        if (target) target->click(control);
-    }
-    void change(platform::ControlId control) override {
-        if (target) target->change(control);
-    }
-    bool closeRequested() override { return target && target->closeRequested(); }
-};
-
-} // namespace
-
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     win32::Win32Machine machine;
     client::RandomGenerator random;
-    ForwardEvents events;
+    win32forms::EventForwarder events;
     win32forms::Win32Form form(instance, client::MfrmLayout(), events);
     if (!form.create()) return 1;
     form.centreOnScreen();
@@ -40,7 +24,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
 
     // The hidden pack extractor, loaded during start-up; it waits for the
     // install run's calls.
-    ForwardEvents extractorEvents;
+    win32forms::EventForwarder extractorEvents;
     win32forms::Win32Form extractorWindow(instance, pack::SPACKCfrm_Layout(), extractorEvents);
     pack::SPACKCfrm extractor(machine.machine(), extractorWindow);
     extractorEvents.target = &extractor;

@@ -3,28 +3,15 @@
 // file; then the program ends.
 #include "client/pack/Extractor.h"
 #include "client/pack/SPACKCfrmLayout.h"
+#include "win32/forms/EventForwarder.h"
 #include "win32/forms/Win32Form.h"
 #include "win32/platform/Win32Machine.h"
 
 #include <windows.h>
 
-namespace {
-
-// The window exists before the extractor that handles its events.
-class ForwardEvents final : public platform::FormEvents {
-public:
-    platform::FormEvents* target = nullptr;
-    void click(platform::ControlId control) override {
-        if (target) target->click(control);
-    }
-    bool closeRequested() override { return target ? target->closeRequested() : false; }
-};
-
-} // namespace
-
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     win32::Win32Machine machine;
-    ForwardEvents events;
+    win32forms::EventForwarder events;
     win32forms::Win32Form window(instance, pack::SPACKCfrm_Layout(), events);
     if (!window.create()) return 1;
     window.centreOnScreen();

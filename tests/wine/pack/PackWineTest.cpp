@@ -5,6 +5,7 @@
 #include "client/pack/Record.h"
 #include "client/pack/SPACKCfrmLayout.h"
 #include "client/pack/StoredTexts.h"
+#include "win32/forms/EventForwarder.h"
 #include "win32/forms/Win32Form.h"
 #include "win32/platform/Win32Machine.h"
 
@@ -53,19 +54,9 @@ public:
     }
 };
 
-// The window exists before the extractor that handles its events.
-class ForwardEvents final : public platform::FormEvents {
-public:
-    platform::FormEvents* target = nullptr;
-    void click(platform::ControlId control) override {
-        if (target) target->click(control);
-    }
-    bool closeRequested() override { return target ? target->closeRequested() : false; }
-};
-
 struct PackOnWindows : ::testing::Test {
     win32::Win32Machine machine;
-    ForwardEvents events;
+    win32forms::EventForwarder events;
     win32forms::Win32Form window{GetModuleHandleA(nullptr), pack::SPACKCfrm_Layout(), events};
     std::unique_ptr<pack::SPACKCfrm> extractor;
     std::string dir;    // with "\"
