@@ -18,6 +18,7 @@
 namespace {
 
 using winetest::exists;
+using winetest::readLink;
 using winetest::usersFolder;
 
 constexpr std::int32_t kCurrentUser = static_cast<std::int32_t>(0x80000001u);
@@ -142,26 +143,11 @@ TEST_F(ModulesTest, FolderTextsEndWithABackslash) {
 
 // ---------------------------------------------------------------- shell links
 
+// The link's target and arguments as one command line.
 std::string linkTarget(const std::string& path) {
-    CoInitialize(nullptr);
-    IShellLinkA* link = nullptr;
-    std::string target = "<unreadable>";
-    if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA,
-                                reinterpret_cast<void**>(&link))))
-        return target;
-    IPersistFile* file = nullptr;
-    if (SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file)))) {
-        std::wstring wide(path.begin(), path.end());
-        char buffer[MAX_PATH] = {};
-        char arguments[256] = {};
-        if (SUCCEEDED(file->Load(wide.c_str(), STGM_READ)) &&
-            SUCCEEDED(link->GetPath(buffer, MAX_PATH, nullptr, SLGP_RAWPATH)) &&
-            SUCCEEDED(link->GetArguments(arguments, sizeof arguments)))
-            target = std::string(buffer) + (arguments[0] ? " " + std::string(arguments) : "");
-        file->Release();
-    }
-    link->Release();
-    return target;
+    auto link = readLink(path);
+    if (!link) return "<unreadable>";
+    return link->target + (link->arguments.empty() ? "" : " " + link->arguments);
 }
 
 TEST_F(ModulesTest, ShortcutsAreCreatedOnTheDesktopAndInTheStartMenuAndRemovedAgain) {

@@ -11,35 +11,8 @@
 namespace {
 
 using winetest::exists;
+using winetest::readLink;
 using winetest::usersFolder;
-
-struct LinkContent {
-    std::string target;
-    std::string arguments;
-};
-
-// Reads a link file back through the shell's own link object.
-std::optional<LinkContent> readLink(const std::string& path) {
-    CoInitialize(nullptr);
-    IShellLinkA* link = nullptr;
-    if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA,
-                                reinterpret_cast<void**>(&link))))
-        return std::nullopt;
-    IPersistFile* file = nullptr;
-    std::optional<LinkContent> result;
-    if (SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file)))) {
-        std::wstring wide(path.begin(), path.end());
-        char target[MAX_PATH] = {};
-        char arguments[1024] = {};
-        if (SUCCEEDED(file->Load(wide.c_str(), STGM_READ)) &&
-            SUCCEEDED(link->GetPath(target, MAX_PATH, nullptr, SLGP_RAWPATH)) &&
-            SUCCEEDED(link->GetArguments(arguments, sizeof arguments)))
-            result = LinkContent{target, arguments};
-        file->Release();
-    }
-    link->Release();
-    return result;
-}
 
 TEST(Win32ShellTest, SpecialFoldersAreTheUsersFolders) {
     win32::Win32Shell shell;

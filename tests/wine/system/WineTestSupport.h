@@ -4,10 +4,13 @@
 #pragma once
 
 #include <windows.h>
+#include <objbase.h>
+#include <shlobj.h>
 
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -43,6 +46,34 @@ inline bool writeTextFile(const std::string& path, const std::string& text) {
 }
 
 inline bool exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+struct LinkContent {
+    std::string target;
+    std::string arguments;
+};
+
+// Reads a link file back through the shell's own link object.
+inline std::optional<LinkContent> readLink(const std::string& path) {
+    CoInitialize(nullptr);
+    IShellLinkA* link = nullptr;
+    if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA,
+                                reinterpret_cast<void**>(&link))))
+        return std::nullopt;
+    IPersistFile* file = nullptr;
+    std::optional<LinkContent> result;
+    if (SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file)))) {
+        std::wstring wide(path.begin(), path.end());
+        char target[MAX_PATH] = {};
+        char arguments[1024] = {};
+        if (SUCCEEDED(file->Load(wide.c_str(), STGM_READ)) &&
+            SUCCEEDED(link->GetPath(target, MAX_PATH, nullptr, SLGP_RAWPATH)) &&
+            SUCCEEDED(link->GetArguments(arguments, sizeof arguments)))
+            result = LinkContent{target, arguments};
+        file->Release();
+    }
+    link->Release();
+    return result;
+}
 
 inline std::string windowText(HWND window) {
     char text[1024] = {};
