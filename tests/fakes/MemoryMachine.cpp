@@ -164,7 +164,6 @@ std::optional<FileAttributes> MemoryFileSystem::attributes(const std::string& pa
 std::unique_ptr<platform::InputFile> MemoryFileSystem::openRead(const std::string& path) {
     auto it = nodes_.find(key(path));
     if (it == nodes_.end() || it->second.directory) return nullptr;
-    ++openReadCount;
     return std::make_unique<MemoryInputFile>(it->second.bytes);
 }
 
