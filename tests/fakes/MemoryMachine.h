@@ -35,7 +35,6 @@ public:
     void lockFile(const std::string& path);
     void unlockFile(const std::string& path);
 
-
     std::optional<platform::FileAttributes> attributes(const std::string& path) override;
     std::unique_ptr<platform::InputFile> openRead(const std::string& path) override;
     std::unique_ptr<platform::OutputFile> openWrite(const std::string& path) override;
