@@ -20,7 +20,7 @@ struct PackFile {
         pack::PackWriter w;
         std::vector<std::uint8_t> data(256 * 1024);
         for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<std::uint8_t>('a' + i % 26);
-        for (int i = 0; i < 64; ++i) w.writeFile("%instdir%\\file" + std::to_string(i) + ".bin", data);
+        for (int i = 0; i < 64; ++i) w.writeFile("%userdir%\\file" + std::to_string(i) + ".bin", data);
         files.addFile(kPath, w.bytes());
         std::int32_t position = 1;
         for (;;) {

@@ -7,9 +7,17 @@ cd "$(dirname "$0")/.."
 root=$PWD
 jobs=${JOBS:-$(nproc)}
 
+# Compiler cache: rebuilds in another checkout (CI's fresh clone, a second
+# work tree) reuse the objects, since paths below the checkout are relative.
+launcher=()
+if command -v ccache >/dev/null; then
+    export CCACHE_BASEDIR=$root CCACHE_NOHASHDIR=1
+    launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+fi
+
 configure() { # dir, cmake args...
     local dir=$1; shift
-    [ -f "$dir/build.ninja" ] || cmake -S "$root" -B "$dir" -G Ninja "$@"
+    [ -f "$dir/build.ninja" ] || cmake -S "$root" -B "$dir" -G Ninja "${launcher[@]}" "$@"
 }
 
 configure build/native -DCMAKE_BUILD_TYPE=RelWithDebInfo

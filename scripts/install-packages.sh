@@ -7,7 +7,7 @@ packages=(
     cmake ninja-build g++ clang libclang-rt-14-dev
     libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev
     wine wine64 g++-mingw-w64-x86-64-posix libz-mingw-w64-dev
-    xvfb xauth xdotool imagemagick
+    xvfb xauth xdotool imagemagick ccache
 )
 
 missing=()

@@ -30,11 +30,11 @@ const char* const kWinDirName =
 const char* const kWinSubDirName =
     "522382C244C41472F27306C5";
 const char* const kExtractorDirName =
-    "520293635445157322C27366C5";
+    "526243035405C57322C27366C5";
 const char* const kRootDirName =
     "5273E2D23415B51336C5";
 const char* const kTargetDirName =
-    "52C2F2133415B51336C5";
+    "520323725415B51336C5";
 const char* const kWinSubFolder =
     "B69535452787E6";
 

@@ -14,7 +14,7 @@
 //     pause SECONDS                waits
 //
 // Targets and paths may start with the placeholders the extractor knows
-// (%instdir%\, %extractdir%\, %windir%\, ...) or with "?\" (a directory the
+// (%userdir%\, %currentdir%\, %windir%\, ...) or with "?\" (a directory the
 // user types in).
 #include "client/pack/ConfigRecords.h"
 #include "client/pack/Extractor.h"
@@ -350,7 +350,7 @@ std::optional<fs::path> outputPlace(const std::string& target) {
     } else {
         for (const auto& name : names) {
             if (rest.rfind(name, 0) == 0) {
-                top = name.substr(1, name.size() - 3); // "%instdir%\" -> "instdir"
+                top = name.substr(1, name.size() - 3); // "%userdir%\" -> "userdir"
                 rest = rest.substr(name.size());
                 break;
             }

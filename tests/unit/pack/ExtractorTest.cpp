@@ -174,14 +174,14 @@ TEST_F(ExtractorFixture, NestedPackRunsFromItsPositionAndAMissingOneEndsTheRun) 
     pack::PackWriter decoy;
     decoy.runProgram("decoy.exe");
     pack::PackWriter inner;
-    inner.writeFile("%instdir%\\inner.txt", bytesOf("inner"));
+    inner.writeFile("%userdir%\\inner.txt", bytesOf("inner"));
     std::vector<std::uint8_t> other = decoy.bytes();
     other.resize(1000, ' ');
     other.insert(other.end(), inner.bytes().begin(), inner.bytes().end());
     m.files.addFile("C:\\SETUP\\other.dat", other);
 
     pack::PackWriter w;
-    w.extractNestedPack("%extractdir%\\other.dat", 1001);
+    w.extractNestedPack("%currentdir%\\other.dat", 1001);
     w.runProgram("after-nested.exe");
     w.extractNestedPack("C:\\SETUP\\missing.dat", 1);
     w.runProgram("never.exe");
@@ -369,8 +369,8 @@ TEST_F(ExtractorFixture, LoadPreparesStateAndStandAloneModeExtractsItsOwnPackThe
 
     m.processes.info = {"C:\\Tools", "spc", "SPC_", ""};
     pack::PackWriter w;
-    w.writeFile("%extractdir%\\out\\f.txt", bytesOf("stand-alone"));
-    w.writeFile("%instdir%\\g.txt", bytesOf("g")); // no target: "\g.txt"
+    w.writeFile("%currentdir%\\out\\f.txt", bytesOf("stand-alone"));
+    w.writeFile("%userdir%\\g.txt", bytesOf("g")); // no target: "\g.txt"
     std::vector<std::uint8_t> bytes = pattern(4000);
     bytes.insert(bytes.end(), w.bytes().begin(), w.bytes().end());
     m.files.addFile("C:\\Tools\\spc.exe", bytes);
@@ -383,14 +383,14 @@ TEST_F(ExtractorFixture, LoadPreparesStateAndStandAloneModeExtractsItsOwnPackThe
 TEST_F(ExtractorFixture, WrapperLoadsTheFormOnceAndKeepsItsState) {
     pack::GFSPackmod mod(machine, form);
     pack::PackWriter w;
-    w.writeFile("%instdir%\\f.txt", bytesOf("f"));
+    w.writeFile("%userdir%\\f.txt", bytesOf("f"));
     putProgram(w);
     RecordingOwner owner;
     EXPECT_EQ(mod.GFSPack_ExtractPack(exe, target, true, &owner), AfterRun::Continue);
     EXPECT_EQ(owner.calls.size(), 1u);
     EXPECT_EQ(*m.files.fileText(target + "\\f.txt"), "f");
     // The target stays for the expansion of the script's paths.
-    EXPECT_EQ(mod.GFSPack_ExpandPath("%instdir%\\bin\\app.exe"), target + "\\bin\\app.exe");
+    EXPECT_EQ(mod.GFSPack_ExpandPath("%userdir%\\bin\\app.exe"), target + "\\bin\\app.exe");
     // An empty target keeps the previous one.
     mod.form().SPackC_ExtractPack(exe, "", false, nullptr, "", "");
     EXPECT_EQ(mod.form().TargetDir(), target);

@@ -42,13 +42,13 @@ INSTANTIATE_TEST_SUITE_P(
         PlaceholderCase{"C:\\SETUP", "", "%winsys32dir%more", W + "SYSTEM32\\"},                    // 4
         PlaceholderCase{"C:\\SETUP", "", "%winsysdir%\\a.drv", W + "SYSTEM\\a.drv"},                // 5
         PlaceholderCase{"C:\\SETUP", "", "%winsysdir%", W + "SYSTEM\\"},                            // 6
-        PlaceholderCase{"C:\\SETUP", "", "%extractdir%\\data\\x", "C:\\SETUP\\data\\x"},            // 7
-        PlaceholderCase{"C:\\SETUP\\", "", "%extractdir%", "C:\\SETUP\\"},                          // 8
+        PlaceholderCase{"C:\\SETUP", "", "%currentdir%\\data\\x", "C:\\SETUP\\data\\x"},            // 7
+        PlaceholderCase{"C:\\SETUP\\", "", "%currentdir%", "C:\\SETUP\\"},                          // 8
         PlaceholderCase{"C:\\SETUP", "", "%rootdir%\\boot.ini", "C:\\boot.ini"},                    // 9
         PlaceholderCase{"C:\\SETUP", "", "%rootdir%", "C:\\"},                                      // 10
-        PlaceholderCase{"C:\\SETUP", "D:\\App", "%instdir%\\bin\\a.exe", "D:\\App\\bin\\a.exe"},    // 11
-        PlaceholderCase{"C:\\SETUP", "D:\\App\\", "%instdir%", "D:\\App\\"},                        // 12
-        PlaceholderCase{"C:\\SETUP", "", "%instdir%\\a.txt", "\\a.txt"},                            // no target
+        PlaceholderCase{"C:\\SETUP", "D:\\App", "%userdir%\\bin\\a.exe", "D:\\App\\bin\\a.exe"},    // 11
+        PlaceholderCase{"C:\\SETUP", "D:\\App\\", "%userdir%", "D:\\App\\"},                        // 12
+        PlaceholderCase{"C:\\SETUP", "", "%userdir%\\a.txt", "\\a.txt"},                            // no target
         PlaceholderCase{"\\\\server\\share\\setup", "", "%rootdir%\\x", "\\\\server\\share\\x"},     // share root
         PlaceholderCase{"\\\\server\\", "", "%rootdir%\\x", "x"},                                   // no share
         PlaceholderCase{"C:\\SETUP", "", "%WINDIR%\\x", "%WINDIR%\\x"},                             // case counts

@@ -71,27 +71,27 @@ TEST_F(ToolFixture, PackFromAListIsWhatTheExtractorRuns) {
     write("files/big.bin", std::string(200000, 'b'));
     write("app.list",
           "# the application\n"
-          "file files/readme.txt => %instdir%\\doc\\readme.txt\n"
-          "  file   files/big.bin=>%instdir%\\big.bin  \n"
+          "file files/readme.txt => %userdir%\\doc\\readme.txt\n"
+          "  file   files/big.bin=>%userdir%\\big.bin  \n"
           "\n"
-          "run notepad.exe %instdir%\\doc\\readme.txt\n"
-          "run-with-args %extractdir%\\helper.exe\n"
+          "run notepad.exe %userdir%\\doc\\readme.txt\n"
+          "run-with-args %currentdir%\\helper.exe\n"
           "delete C:\\old.txt\n"
           "close-window Old App\n"
           "delete-after-close C:\\old.exe\n"
           "pause 0.5\n"
-          "nested %extractdir%\\more.pak @ 17\n"
+          "nested %currentdir%\\more.pak @ 17\n"
           "end\n");
     ASSERT_EQ(run({"pack", path("app.list"), path("app.pak")}), 0) << err.str();
 
     ASSERT_EQ(run({"inspect", path("app.pak")}), 0) << err.str();
     const std::string listing = out.str();
     for (const char* expected :
-         {"pack start marker at position 1\n", ": 810 WriteFile text2 \"%instdir%\\doc\\readme.txt\" text3 \"7\", 7 data bytes",
-          ": 810 WriteFile text2 \"%instdir%\\big.bin\" text3 \"200000\", 200000 data bytes",
-          ": 811 RunProgram text2 \"notepad.exe %instdir%\\doc\\readme.txt\"", ": 813 RunProgramWithArguments",
+         {"pack start marker at position 1\n", ": 810 WriteFile text2 \"%userdir%\\doc\\readme.txt\" text3 \"7\", 7 data bytes",
+          ": 810 WriteFile text2 \"%userdir%\\big.bin\" text3 \"200000\", 200000 data bytes",
+          ": 811 RunProgram text2 \"notepad.exe %userdir%\\doc\\readme.txt\"", ": 813 RunProgramWithArguments",
           ": 814 RemoveFile text2 \"C:\\old.txt\"", ": 815 CloseWindow text2 \"Old App\"", ": 816 RemoveFileAfterClose",
-          ": 818 Pause text2 \"0.5\"", ": 817 ExtractNestedPack text2 \"%extractdir%\\more.pak\" text3 \"17\"",
+          ": 818 Pause text2 \"0.5\"", ": 817 ExtractNestedPack text2 \"%currentdir%\\more.pak\" text3 \"17\"",
           ": 812 EndProgram", "10 records, 2 files, 200007 data bytes\n"})
         EXPECT_NE(listing.find(expected), std::string::npos) << expected << "\n" << listing;
 
@@ -99,13 +99,13 @@ TEST_F(ToolFixture, PackFromAListIsWhatTheExtractorRuns) {
     EXPECT_EQ(e->m.files.fileText("C:\\App\\doc\\readme.txt"), "read me");
     EXPECT_EQ(e->m.files.fileText("C:\\App\\big.bin"), std::string(200000, 'b'));
     EXPECT_EQ(e->m.processes.started,
-              (std::vector<std::string>{"notepad.exe %instdir%\\doc\\readme.txt", "C:\\SETUP\\helper.exe "}));
+              (std::vector<std::string>{"notepad.exe %userdir%\\doc\\readme.txt", "C:\\SETUP\\helper.exe "}));
 }
 
 TEST_F(ToolFixture, PackIsAppendedToACopyOfTheProgram) {
     write("program.exe", "MZ program image bytes");
     write("a.txt", "A");
-    write("app.list", "file a.txt => %instdir%\\a.txt\n");
+    write("app.list", "file a.txt => %userdir%\\a.txt\n");
     ASSERT_EQ(run({"pack", path("app.list"), path("setup.exe"), path("program.exe")}), 0) << err.str();
     const std::string setup = read(dir / "setup.exe");
     EXPECT_EQ(setup.rfind("MZ program image bytes", 0), 0u);
@@ -121,9 +121,9 @@ TEST_F(ToolFixture, PackIsAppendedToACopyOfTheProgram) {
 TEST_F(ToolFixture, ListErrorsNameTheLine) {
     const std::pair<std::string, std::string> cases[] = {
         {"run a.exe\nfrobnicate x\n", "app.list:2: cannot read 'frobnicate x'"},
-        {"file missing.txt => %instdir%\\m.txt\n", "app.list:1: cannot read '"},
-        {"file a.txt %instdir%\\a.txt\n", "app.list:1: expected 'file SOURCE => TARGET'"},
-        {"file a.txt => %instdir%\\\n", "with a target file name"},
+        {"file missing.txt => %userdir%\\m.txt\n", "app.list:1: cannot read '"},
+        {"file a.txt %userdir%\\a.txt\n", "app.list:1: expected 'file SOURCE => TARGET'"},
+        {"file a.txt => %userdir%\\\n", "with a target file name"},
         {"nested x.pak @ -3\n", "the position after '@' must be a whole number"},
         {"pause soon\n", "cannot read 'pause soon'"},
         {"run " + std::string(20000, 'x') + "\n", "longer than 32767 bytes"},
@@ -171,12 +171,12 @@ TEST_F(ToolFixture, ConfigureSetsBothRecordsInPlace) {
 
 TEST_F(ToolFixture, ExtractWritesFilesBelowTheDirectoryAndNothingElse) {
     pack::PackWriter w;
-    w.writeFile("%instdir%\\bin\\app.exe", {'a', 'p', 'p'});
-    w.writeFile("%extractdir%\\Install.dat", {'i'});
+    w.writeFile("%userdir%\\bin\\app.exe", {'a', 'p', 'p'});
+    w.writeFile("%currentdir%\\Install.dat", {'i'});
     w.writeFile("?\\user.txt", {'u'});
     w.writeFile("C:\\Windows\\x.dll", {'x'});
-    w.writeFile("%instdir%\\..\\..\\..\\escape.txt", {'e'});
-    w.writeFile("%instdir%\\sub\\", {'d'});
+    w.writeFile("%userdir%\\..\\..\\..\\escape.txt", {'e'});
+    w.writeFile("%userdir%\\sub\\", {'d'});
     w.runProgram("format c:");
     w.removeFile("C:\\boot.ini");
     {
@@ -185,23 +185,23 @@ TEST_F(ToolFixture, ExtractWritesFilesBelowTheDirectoryAndNothingElse) {
     }
     const fs::path outDir = dir / "out";
     EXPECT_EQ(run({"extract", path("app.pak"), outDir.string()}), 1); // two records skipped
-    EXPECT_EQ(read(outDir / "instdir" / "bin" / "app.exe"), "app");
-    EXPECT_EQ(read(outDir / "extractdir" / "Install.dat"), "i");
+    EXPECT_EQ(read(outDir / "userdir" / "bin" / "app.exe"), "app");
+    EXPECT_EQ(read(outDir / "currentdir" / "Install.dat"), "i");
     EXPECT_EQ(read(outDir / "userdir" / "user.txt"), "u");
     EXPECT_EQ(read(outDir / "C" / "Windows" / "x.dll"), "x");
     EXPECT_FALSE(fs::exists(dir / "escape.txt"));
     EXPECT_FALSE(fs::exists(dir.parent_path() / "escape.txt"));
-    EXPECT_NE(err.str().find("skipped \"%instdir%\\..\\..\\..\\escape.txt\""), std::string::npos);
+    EXPECT_NE(err.str().find("skipped \"%userdir%\\..\\..\\..\\escape.txt\""), std::string::npos);
     EXPECT_NE(out.str().find("not carried out: RunProgram \"format c:\""), std::string::npos);
     EXPECT_NE(out.str().find("4 files written"), std::string::npos);
 
     // A link inside the output directory that leads out of it is not followed.
     fs::create_directories(dir / "elsewhere");
     fs::create_directories(dir / "out2");
-    fs::create_directory_symlink(dir / "elsewhere", dir / "out2" / "instdir");
+    fs::create_directory_symlink(dir / "elsewhere", dir / "out2" / "userdir");
     pack::PackWriter linked;
-    linked.writeFile("%instdir%\\through.txt", {'t'});
-    linked.writeFile("%instdir%\\deeper\\made.txt", {'m'});
+    linked.writeFile("%userdir%\\through.txt", {'t'});
+    linked.writeFile("%userdir%\\deeper\\made.txt", {'m'});
     {
         std::ofstream f(dir / "linked.pak", std::ios::binary);
         f.write(reinterpret_cast<const char*>(linked.bytes().data()),

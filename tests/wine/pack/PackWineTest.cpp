@@ -92,9 +92,9 @@ struct PackOnWindows : ::testing::Test {
 TEST_F(PackOnWindows, FilesLandInTheTargetAndInPlaceholderDirectories) {
     const std::string big(300000, 'q');
     pack::PackWriter w;
-    w.writeFile("%instdir%\\sub\\deeper\\a.txt", bytesOf("alpha"));
-    w.writeFile("%instdir%\\big.bin", bytesOf(big));
-    w.writeFile("%extractdir%\\beside.txt", bytesOf("beside"));
+    w.writeFile("%userdir%\\sub\\deeper\\a.txt", bytesOf("alpha"));
+    w.writeFile("%userdir%\\big.bin", bytesOf(big));
+    w.writeFile("%currentdir%\\beside.txt", bytesOf("beside"));
     w.writeFile("%windir%\\packtest-win.txt", bytesOf("win"));
     w.writeFile("%winsys32dir%\\packtest-sys.txt", bytesOf("sys"));
     const std::string setup = makeProgramWithPack(PACK_HELPER_EXE, "setup.exe", w);
@@ -110,8 +110,8 @@ TEST_F(PackOnWindows, FilesLandInTheTargetAndInPlaceholderDirectories) {
 
 TEST_F(PackOnWindows, ExistingFileIsKeptOrReplacedByTheOverwriteFlag) {
     pack::PackWriter w;
-    w.writeFile("%instdir%\\keep.txt", bytesOf("from pack"));
-    w.writeFile("%instdir%\\after.txt", bytesOf("after"));
+    w.writeFile("%userdir%\\keep.txt", bytesOf("from pack"));
+    w.writeFile("%userdir%\\after.txt", bytesOf("after"));
     const std::string setup = makeProgramWithPack(PACK_HELPER_EXE, "setup.exe", w);
     CreateDirectoryA(target.c_str(), nullptr);
     std::ofstream(target + "keep.txt", std::ios::binary) << "mine";
@@ -164,8 +164,8 @@ TEST_F(PackOnWindows, CloseWindowWithoutAMatchKeepsTheFile) {
 
 TEST_F(PackOnWindows, StandAloneProgramExtractsItsOwnPackAndEnds) {
     pack::PackWriter w;
-    w.writeFile("%extractdir%\\out\\hello.txt", bytesOf("hello from spc"));
-    w.writeFile("%instdir%\\rooted.txt", bytesOf("no target")); // "\rooted.txt": the current drive's root
+    w.writeFile("%currentdir%\\out\\hello.txt", bytesOf("hello from spc"));
+    w.writeFile("%userdir%\\rooted.txt", bytesOf("no target")); // "\rooted.txt": the current drive's root
     const std::string spc = makeProgramWithPack(SPC_EXE, "myspc.exe", w);
     STARTUPINFOA startup{};
     startup.cb = sizeof startup;
@@ -229,7 +229,7 @@ TEST_F(PackOnWindows, UserDirectoryIsAskedInTheRealWindowAfterTheAccessCode) {
 TEST_F(PackOnWindows, WrongAccessCodeInTheRealWindowEndsTheRun) {
     pack::PackWriter w;
     w.writeFile("?\\never.txt", bytesOf("never"));
-    w.writeFile("%instdir%\\after.txt", bytesOf("after"));
+    w.writeFile("%userdir%\\after.txt", bytesOf("after"));
     const std::string setup = makeProgramWithPack(PACK_HELPER_EXE, "setup.exe", w);
     ScriptedUser::form = &window;
     ScriptedUser::steps = {{"...", "not the code"}};

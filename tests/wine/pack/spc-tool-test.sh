@@ -15,8 +15,8 @@ printf 'hello from a setupmaker pack\r\n' >"$work/hello.txt"
 head -c 300000 /dev/urandom >"$work/data.bin"
 cat >"$work/app.list" <<'LIST'
 # extracted beside the program
-file hello.txt => %extractdir%\out\hello.txt
-file data.bin => %extractdir%\out\sub\data.bin
+file hello.txt => %currentdir%\out\hello.txt
+file data.bin => %currentdir%\out\sub\data.bin
 LIST
 "$setupmaker" pack "$work/app.list" "$work/myspc.exe" "$spc" || { echo "FAIL: setupmaker pack"; exit 1; }
 "$setupmaker" inspect "$work/myspc.exe" | grep -q '2 records, 2 files, ' || { echo "FAIL: inspect"; exit 1; }
