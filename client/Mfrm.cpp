@@ -6,6 +6,8 @@
 #include "shared/system/FolderBrowse.h"
 #include "shared/system/FreeSpace.h"
 #include "shared/system/Paths.h"
+#include "shared/system/PlainFile.h"
+#include "shared/system/ShellLinks.h"
 #include "shared/system/ShellRegistration.h"
 #include "shared/system/SizeText.h"
 #include "shared/system/TargetDir.h"
@@ -46,9 +48,10 @@ std::string upper(std::string s) {
 } // namespace
 
 Mfrm::Mfrm(platform::Form& form, platform::Canvas& canvas, platform::Machine& machine, RandomGenerator& random,
-           std::function<void()> endProgram)
-    : form_(form), canvas_(canvas), machine_(machine), random_(random), endProgram_(std::move(endProgram)),
-      palette_(form, machine), progressBar_(form, canvas, machine) {}
+           pack::GFSPackmod& packmod, compression::Decompressor& decompressor, std::function<void()> endProgram)
+    : form_(form), canvas_(canvas), machine_(machine), random_(random), packmod_(packmod),
+      decompressor_(decompressor), endProgram_(std::move(endProgram)), palette_(form, machine),
+      progressBar_(form, canvas, machine) {}
 
 MessageResult Mfrm::ask(const std::string& text, MessageButtons buttons, MessageIcon icon,
                         const std::string& title) {
@@ -203,21 +206,8 @@ bool Mfrm::leavePage(std::int16_t page) {
             form_.setEnabled(GUIBackCommand, false);
         }
         return false;
-    case 5:
-        // The shortcuts and the install log are made here by the shortcuts
-        // page once it exists; from then on there is no way back.
-        FirstPage = 6;
-        form_.setEnabled(GUIBackCommand, false);
-        return false;
-    case 6: {
-        if (movingForward()) {
-            // Finish: the launch of the installed program comes with the
-            // finish page; then the program ends without a question.
-            std::int16_t cancel = 1;
-            Form_Unload(cancel);
-        }
-        return false;
-    }
+    case 5: return ShortcutsPage_Leave();
+    case 6: return FinishPage_Leave();
     default: return false;
     }
 }
@@ -226,7 +216,11 @@ void Mfrm::enterPage(std::int16_t page) {
     switch (page) {
     case 3: TargetDirPage_Enter(); break;
     case 4: InstallPage_Enter(); break;
-    case 6: form_.setText(GUINextCommand, "Finish"); break;
+    case 5: ShortcutsPage_Enter(); break;
+    case 6:
+        FinishPage_Enter();
+        form_.setText(GUINextCommand, "Finish");
+        break;
     default: break;
     }
 }
@@ -329,6 +323,117 @@ void Mfrm::InstallPage_Enter() {
     const std::string root = Path_GetRoot(form_.text(GUI3UserDirText));
     form_.setText(GUI4SpaceAvailableLabel,
                   "Space available: " + Size_FormatText(machine_, GFFileAccess_GetFreeSpace(machine_, root)));
+}
+
+// ---------------------------------------------------------------- page 5, shortcuts
+
+void Mfrm::ShortcutsPage_Enter() {
+    form_.setText(GUI5Label, std::string("You can make Setup create short cuts to the application being installed.") +
+                                 kCrLf + kCrLf + "These links allow you to start " + AppName + " quick and easy." +
+                                 kCrLf + kCrLf +
+                                 "Note that you can delete a link even after it has been created, so take advantage "
+                                 "of this feature !");
+    if (!Script.Application.StartMenuFolder.empty()) {
+        form_.setEnabled(GUI5StartMenuFolderEnabledCheck, true);
+        form_.setEnabled(GUI5StartMenuFolderNameText, true);
+        form_.setText(GUI5StartMenuFolderNameText, Script.Application.StartMenuFolder);
+    } else {
+        form_.setChecked(GUI5StartMenuFolderEnabledCheck, false);
+        form_.setEnabled(GUI5StartMenuFolderEnabledCheck, false);
+        form_.setEnabled(GUI5StartMenuFolderNameText, false);
+    }
+    if (!Script.Application.ProgramPath.empty()) {
+        form_.setEnabled(GUI5CreateDesktopShortCutCheck, true);
+    } else {
+        form_.setChecked(GUI5CreateDesktopShortCutCheck, false);
+        form_.setEnabled(GUI5CreateDesktopShortCutCheck, false);
+    }
+}
+
+bool Mfrm::ShortcutsPage_Leave() {
+    const std::string folderName = form_.text(GUI5StartMenuFolderNameText);
+    if (movingForward()) {
+        if (form_.isChecked(GUI5StartMenuFolderEnabledCheck)) {
+            if (StartMenuFolder_Create(folderName)) return true;
+            Script.Application.StartMenuFolder = folderName;
+        } else {
+            Script.Application.StartMenuFolder.clear();
+        }
+        if (form_.isChecked(GUI5CreateDesktopShortCutCheck)) {
+            const std::string program = packmod_.GFSPack_ExpandPath(Script.Application.ProgramPath);
+            if (!GFShellRegistration_CreateShellLink(machine_, "..\\..\\Desktop", Script.Application.ApplicationName,
+                                                     program))
+                ask("Creating desktop short cut failed !", MessageButtons::Ok, MessageIcon::Exclamation,
+                    machine_.processes.program().applicationTitle);
+        }
+        Shortcuts_Create(Script.Shortcuts, folderName);
+        // A log that cannot be written has been reported by the writer; the
+        // application is installed all the same, so the wizard goes on.
+        InstallLog_Write(machine_, {TargetDir, InstallFilePath, UninstallFilePath}, Script);
+    }
+    FirstPage = 6;
+    form_.setEnabled(GUIBackCommand, false);
+    return false;
+}
+
+bool Mfrm::StartMenuFolder_Create(const std::string& name) {
+    if (name.empty()) {
+        ask("If you want to create a start folder then you must enter its name !", MessageButtons::Ok,
+            MessageIcon::Exclamation, kSetupTitle);
+        return true;
+    }
+    if (!StartMenuFolder_IsValidName(name)) {
+        ask("A start menu folder name must not contain the following chars:\n<|>:\"/\\*?", MessageButtons::Ok,
+            MessageIcon::Exclamation, kSetupTitle);
+        return true;
+    }
+    const std::string programs = GFShellRegistration_GetSpecialFolder(machine_, kSpecialFolderPrograms);
+    if (!programs.empty()) {
+        const std::string folder = withBackslash(programs) + name;
+        const auto existing = machine_.files.attributes(folder);
+        if (!existing || !existing->directory) machine_.files.createDirectory(folder);
+        const auto created = machine_.files.attributes(folder);
+        if (created && created->directory) return false;
+    }
+    ask("Error creating start menu folder '" + name + "' !", MessageButtons::Ok, MessageIcon::Exclamation,
+        machine_.processes.program().applicationTitle);
+    return false;
+}
+
+bool Mfrm::StartMenuFolder_IsValidName(const std::string& name) {
+    return name.find_first_of("<|>*\"/?:\\") == std::string::npos;
+}
+
+void Mfrm::Shortcuts_Create(const std::vector<ShortcutEntry>& shortcuts, const std::string& folderName) {
+    for (const ShortcutEntry& shortcut : shortcuts) {
+        const std::string target = packmod_.GFSPack_ExpandPath(shortcut.TargetPath);
+        const std::string folder = upper(shortcut.Folder) == "%USERFOLDER%" ? "\\" + folderName : shortcut.Folder;
+        GFShellRegistration_CreateShellLink(machine_, folder, shortcut.LinkName, target);
+    }
+}
+
+// ---------------------------------------------------------------- page 6, finish
+
+void Mfrm::FinishPage_Enter() {
+    form_.setText(GUI6Label, AppName + " has been installed successfully !" + kCrLf + kCrLf +
+                                 "You can make Setup launch the installed program now.");
+}
+
+bool Mfrm::FinishPage_Leave() {
+    const std::string program = packmod_.GFSPack_ExpandPath(Script.Application.ProgramPath);
+    if (movingForward()) {
+        if (form_.isChecked(GUI6LaunchCheck)) {
+            // Quoted, so that blanks in the path cannot split it.
+            if (File_IsPlain(machine_.files, program))
+                machine_.processes.start("\"" + program + "\"", true);
+            else
+                ask("Error launching file: " + program + " !", MessageButtons::Ok, MessageIcon::Exclamation,
+                    kSetupTitle);
+        }
+        std::int16_t cancel = 1;
+        Form_Unload(cancel);
+    }
+    return false;
 }
 
 // ---------------------------------------------------------------- welcome animation
@@ -435,7 +540,7 @@ void Mfrm::click(platform::ControlId control) {
     case GUIAbortCommand: GUIAbortCommand_Click(); break;
     case GUI3UserDirBrowseCommand: GUI3UserDirBrowseCommand_Click(); break;
     case SetupPicture: SetupPicture_Click(); break;
-    // "Install now" starts the install run, which comes with the install page's run.
+    case GUI4InstallCommand: GUI4InstallCommand_Click(); break;
     default: break;
     }
 }

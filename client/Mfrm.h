@@ -1,5 +1,6 @@
 // The setup wizard form: start-up, the six pages and their navigation, the
-// target directory and install pages, abort, and the welcome animation. It
+// target directory page, the install run, the shortcuts and finish pages,
+// abort, and the welcome animation. It
 // reaches the window only through platform::Form and platform::Canvas and the
 // machine through platform::Machine, so it runs the same against the Win32
 // layer and against in-memory controls.
@@ -8,6 +9,9 @@
 #include "client/GFPalette.h"
 #include "client/GFProgressBar.h"
 #include "client/TempFiles.h"
+#include "client/compression/Compression.h"
+#include "client/pack/Extractor.h"
+#include "shared/installfile/InstallScript.h"
 #include "shared/platform/Canvas.h"
 #include "shared/platform/Forms.h"
 #include "shared/platform/Platform.h"
@@ -19,12 +23,17 @@
 
 namespace client {
 
-class Mfrm : public platform::FormEvents {
+// The wizard is the owner the pack extractor reports its copied chunks to.
+class Mfrm : public platform::FormEvents, public pack::PackOwner, public pack::Msg810Receiver {
 public:
+    // The integer type of the extractor's progress call.
+    using Msg810Int = std::int32_t;
+
     // endProgram ends the process at once; it does not return in the real
-    // program.
+    // program. The extractor module and the decompressor are the program's
+    // own, shared with nobody else.
     Mfrm(platform::Form& form, platform::Canvas& canvas, platform::Machine& machine, RandomGenerator& random,
-         std::function<void()> endProgram);
+         pack::GFSPackmod& packmod, compression::Decompressor& decompressor, std::function<void()> endProgram);
 
     // ---- state of the form
     std::int16_t CurrentPage = 1;
@@ -38,7 +47,12 @@ public:
     std::string UninstallFilePath;
     std::string AppName;
     std::int32_t RequiredSize = 0;  // bytes
-    std::int32_t ExtractedBytes = 0;
+    // 64-bit: a pack over 2 GB must not wrap the running total negative.
+    std::int64_t ExtractedBytes = 0;
+    // Bytes of the setup file behind its program part: what the progress
+    // percentage of the extraction measures against. Set when a run starts.
+    std::int64_t PackLength = 0;
+    InstallScript Script;
     std::string RecordKey;
     bool AnimationBusy = false;
     std::int16_t AnimationRuns = 0;
@@ -78,6 +92,22 @@ public:
 
     // ---- page 4, install
     void InstallPage_Enter();
+    void GUI4InstallCommand_Click();
+    bool InstallRun_DecompressFiles(const std::vector<FileEntry>& files);  // true: failed
+    void InstallRun_CreateRegistryEntries(const std::vector<RegistryEntry>& entries);
+    void SPackC_ReceiveMsg810Info(const std::string& targetPath, Msg810Int itemSize, Msg810Int chunkPosition,
+                                  Msg810Int chunkLength) override;
+
+    // ---- page 5, shortcuts
+    void ShortcutsPage_Enter();
+    bool ShortcutsPage_Leave();  // true: stay on page 5
+    bool StartMenuFolder_Create(const std::string& name);  // true: stay on page 5
+    static bool StartMenuFolder_IsValidName(const std::string& name);
+    void Shortcuts_Create(const std::vector<ShortcutEntry>& shortcuts, const std::string& folderName);
+
+    // ---- page 6, finish
+    void FinishPage_Enter();
+    bool FinishPage_Leave();  // true: stay on page 6
 
     // ---- welcome animation
     void SetupPicture_Click();
@@ -98,11 +128,15 @@ private:
     platform::MessageResult ask(const std::string& text, platform::MessageButtons buttons,
                                 platform::MessageIcon icon, const std::string& title);
     bool movingForward() const { return CurrentPage > PreviousPage; }
+    void showProgress(const std::string& status);
+    std::int64_t packLengthOfSetupFile();
 
     platform::Form& form_;
     platform::Canvas& canvas_;
     platform::Machine& machine_;
     RandomGenerator& random_;
+    pack::GFSPackmod& packmod_;
+    compression::Decompressor& decompressor_;
     std::function<void()> endProgram_;
     GFPalette palette_;
     GFProgressBar progressBar_;

@@ -2,10 +2,12 @@
 // Windows machine.
 #include "client/Mfrm.h"
 #include "client/MfrmLayout.h"
+#include "client/compression/Compression.h"
 #include "client/pack/Extractor.h"
 #include "client/pack/SPACKCfrmLayout.h"
 #include "win32/forms/EventForwarder.h"
 #include "win32/forms/Win32Form.h"
+#include "win32/platform/Win32CodecLibrary.h"
 #include "win32/platform/Win32Machine.h"
 
 #include <windows.h>
@@ -18,20 +20,24 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     if (!form.create()) return 1;
     form.centreOnScreen();
 
-    // Ending the program ends it at once: no further event runs.
-    client::Mfrm wizard(form, form, machine.machine(), random, [] { ExitProcess(0); });
-    events.target = &wizard;
-
     // The hidden pack extractor, loaded during start-up; it waits for the
     // install run's calls.
     win32forms::EventForwarder extractorEvents;
     win32forms::Win32Form extractorWindow(instance, pack::SPACKCfrm_Layout(), extractorEvents);
-    pack::SPACKCfrm extractor(machine.machine(), extractorWindow);
-    extractorEvents.target = &extractor;
+    pack::GFSPackmod packmod(machine.machine(), extractorWindow);
+    win32::Win32CodecLibrary codecLibrary;
+    compression::Decompressor decompressor(machine.machine(), random, &codecLibrary);
+
+    // Ending the program ends it at once: no further event runs.
+    client::Mfrm wizard(form, form, machine.machine(), random, packmod, decompressor, [] { ExitProcess(0); });
+    events.target = &wizard;
     wizard.LoadExtractorForm = [&] {
         if (!extractorWindow.create()) return;
         extractorWindow.centreOnScreen();
-        if (extractor.Form_Load() == pack::AfterRun::EndProgram) ExitProcess(0);
+        // The setup program is never the stand-alone extractor, so loading
+        // runs no pack and needs no events of its window yet.
+        if (packmod.load() == pack::AfterRun::EndProgram) ExitProcess(0);
+        extractorEvents.target = &packmod.form();
     };
 
     if (wizard.Form_Load() == client::Mfrm::LoadOutcome::ProgramEnds) return 0;

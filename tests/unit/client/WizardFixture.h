@@ -33,8 +33,11 @@ protected:
     fakes::MemoryMachine m;
     platform::Machine machine = m.machine();
     client::RandomGenerator random;
+    fakes::MemoryForm extractorForm;
+    pack::GFSPackmod packmod{machine, extractorForm};
+    compression::Decompressor decompressor{machine, random, nullptr};
     int endCalls = 0;
-    client::Mfrm wizard{form, canvas, machine, random, [this] { ++endCalls; }};
+    client::Mfrm wizard{form, canvas, machine, random, packmod, decompressor, [this] { ++endCalls; }};
 
     WizardTest() {
         for (const auto& c : client::MfrmLayout().controls) {

@@ -1,0 +1,151 @@
+// The install run behind "Install now": the space check, the extraction of
+// the pack carried by the setup program with its progress reports, the
+// installation script and its files decompressed in place, the registry
+// values, and the move to the shortcuts page.
+#include "client/Mfrm.h"
+
+#include "client/MfrmControls.h"
+#include "client/pack/PackLayout.h"
+#include "client/pack/Record.h"
+#include "client/pack/StoredTexts.h"
+#include "shared/installfile/InstallFile.h"
+#include "shared/system/FreeSpace.h"
+#include "shared/system/Paths.h"
+#include "shared/system/PlainFile.h"
+#include "shared/system/Rmod.h"
+
+namespace client {
+
+using namespace mfrm;
+using platform::MessageButtons;
+using platform::MessageIcon;
+using platform::MessageResult;
+
+namespace {
+
+constexpr char kSetupTitle[] = "Setup";
+// The run's own bar name; page 4's set-up draws under another one.
+constexpr char kRunBar[] = "GUI4ProgressBarPicture";
+
+} // namespace
+
+void Mfrm::showProgress(const std::string& status) {
+    form_.setText(GUI4ProgressLabel, status);
+    form_.repaint(GUI4ProgressLabel);
+}
+
+std::int64_t Mfrm::packLengthOfSetupFile() {
+    platform::FileSystem& files = machine_.files;
+    std::int64_t length = 0;
+    if (const auto file = files.openRead(SetupExePath)) length = static_cast<std::int64_t>(file->size());
+    // The program part ends where the pack's start marker stands; without a
+    // marker (nothing will be copied then) it is the program image.
+    const std::string marker = pack::Record_Decode(pack::stored::kPackStartMarker, packmod_.form().PackKey());
+    const std::int32_t markerAt =
+        pack::SPackC_FindPackStart(files, SetupExePath, pack::Pack_SearchStart(files, SetupExePath, 1), marker);
+    const std::int64_t programPart = markerAt > 0 ? markerAt - 1 : pack::Pack_ProgramImageEnd(files, SetupExePath);
+    return length - programPart;
+}
+
+void Mfrm::GUI4InstallCommand_Click() {
+    const std::string directoryText = form_.text(GUI3UserDirText);
+    if (RequiredSize > GFFileAccess_GetFreeSpace(machine_, Path_GetRoot(directoryText))) {
+        if (ask("The space on drive \n" + Path_GetRoot(directoryText) +
+                    "\nseems to be insufficient. Continue anyway ?",
+                MessageButtons::YesNo, MessageIcon::Question, kSetupTitle) != MessageResult::Yes)
+            return;
+    }
+    TargetDir = directoryText;
+    form_.setEnabled(GUIBackCommand, false);
+    form_.setEnabled(GUI4InstallCommand, false);
+    showProgress("Copying files, please wait...");
+
+    PackLength = packLengthOfSetupFile();
+    // The pack may end the program (its end command, or the user closing
+    // the extractor's window): then nothing of the run goes on.
+    if (packmod_.GFSPack_ExtractPack(SetupExePath, TargetDir, true, this) == pack::AfterRun::EndProgram) {
+        endProgram_();
+        return;
+    }
+    machine_.clock.sleepMilliseconds(500);
+    showProgress("Decompressing, please wait...");
+
+    bool failed = false;
+    if (File_IsPlain(machine_.files, InstallFilePath)) {
+        std::string temporary;
+        decompressor_.GFCompression_DecompressFile(InstallFilePath, false, temporary);
+        InstallFile_Read(machine_, InstallFilePath, Script);
+        failed = InstallRun_DecompressFiles(Script.Files);
+        machine_.clock.sleepMilliseconds(500);
+    } else {
+        ask("Error: InstallFile '" + InstallFilePath + "' not found !", MessageButtons::Ok, MessageIcon::Exclamation,
+            machine_.processes.program().applicationTitle);
+        failed = true;
+    }
+    if (!failed) {
+        showProgress("Creating registry entries...");
+        machine_.clock.sleepMilliseconds(500);
+        InstallRun_CreateRegistryEntries(Script.RegistryEntries);
+    }
+    form_.setEnabled(GUIBackCommand, true);
+    form_.setEnabled(GUI4InstallCommand, true);
+
+    if (failed) {
+        ask("The installation was not successful. Please verify there is enough space available on the target "
+            "drive and try again !",
+            MessageButtons::Ok, MessageIcon::Exclamation, kSetupTitle);
+        showProgress("Error during installation !");
+        machine_.clock.sleepMilliseconds(250);
+        LastPage = 7;
+        form_.setEnabled(GUINextCommand, true);
+        return;
+    }
+    showProgress("Finished successfully.");
+    machine_.clock.sleepMilliseconds(250);
+    LastPage = 7;
+    form_.setEnabled(GUINextCommand, true);
+    GUINextCommand_Click();
+}
+
+bool Mfrm::InstallRun_DecompressFiles(const std::vector<FileEntry>& files) {
+    bool failed = false;
+    const std::size_t count = files.size();
+    for (std::size_t i = 1; i <= count; ++i) {
+        progressBar_.GFProgressBar_Draw(kRunBar, GUI4ProgressBarPicture,
+                                        static_cast<float>(i) / static_cast<float>(count) * 100.0f);
+        machine_.windows.processPendingEvents();
+        const std::string path = packmod_.GFSPack_ExpandPath(files[i - 1].FilePath);
+        if (!File_IsPlain(machine_.files, path)) {
+            failed = true;
+            continue;
+        }
+        // Damaged data fails the installation like a missing file; the file
+        // stays as it came, since decompression replaces a file only whole.
+        std::string temporary;
+        if (!decompressor_.GFCompression_DecompressFile(path, false, temporary)) failed = true;
+    }
+    return failed;
+}
+
+void Mfrm::InstallRun_CreateRegistryEntries(const std::vector<RegistryEntry>& entries) {
+    for (const RegistryEntry& entry : entries) {
+        Registry_CreateKey(machine_, entry.RootKey, entry.KeyPath);
+        Registry_SetValue(machine_, entry.RootKey, entry.KeyPath, entry.ValueName, entry.ValueData,
+                          kRegistryString);
+    }
+}
+
+void Mfrm::SPackC_ReceiveMsg810Info(const std::string& targetPath, Msg810Int itemSize, Msg810Int chunkPosition,
+                                    Msg810Int chunkLength) {
+    (void)targetPath, (void)itemSize, (void)chunkPosition;
+    ExtractedBytes += chunkLength;
+    float percent = 100.0f;
+    // A setup file with no bytes behind its program part has nothing to
+    // measure: the bar is full.
+    if (RequiredSize != 0 && PackLength > 0)
+        percent = static_cast<float>(static_cast<double>(ExtractedBytes) / static_cast<double>(PackLength) * 100.0);
+    progressBar_.GFProgressBar_Draw(kRunBar, GUI4ProgressBarPicture, percent);
+    machine_.windows.processPendingEvents();
+}
+
+} // namespace client
