@@ -37,7 +37,13 @@ protected:
     pack::GFSPackmod packmod{machine, extractorForm};
     compression::Decompressor decompressor{machine, random, nullptr};
     int endCalls = 0;
-    client::Mfrm wizard{form, canvas, machine, random, packmod, decompressor, [this] { ++endCalls; }};
+    // Runs where the real program would end; the test sees the machine as
+    // it was left at that moment.
+    std::function<void()> onEnd;
+    client::Mfrm wizard{form, canvas, machine, random, packmod, decompressor, [this] {
+                            ++endCalls;
+                            if (onEnd) onEnd();
+                        }};
 
     WizardTest() {
         for (const auto& c : client::MfrmLayout().controls) {

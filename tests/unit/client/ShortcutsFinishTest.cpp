@@ -1,0 +1,220 @@
+#include "tests/unit/client/InstallFixture.h"
+
+namespace wizardtest {
+namespace {
+
+using platform::MessageIcon;
+using platform::MessageResult;
+
+const std::string kPrograms = fakes::kProgramsFolder;
+const std::string kDesktop = fakes::kDesktopFolder;
+
+std::optional<fakes::MemoryShell::Link> linkAt(fakes::MemoryMachine& m, const std::string& path) {
+    const auto it = m.shell.links.find(fakes::MemoryFileSystem::key(path));
+    if (it == m.shell.links.end()) return std::nullopt;
+    return it->second;
+}
+
+std::optional<InstallScript> logAt(fakes::MemoryMachine& m, const std::string& path) {
+    if (!m.files.isFile(path)) return std::nullopt;
+    platform::Machine machine = m.machine();
+    InstallScript log;
+    if (InstallFile_Read(machine, path, log) != InstallFileStatus::Ok) return std::nullopt;
+    return log;
+}
+
+constexpr char kPage5Text[] =
+    "You can make Setup create short cuts to the application being installed.\r\n\r\n"
+    "These links allow you to start Demo quick and easy.\r\n\r\n"
+    "Note that you can delete a link even after it has been created, so take advantage of this feature !";
+
+struct EnterCase {
+    const char* name;
+    const char* folder;
+    const char* program;
+    bool folderEnabled, folderTicked, desktopEnabled, desktopTicked;
+    const char* folderText;
+};
+void PrintTo(const EnterCase& c, std::ostream* os) { *os << c.name; }
+class ShortcutsPageEnter : public InstallTest, public ::testing::WithParamInterface<EnterCase> {};
+
+TEST_P(ShortcutsPageEnter, ControlsFollowTheScript) {
+    const EnterCase& c = GetParam();
+    script.Application.StartMenuFolder = c.folder;
+    script.Application.ProgramPath = c.program;
+    installDemo();
+    EXPECT_EQ(form.text(GUI5Label), kPage5Text);
+    EXPECT_EQ(form.isEnabled(GUI5StartMenuFolderEnabledCheck), c.folderEnabled);
+    EXPECT_EQ(form.isChecked(GUI5StartMenuFolderEnabledCheck), c.folderTicked);
+    EXPECT_EQ(form.isEnabled(GUI5StartMenuFolderNameText), c.folderEnabled);
+    EXPECT_EQ(form.text(GUI5StartMenuFolderNameText), c.folderText);
+    EXPECT_EQ(form.isEnabled(GUI5CreateDesktopShortCutCheck), c.desktopEnabled);
+    EXPECT_EQ(form.isChecked(GUI5CreateDesktopShortCutCheck), c.desktopTicked);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ShortcutsPageEnter,
+    ::testing::Values(EnterCase{"Both", "Demo Folder", "%userdir%\\demo.exe", true, true, true, true, "Demo Folder"},
+                      EnterCase{"NoFolder", "", "%userdir%\\demo.exe", false, false, true, true, ""},
+                      EnterCase{"NoProgram", "Demo Folder", "", true, true, false, false, "Demo Folder"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(InstallTest, LeavingShortcutsPageCreatesFolderLinksAndLog) {
+    script.Shortcuts = {{"%userfolder%", "Demo", "%userdir%\\demo.exe"},
+                        {"", "Demo Readme", "%userdir%\\readme.txt"},
+                        {"..\\..\\Desktop", "Readme", "%userdir%\\readme.txt"}};
+    installDemo();
+    form.setText(GUI5StartMenuFolderNameText, "My Demo");
+    next();
+
+    EXPECT_TRUE(m.messages.shown.empty());
+    EXPECT_TRUE(m.files.isDirectory(kPrograms + "\\My Demo"));
+    const std::string program = std::string(kTarget) + "demo.exe";
+    const std::string readme = std::string(kTarget) + "readme.txt";
+    EXPECT_EQ(linkAt(m, kPrograms + "\\My Demo\\Demo.lnk").value().target, program);
+    EXPECT_EQ(linkAt(m, kPrograms + "\\Demo Readme.lnk").value().target, readme);
+    EXPECT_EQ(linkAt(m, kDesktop + "\\Readme.lnk").value().target, readme);
+    // The desktop link is named after the application.
+    EXPECT_EQ(linkAt(m, kDesktop + "\\Demo.lnk").value().target, program);
+    EXPECT_EQ(m.shell.links.size(), 4u);
+
+    // The log is the script with the chosen folder; the script is gone.
+    InstallScript logged = script;
+    logged.Application.StartMenuFolder = "My Demo";
+    EXPECT_EQ(logAt(m, std::string(kTarget) + "Uninstall.dat"), logged);
+    EXPECT_EQ(wizard.UninstallFilePath, std::string(kTarget) + "Uninstall.dat");
+    EXPECT_FALSE(m.files.isFile(kScriptPath));
+
+    EXPECT_EQ(wizard.CurrentPage, 6);
+    EXPECT_EQ(wizard.FirstPage, 6);
+    EXPECT_FALSE(form.isEnabled(GUIBackCommand));
+    EXPECT_EQ(form.text(GUINextCommand), "Finish");
+    EXPECT_EQ(form.text(GUI6Label),
+              "Demo has been installed successfully !\r\n\r\nYou can make Setup launch the installed program now.");
+}
+
+class RejectedFolderName : public InstallTest, public ::testing::WithParamInterface<std::string> {};
+
+TEST_P(RejectedFolderName, KeepsPageFiveAndCreatesNothing) {
+    script.Shortcuts = {{"%USERFOLDER%", "Demo", "%userdir%\\demo.exe"}};
+    installDemo();
+    const auto pathsBefore = m.files.allPaths();
+    form.setText(GUI5StartMenuFolderNameText, GetParam());
+    next();
+
+    ASSERT_EQ(m.messages.shown.size(), 1u);
+    EXPECT_EQ(m.messages.shown[0].text,
+              GetParam().empty() ? "If you want to create a start folder then you must enter its name !"
+                                 : "A start menu folder name must not contain the following chars:\n<|>:\"/\\*?");
+    EXPECT_EQ(m.messages.shown[0].title, "Setup");
+    EXPECT_EQ(m.messages.shown[0].icon, MessageIcon::Exclamation);
+    EXPECT_EQ(wizard.CurrentPage, 5);
+    EXPECT_EQ(wizard.FirstPage, 5);
+    EXPECT_TRUE(form.isVisible(GUI5StartMenuFolderNameText));
+    EXPECT_EQ(m.files.allPaths(), pathsBefore);  // no folder, no log, the script still there
+    EXPECT_TRUE(m.shell.links.empty());
+    // A corrected name goes through.
+    form.setText(GUI5StartMenuFolderNameText, "Fine");
+    next();
+    EXPECT_EQ(wizard.CurrentPage, 6);
+    EXPECT_TRUE(linkAt(m, kPrograms + "\\Fine\\Demo.lnk"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RejectedFolderName,
+                         ::testing::Values("", "a<b", "a|b", "a>b", "C:b", "a\"b", "a/b", "a\\b", "a*b", "a?b"));
+
+TEST_F(InstallTest, UntickedFolderStillPlacesMarkedLinksUnderTheTypedNameAndLogsNoFolder) {
+    script.Shortcuts = {{"%UserFolder%", "Demo", "%userdir%\\demo.exe"}};
+    installDemo();
+    m.files.addDirectory(kPrograms + "\\Typed");
+    form.setChecked(GUI5StartMenuFolderEnabledCheck, false);
+    form.setText(GUI5StartMenuFolderNameText, "Typed");
+    next();
+    EXPECT_TRUE(m.messages.shown.empty());
+    EXPECT_TRUE(linkAt(m, kPrograms + "\\Typed\\Demo.lnk"));
+    EXPECT_EQ(logAt(m, std::string(kTarget) + "Uninstall.dat").value().Application.StartMenuFolder, "");
+}
+
+TEST_F(InstallTest, ExistingStartMenuFolderIsTakenSilently) {
+    installDemo();
+    m.files.addDirectory(kPrograms + "\\Demo Folder");
+    next();
+    EXPECT_TRUE(m.messages.shown.empty());
+    EXPECT_EQ(wizard.CurrentPage, 6);
+    EXPECT_EQ(logAt(m, std::string(kTarget) + "Uninstall.dat").value().Application.StartMenuFolder, "Demo Folder");
+}
+
+struct ShellFailureCase {
+    const char* name;
+    int missingFolder;  // special folder the system does not give
+    const char* message;
+};
+void PrintTo(const ShellFailureCase& c, std::ostream* os) { *os << c.name; }
+class ShellFailure : public InstallTest, public ::testing::WithParamInterface<ShellFailureCase> {};
+
+TEST_P(ShellFailure, IsReportedAndTheInstallationGoesOn) {
+    installDemo();
+    m.shell.specialFolders.erase(GetParam().missingFolder);
+    next();
+    ASSERT_EQ(messageTexts(), std::vector<std::string>{GetParam().message});
+    EXPECT_EQ(m.messages.shown[0].title, "setupclient");  // the program's application title
+    EXPECT_EQ(m.messages.shown[0].icon, MessageIcon::Exclamation);
+    EXPECT_EQ(wizard.CurrentPage, 6);
+    // The name is logged as entered even when its folder could not be made.
+    EXPECT_EQ(logAt(m, std::string(kTarget) + "Uninstall.dat").value().Application.StartMenuFolder, "Demo Folder");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ShellFailure,
+    ::testing::Values(ShellFailureCase{"NoProgramsFolder", 2, "Error creating start menu folder 'Demo Folder' !"},
+                      ShellFailureCase{"NoDesktop", 0x10, "Creating desktop short cut failed !"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(InstallTest, LogThatCannotBeWrittenIsReportedAndTheFinishPageFollows) {
+    installDemo();
+    m.files.protect(kTarget);
+    next();
+    ASSERT_EQ(m.messages.shown.size(), 1u);
+    EXPECT_EQ(wizard.CurrentPage, 6);
+    EXPECT_FALSE(m.files.isFile(kScriptPath));
+}
+
+// ---------------------------------------------------------------- finish
+
+struct FinishCase {
+    const char* name;
+    bool launch;
+    bool programThere;
+    std::vector<std::string> started;
+    std::vector<std::string> messages;
+};
+void PrintTo(const FinishCase& c, std::ostream* os) { *os << c.name; }
+class Finish : public InstallTest, public ::testing::WithParamInterface<FinishCase> {};
+
+TEST_P(Finish, LaunchesWhenAskedAndEndsWithoutAQuestion) {
+    const FinishCase& c = GetParam();
+    script.Application.ProgramPath = "%userdir%\\demo.exe";
+    if (!c.programThere) script.Application.ProgramPath = "%userdir%\\gone.exe";
+    installDemo();
+    next();
+    ASSERT_EQ(wizard.CurrentPage, 6);
+    form.setChecked(GUI6LaunchCheck, c.launch);
+    next();
+    EXPECT_EQ(m.processes.started, c.started);
+    if (!c.started.empty()) EXPECT_EQ(m.processes.startedWithFocus, std::vector<bool>{true});
+    EXPECT_EQ(messageTexts(), c.messages);
+    if (!c.messages.empty()) EXPECT_EQ(m.messages.shown[0].title, "Setup");
+    EXPECT_EQ(endCalls, 1);
+    EXPECT_FALSE(form.isVisible(platform::kFormItself));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Finish,
+    ::testing::Values(FinishCase{"Launch", true, true, {"\"C:\\Program Files\\Demo\\demo.exe\""}, {}},
+                      FinishCase{"LaunchMissing", true, false, {},
+                                 {"Error launching file: C:\\Program Files\\Demo\\gone.exe !"}},
+                      FinishCase{"NoLaunch", false, true, {}, {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace wizardtest
