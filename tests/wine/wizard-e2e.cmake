@@ -2,6 +2,8 @@
 
 add_executable(guidriver ${CMAKE_CURRENT_LIST_DIR}/driver/guidriver.cpp ${CMAKE_CURRENT_LIST_DIR}/driver/StepScript.cpp)
 target_include_directories(guidriver PRIVATE ${PROJECT_SOURCE_DIR})
+# Shell links are read back through the shell's own link object.
+target_link_libraries(guidriver PRIVATE ole32 uuid)
 
 add_executable(driver_testwindow WIN32 ${CMAKE_CURRENT_LIST_DIR}/driver/testwindow.cpp)
 target_link_libraries(driver_testwindow PRIVATE shell32 ole32)
@@ -17,4 +19,14 @@ set(SETUPMAKER ${PROJECT_SOURCE_DIR}/build/native/tool/setupmaker)
 foreach(script wizard-pages target-dir abort relocation)
     wine_script_test(wizard_e2e.${script} ${GUI_TESTS}/${script}.sh
         $<TARGET_FILE:guidriver> $<TARGET_FILE:setupclient> ${SETUPMAKER})
+endforeach()
+
+# A complete installation, and the ways it can fail, each in its own prefix.
+# The installed program is a marker program that records being started.
+add_executable(e2e_launched WIN32 ${GUI_TESTS}/launched.cpp)
+wine_script_test(wizard_e2e.install ${GUI_TESTS}/install.sh
+    $<TARGET_FILE:guidriver> $<TARGET_FILE:setupclient> ${SETUPMAKER} $<TARGET_FILE:e2e_launched>)
+foreach(case missing-script missing-file damaged-file space-no abort-during-run bad-folder-name)
+    wine_script_test(wizard_e2e.install-fails.${case} ${GUI_TESTS}/install-fails.sh
+        $<TARGET_FILE:guidriver> $<TARGET_FILE:setupclient> ${SETUPMAKER} $<TARGET_FILE:e2e_launched> ${case})
 endforeach()

@@ -26,6 +26,8 @@
 //   folder PATH [TITLE]        in the folder browser (showing TITLE), choose PATH, OK
 //   folder-cancel              cancel the folder browser
 //   exit [CODE]                wait for the process to end (with exit code CODE)
+//   link LNKPATH TARGET        wait until the shell link LNKPATH exists and points
+//                              to TARGET (letter case ignored)
 //   alive                      the process still runs
 //   sleep MS / echo TEXT / list (all windows and controls, for debugging)
 #include <windows.h>
@@ -43,6 +45,7 @@
 #include <vector>
 
 #include "tests/wine/driver/StepScript.h"
+#include "tests/wine/system/WineTestSupport.h"
 
 namespace guidriver {
 namespace {
@@ -222,6 +225,7 @@ private:
     bool NoBox(DWORD ms);
     bool Folder(const std::vector<std::string>& w);
     bool Exit(const std::vector<std::string>& w);
+    bool Link(const std::string& path, const std::string& target);
 
     DWORD timeoutMs_ = 10000;
     DWORD pid_ = 0;
@@ -622,6 +626,15 @@ bool Driver::Exit(const std::vector<std::string>& w) {
     return true;
 }
 
+bool Driver::Link(const std::string& path, const std::string& target) {
+    std::optional<winetest::LinkContent> link;
+    if (WaitUntil([&] { return (link = winetest::readLink(path)) && EqualNoCase(link->target, target); }, timeoutMs_,
+                  false))
+        return true;
+    if (!link) return Fail("no shell link " + Quote(path) + " within " + std::to_string(timeoutMs_) + " ms");
+    return Fail("the shell link " + Quote(path) + " points to " + Quote(link->target) + ", expected " + Quote(target));
+}
+
 bool Driver::Run(const Step& step) {
     const auto& w = step.words;
     const std::string& cmd = w[0];
@@ -657,6 +670,7 @@ bool Driver::Run(const Step& step) {
     }
     if (cmd == "folder" || cmd == "folder-cancel") return Folder(w);
     if (cmd == "exit") return Exit(w);
+    if (cmd == "link") return two("link LNKPATH TARGET") && Link(w[1], w[2]);
     if (cmd == "alive") {
         DWORD code = 0;
         if (!process_) return Fail("no program: use 'start' or 'attach' first");
