@@ -63,9 +63,10 @@ script_text() {
     echo 'shortcut "%userfolder%" "Tulip Readme" "%userdir%\\file1.dat"'
 }
 
-# The driver's steps from the start to page 4, target C:\Apps\Tulip.
+# The driver's steps from the start to page 4 with the target directory
+# TARGET (default C:\Apps\Tulip), which is created.
 to_page4_steps() {
-    cat <<'STEPS'
+    cat <<STEPS
 timeout 20000
 start 'C:\media\setupclient.exe'
 window "Tulip Writer Installation v2.2"
@@ -73,7 +74,7 @@ click #904
 check #203
 click #904
 expect #301 visible
-settext #303 'C:\Apps\Tulip'
+settext #303 '${1:-C:\Apps\Tulip}'
 click #904
 box
 press yes

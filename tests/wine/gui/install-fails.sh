@@ -1,0 +1,163 @@
+#!/usr/bin/env bash
+# The ways an installation through the wizard can fail or be stopped, one
+# case per run: what the window shows and what is left on disk.
+# Usage: install-fails.sh GUIDRIVER SETUPCLIENT SETUPMAKER LAUNCHED CASE
+#   missing-script    the pack delivers no Install.dat
+#   missing-file      the script lists a file the pack does not deliver
+#   damaged-file      a listed file's compressed data is damaged
+#   space-no          the drive is too small and the question is answered No
+#   abort-during-run  Abort during the copy, answered Yes
+#   bad-folder-name   a Start-menu folder name with a forbidden character
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/lib.sh"
+source "$here/install-lib.sh"
+gui_test_args "$@"
+launched=$4
+case=$5
+media="$WINEPREFIX/drive_c/media"
+target="$WINEPREFIX/drive_c/Apps/Tulip"
+src=$(mktemp -d)
+cleanup() { rm -rf "$src"; }
+trap cleanup EXIT
+make_app "$src" "$launched"
+failure="The installation was not successful. Please verify there is enough space available on the target drive and try again !"
+
+# Ends the program through Abort, answered Yes.
+abort_steps() { printf '%s\n' 'click #902' 'box' 'press yes' 'exit 0'; }
+# Page 4 after a failed run: the error label, and every way on open.
+failed_page_steps() {
+    printf '%s\n' 'expect #403 text "Error during installation !"' 'expect #401 visible' \
+        'expect #903 enabled' 'expect #904 enabled' 'expect #402 enabled'
+}
+no_registry() {
+    ! wine reg query 'HKCU\Software\Tulip Writer' >/dev/null 2>&1 || fail "registry values were written"
+}
+same() { cmp -s "$1" "$2" || fail "$(basename "$2") differs from $(basename "$1")"; }
+
+case $case in
+missing-script)
+    NO_SCRIPT=1 build_setup "$media" "$src" "$(script_text)" "" "Tulip Writer" 200000
+    { to_page4_steps; cat <<STEPS; failed_page_steps; abort_steps; } | drive || fail "$case"
+click #402
+box
+expect box text 'Error: InstallFile '"'"'C:\media\Install.dat'"'"' not found !'
+expect box title "setupclient"
+press ok
+box
+expect box title "Setup"
+expect box text "$failure"
+press ok
+no-box 300
+STEPS
+    same "$src/file7.dat" "$target/file7.dat"
+    cmp -s "$src/file0.dat" "$target/file0.dat" && fail "file0.dat was decompressed without a script"
+    no_registry
+    ;;
+missing-file)
+    text=$(script_text | sed '2i file "" "%userdir%\\\\gone.dll" remove')
+    build_setup "$media" "$src" "$text" "" "Tulip Writer" 200000
+    { to_page4_steps; cat <<STEPS; failed_page_steps; abort_steps; } | drive || fail "$case"
+click #402
+box
+expect box title "Setup"
+expect box text "$failure"
+press ok
+no-box 300
+STEPS
+    # Every other file was still decompressed.
+    for i in 0 1 2 3 4 5 6 7; do same "$src/file$i.dat" "$target/file$i.dat"; done
+    no_registry
+    ;;
+damaged-file)
+    damage() { # the zlib file: bytes in the middle of its data overwritten
+        printf '\xde\xad\xbe\xef%.0s' $(seq 16) | dd of="$1/file6.packed" bs=1 seek=300 conv=notrunc 2>/dev/null
+        cp "$1/file6.packed" "$src/file6.damaged"
+    }
+    PACK_HOOK=damage build_setup "$media" "$src" "$(script_text)" "" "Tulip Writer" 200000
+    { to_page4_steps; cat <<STEPS; failed_page_steps; abort_steps; } | drive || fail "$case"
+click #402
+box
+expect box title "Setup"
+expect box text "$failure"
+press ok
+no-box 300
+STEPS
+    # The damaged file stays as it came; the others are decompressed.
+    same "$src/file6.damaged" "$target/file6.dat"
+    for i in 0 1 2 3 4 5 7; do same "$src/file$i.dat" "$target/file$i.dat"; done
+    ls "$target" | grep -qi '\.tmp$' && fail "a temporary file was left beside the damaged file"
+    no_registry
+    ;;
+space-no)
+    # A drive T: of 1 MB; the application says it needs 2,000,000 bytes.
+    small="$WINEPREFIX/small"
+    mkdir -p "$small"
+    mount -t tmpfs -o size=1m tmpfs "$small" || fail "mounting a small file system"
+    cleanup() { umount "$small"; rm -rf "$src"; }
+    map_drives t "$small" hd
+    build_setup "$media" "$src" "$(script_text)" "" "Tulip Writer" 2000000
+    { to_page4_steps 'T:\Tulip'; cat <<'STEPS'; abort_steps; } | drive || fail "$case"
+expect #405 text "Space required: 1,953 KB"
+click #402
+box
+expect box title "Setup"
+expect box text "The space on drive \nT:\\\nseems to be insufficient. Continue anyway ?"
+press no
+no-box 500
+expect #401 visible
+expect #903 enabled
+expect #402 enabled
+expect #904 disabled
+STEPS
+    [ -z "$(ls -A "$small/Tulip")" ] || fail "files were written after No: $(ls "$small/Tulip")"
+    [ ! -e "$media/Install.dat" ] || fail "Install.dat was extracted after No"
+    no_registry
+    ;;
+abort-during-run)
+    # A small file, then a pause in which the Abort click is answered.
+    pause_first() {
+        echo "written before the pause" > "$1/first.txt"
+        { echo 'file first.txt => %userdir%\first.txt'; echo 'pause 3'; cat "$1/app.list"; } > "$1/list.new"
+        mv "$1/list.new" "$1/app.list"
+    }
+    PACK_HOOK=pause_first build_setup "$media" "$src" "$(script_text)" "" "Tulip Writer" 200000
+    { to_page4_steps; cat <<'STEPS'; } | drive || fail "$case"
+click #402
+click #902
+box
+expect box text "Are you sure you want to abort the installation ?"
+expect #403 text "Copying files, please wait..."
+press yes
+exit 0
+STEPS
+    grep -q "written before the pause" "$target/first.txt" || fail "the file before the pause is missing"
+    [ ! -e "$target/file0.dat" ] || fail "the run went on after Abort"
+    [ ! -e "$media/Install.dat" ] || fail "Install.dat is left"
+    no_registry
+    ;;
+bad-folder-name)
+    build_setup "$media" "$src" "$(script_text)" "" "Tulip Writer" 200000
+    { to_page4_steps; cat <<'STEPS'; } | drive || fail "$case"
+click #402
+timeout 60000
+expect #501 visible
+timeout 10000
+settext #503 'Tulip:Apps'
+click #904
+box
+expect box title "Setup"
+expect box text "A start menu folder name must not contain the following chars:\n<|>:\"/\\*?"
+press ok
+no-box 300
+expect #501 visible
+expect #503 text 'Tulip:Apps'
+expect #904 enabled
+STEPS
+    [ ! -e "$target/Uninstall.dat" ] || fail "the log was written"
+    [ -e "$media/Install.dat" ] || fail "Install.dat was deleted"
+    programs="$WINEPREFIX/drive_c/users/$(id -un)/AppData/Roaming/Microsoft/Windows/Start Menu/Programs"
+    ls "$programs" | grep -q Tulip && fail "Start-menu entries were made: $(ls "$programs")"
+    ;;
+*) fail "unknown case $case" ;;
+esac
+echo "install failure case $case passed"
