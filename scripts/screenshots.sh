@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Screenshots of the setup wizard: runs the Windows build under a virtual X
 # server (Xvfb) in a Wine desktop window, drives it with the GUI driver and
-# saves PNGs of pages 1 to 4 and of the welcome animation in mid-drop.
+# saves PNGs of pages 1 to 6, of page 4 in the middle of the install run and
+# of the welcome animation in mid-drop.
 # Usage: scripts/screenshots.sh [OUTDIR] (default build/screenshots).
-# Needs build/win (setupclient.exe, guidriver.exe), xvfb-run and ImageMagick.
+# Needs build/win (setupclient.exe, guidriver.exe), the build tool of
+# build/native, xvfb-run and ImageMagick.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -23,7 +25,10 @@ if [ "${SCREENSHOTS_INSIDE:-}" = 1 ]; then
         'click #904' 'expect #202 visible' 'echo SHOT page2' 'sleep 3000' \
         'check #203' 'click #904' 'expect #303 visible' 'echo SHOT page3' 'sleep 3000' \
         'click #904' 'box' 'press yes' 'expect #402 visible' 'echo SHOT page4' 'sleep 3000' \
-        'click #902' 'box' 'press yes' 'exit' |
+        'click #402' 'expect #403 text "Copying files, please wait..."' 'sleep 1500' 'echo SHOT page4-run' \
+        'sleep 3000' 'timeout 60000' 'expect #501 visible' 'timeout 10000' 'echo SHOT page5' 'sleep 3000' \
+        'click #904' 'expect #601 visible' 'echo SHOT page6' 'sleep 3000' \
+        'uncheck #602' 'click #904' 'exit' |
         wine explorer /desktop=$desktop "$driver" - >"$log" 2>&1 &
     # The animation starts as the window appears: a second of flash, then
     # the drop. Frames are taken as fast as ImageMagick can; the mid-drop
@@ -33,7 +38,7 @@ if [ "${SCREENSHOTS_INSIDE:-}" = 1 ]; then
         grep -q 'SHOT page1' "$log" && break
         import -window root "$out/frame-$i.png" 2>/dev/null || true
     done
-    for page in page1 page2 page3 page4; do
+    for page in page1 page2 page3 page4 page4-run page5 page6; do
         for _ in $(seq 200); do grep -q "SHOT $page" "$log" && break; sleep 0.1; done
         grep -q "SHOT $page" "$log" || { echo "driver did not reach $page:" >&2; cat "$log" >&2; exit 1; }
         sleep 0.3
@@ -57,13 +62,21 @@ wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d x11 /f >/dev/null 2>&1
 wineserver -w
 # The program runs from a writable folder of the prefix.
 mkdir -p "$WINEPREFIX/drive_c/setup"
-cp "$exe" "$WINEPREFIX/drive_c/setup/setupclient.exe"
-# Named like a real installation when the build tool is there to patch it.
+# A real installation, made with the build tool: two files of 1 MB with a
+# pause between them, so that page 4 is caught with its bar half filled.
 setupmaker=${SETUPMAKER:-$root/build/native/tool/setupmaker}
-if [ -x "$setupmaker" ]; then
-    "$setupmaker" configure "$WINEPREFIX/drive_c/setup/setupclient.exe" "Tulip Writer" 2000000 >/dev/null 2>&1 ||
-        echo "setupmaker configure failed: the application stays unnamed" >&2
-fi
+[ -x "$setupmaker" ] || { echo "missing $setupmaker: build build/native first" >&2; exit 1; }
+work=$WINEPREFIX/pack-work
+mkdir -p "$work"
+head -c 1000000 /dev/urandom > "$work/part1.dat"
+head -c 1000000 /dev/urandom > "$work/part2.dat"
+printf '%s\n' 'application "" "Tulip Writer" "%userdir%\\part1.dat" "Tulip Writer"' \
+    'file "" "%userdir%\\part1.dat" remove' 'file "" "%userdir%\\part2.dat" remove' > "$work/script.txt"
+"$setupmaker" script-build "$work/script.txt" "$work/Install.dat" >/dev/null
+printf '%s\n' 'file Install.dat => %currentdir%\Install.dat' 'file part1.dat => %userdir%\part1.dat' 'pause 6' \
+    'file part2.dat => %userdir%\part2.dat' > "$work/app.list"
+"$setupmaker" pack "$work/app.list" "$WINEPREFIX/drive_c/setup/setupclient.exe" "$exe" >/dev/null
+"$setupmaker" configure "$WINEPREFIX/drive_c/setup/setupclient.exe" "Tulip Writer" 2000000 >/dev/null
 
 SCREENSHOTS_INSIDE=1 out=$out xvfb-run -a -s '-screen 0 800x600x24' bash "$0" "$out"
 

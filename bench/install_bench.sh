@@ -1,0 +1,121 @@
+#!/usr/bin/env bash
+# Benchmark of a whole installation through the wizard's window under Wine:
+# a 200 MB application (40 files of 5 MB, half text-like, half random),
+# once stored and once compressed with zlib, against a plain `cp -r` and
+# `sync` of the same files on the same file system, three runs each.
+# The install time runs from the "Install now" click to page 5, less the
+# run's fixed 1.75 s of pauses; it ends with a `sync` as the copy does.
+# Usage: bench/install_bench.sh [RUNS] (default 3). Needs build/native and
+# build/win. Prints one line per run and a summary table.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+runs=${1:-3}
+setupmaker=$root/build/native/tool/setupmaker
+exe=$root/build/win/win32/setupclient/setupclient.exe
+driver=$root/build/win/tests/wine/guidriver.exe
+for f in "$setupmaker" "$exe" "$driver"; do [ -x "$f" ] || [ -f "$f" ] || { echo "missing $f" >&2; exit 1; }; done
+
+source tests/wine/prefix.sh
+ensure_wine_template "$root/build/win/wine-template"
+export WINEPREFIX
+WINEPREFIX=$(mktemp -d "${TMPDIR:-/tmp}/wine-bench.XXXXXX")
+trap 'wineserver -k >/dev/null 2>&1 || true; wineserver -w >/dev/null 2>&1 || true; rm -rf "$WINEPREFIX"' EXIT
+new_wine_prefix "$root/build/win/wine-template" "$WINEPREFIX"
+unset DISPLAY
+wineserver -p30 >/dev/null 2>&1 </dev/null
+
+c=$WINEPREFIX/drive_c
+src=$c/bench-src
+mkdir -p "$src"
+echo "making 40 files of 5 MB..." >&2
+for i in $(seq -w 1 20); do
+    # Text-like: lines of words in changing order.
+    awk -v seed="$i" 'BEGIN { srand(seed); split("the of install file setup wizard page bytes tulip writer data \
+        program window drive folder copy run", w, " "); n = 0;
+        while (n < 5242880) { line = ""; for (k = 0; k < 12; k++) line = line w[int(rand() * 17) + 1] " ";
+            line = line int(rand() * 100000) "\n"; printf "%s", line; n += length(line) } }' |
+        head -c 5242880 > "$src/text$i.txt"
+    head -c 5242880 /dev/urandom > "$src/random$i.bin"
+done
+
+# make_setup KIND: C:\setup-KIND\setupclient.exe carrying the 40 files,
+# stored as they are (stored) or compressed with zlib (zlib).
+make_setup() {
+    local kind=$1 work=$c/work-$1 f
+    mkdir -p "$work" "$c/setup-$kind"
+    {
+        echo 'application "" "Bench App" "" ""'
+        for f in "$src"/*; do echo "file \"\" \"%userdir%\\\\$(basename "$f")\" remove"; done
+    } > "$work/script.txt"
+    "$setupmaker" script-build "$work/script.txt" "$work/Install.dat" >/dev/null
+    {
+        echo 'file Install.dat => %currentdir%\Install.dat'
+        for f in "$src"/*; do
+            if [ "$kind" = zlib ]; then
+                "$setupmaker" compress zlib "$f" "$work/$(basename "$f")" >/dev/null
+                echo "file $(basename "$f") => %userdir%\\$(basename "$f")"
+            else
+                echo "file $f => %userdir%\\$(basename "$f")"
+            fi
+        done
+    } > "$work/app.list"
+    "$setupmaker" pack "$work/app.list" "$c/setup-$kind/setupclient.exe" "$exe" >/dev/null
+    "$setupmaker" configure "$c/setup-$kind/setupclient.exe" "Bench App" 209715200 >/dev/null
+    rm -rf "$work"
+}
+echo "making the setup programs..." >&2
+make_setup stored
+make_setup zlib
+
+now() { date +%s.%N; }
+
+# install KIND RUN: seconds from "Install now" to page 5, less 1.75 s, plus
+# the sync that writes the installed files out.
+install() {
+    local kind=$1 run=$2 log s0 s1
+    sync
+    log=$(printf '%s\n' 'timeout 20000' "start 'C:\\setup-$kind\\setupclient.exe'" \
+        'window "Bench App Installation v2.2"' 'click #904' 'check #203' 'click #904' 'expect #301 visible' \
+        "settext #303 'C:\\bench-$kind-$run'" 'click #904' 'box' 'press yes' 'expect #402 enabled' \
+        'echo BEGIN' 'click #402' 'timeout 600000' 'expect #501 visible' 'echo END' 'timeout 20000' \
+        'click #902' 'box' 'press yes' 'exit' | wine "$driver" -) || { echo "driver failed: $log" >&2; exit 1; }
+    s0=$(now)
+    sync
+    s1=$(now)
+    awk -v sync="$(echo "$s1 - $s0" | bc -l)" '
+        /\] echo "?BEGIN/ { gsub(/[\[s\]]/, "", $1); b = $1 }
+        /\] echo "?END/ { gsub(/[\[s\]]/, "", $1); e = $1 }
+        END { if (b == "" || e == "") exit 1; printf "%.2f\n", e - b - 1.75 + sync }' <<<"$log"
+}
+copy() {
+    local run=$1 t0 t1
+    sync
+    t0=$(now)
+    cp -r "$src" "$c/copy-$run"
+    sync
+    t1=$(now)
+    echo "$t1 - $t0" | bc -l | xargs printf '%.2f\n'
+}
+
+declare -a stored zlib copies
+for run in $(seq "$runs"); do
+    copies+=("$(copy "$run")")
+    stored+=("$(install stored "$run")")
+    zlib+=("$(install zlib "$run")")
+    # Check the installation is complete and right, then free the space.
+    cmp -s "$src/random01.bin" "$c/bench-zlib-$run/random01.bin" || { echo "zlib install incomplete" >&2; exit 1; }
+    cmp -s "$src/text20.txt" "$c/bench-stored-$run/text20.txt" || { echo "stored install incomplete" >&2; exit 1; }
+    echo "run $run: copy ${copies[-1]} s, stored ${stored[-1]} s, zlib ${zlib[-1]} s" >&2
+    rm -rf "$c/copy-$run" "$c/bench-stored-$run" "$c/bench-zlib-$run"
+done
+
+median() { printf '%s\n' "$@" | sort -n | awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)] }'; }
+mc=$(median "${copies[@]}"); ms=$(median "${stored[@]}"); mz=$(median "${zlib[@]}")
+echo
+echo "| 200 MB, $runs runs | runs (s) | median (s) | ratio to the copy |"
+echo "|---|---|---|---|"
+echo "| cp -r + sync | ${copies[*]} | $mc | 1.00 |"
+echo "| install, stored | ${stored[*]} | $ms | $(echo "$ms / $mc" | bc -l | xargs printf '%.2f') |"
+echo "| install, zlib | ${zlib[*]} | $mz | $(echo "$mz / $mc" | bc -l | xargs printf '%.2f') |"
+echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"
