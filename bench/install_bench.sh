@@ -84,8 +84,8 @@ install() {
     sync
     s1=$(now)
     awk -v sync="$(echo "$s1 - $s0" | bc -l)" '
-        /\] echo "?BEGIN/ { gsub(/[\[s\]]/, "", $1); b = $1 }
-        /\] echo "?END/ { gsub(/[\[s\]]/, "", $1); e = $1 }
+        /\] echo "?BEGIN/ { match($0, /[0-9]+\.[0-9]+/); b = substr($0, RSTART, RLENGTH) }
+        /\] echo "?END/ { match($0, /[0-9]+\.[0-9]+/); e = substr($0, RSTART, RLENGTH) }
         END { if (b == "" || e == "") exit 1; printf "%.2f\n", e - b - 1.75 + sync }' <<<"$log"
 }
 copy() {
