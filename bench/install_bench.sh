@@ -31,10 +31,11 @@ mkdir -p "$src"
 echo "making 40 files of 5 MB..." >&2
 for i in $(seq -w 1 20); do
     # Text-like: lines of words in changing order.
-    awk -v seed="$i" 'BEGIN { srand(seed); split("the of install file setup wizard page bytes tulip writer data \
+    # (awk is cut off by head: its broken pipe is expected.)
+    { awk -v seed="$i" 'BEGIN { srand(seed); split("the of install file setup wizard page bytes tulip writer data \
         program window drive folder copy run", w, " "); n = 0;
         while (n < 5242880) { line = ""; for (k = 0; k < 12; k++) line = line w[int(rand() * 17) + 1] " ";
-            line = line int(rand() * 100000) "\n"; printf "%s", line; n += length(line) } }' |
+            line = line int(rand() * 100000) "\n"; printf "%s", line; n += length(line) } }' || true; } |
         head -c 5242880 > "$src/text$i.txt"
     head -c 5242880 /dev/urandom > "$src/random$i.bin"
 done
