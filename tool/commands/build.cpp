@@ -57,6 +57,10 @@ std::string thousands(std::uint64_t n) {
     return digits;
 }
 
+std::string counted(std::size_t n, const std::string& what) {
+    return std::to_string(n) + " " + what + (n == 1 ? "" : "s");
+}
+
 // Progress of the compression: one line rewritten in place on a terminal,
 // a line per file otherwise (logs of long builds).
 class Progress {
@@ -183,9 +187,10 @@ public:
         std::string title = m.name;
         if (!m.version.empty()) title += " " + m.version;
         if (!m.publisher.empty()) title += " (" + m.publisher + ")";
-        context_.out << options_.output << ": " << title << ", " << files.size() << " files (" << thousands(total)
-                     << " bytes, stored in " << thousands(storedTotal) << "), " << m.registry.size()
-                     << " registry values, " << m.shortcuts.size() << " shortcuts; required size "
+        context_.out << options_.output << ": " << title << ", " << counted(files.size(), "file") << " ("
+                     << thousands(total) << " bytes, stored in " << thousands(storedTotal) << "), "
+                     << counted(m.registry.size(), "registry value") << ", " << counted(m.shortcuts.size(), "shortcut")
+                     << "; required size "
                      << thousands(static_cast<std::uint64_t>(requiredSize)) << " bytes; " << thousands(out.size())
                      << " bytes written\n";
         return tool::kExitOk;
