@@ -560,6 +560,8 @@ std::optional<std::string> Utf8ToWindows1252(std::string_view utf8) {
             code = (code << 6) | (next & 0x3F);
         }
         i += static_cast<std::size_t>(length);
+        constexpr char32_t kShortest[] = {0, 0, 0x80, 0x800, 0x10000};  // smaller codes in more bytes are malformed
+        if (code < kShortest[length] || code > 0x10FFFF) return std::nullopt;
         if (code < 0x80 || (code >= 0xA0 && code <= 0xFF)) {
             out += static_cast<char>(code);
             continue;
