@@ -8,6 +8,9 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev
     wine wine64 g++-mingw-w64-x86-64-posix libz-mingw-w64-dev
     xvfb xauth xdotool imagemagick ccache
+    libtomlplusplus-dev libcli11-dev
+    # Wine's own fonts: without its Marlett, title bars show "0 1 r" for their buttons.
+    fonts-wine
 )
 
 missing=()

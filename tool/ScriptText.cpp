@@ -108,11 +108,9 @@ public:
     bool root(std::int32_t& out) {
         if (!separator()) return false;
         auto w = word();
-        for (const auto& r : kRoots) {
-            if (w == r.name) {
-                out = static_cast<std::int32_t>(r.value);
-                return true;
-            }
+        if (const auto named = ScriptText_RootOfName(w)) {
+            out = *named;
+            return true;
         }
         if (w.size() != 10 || w.substr(0, 2) != "0x")
             return fail("expected a root key name or 0x and eight upper-case hex digits");
@@ -156,6 +154,12 @@ private:
 enum Section { kNone, kApplication, kFiles, kRegistry, kShortcuts };
 
 } // namespace
+
+std::optional<std::int32_t> ScriptText_RootOfName(std::string_view name) {
+    for (const auto& r : kRoots)
+        if (name == r.name) return static_cast<std::int32_t>(r.value);
+    return std::nullopt;
+}
 
 std::string ScriptText_Format(const InstallScript& script) {
     std::string out = "application";

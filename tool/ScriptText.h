@@ -20,6 +20,8 @@
 
 #include "shared/installfile/InstallScript.h"
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -28,3 +30,7 @@ std::string ScriptText_Format(const InstallScript& script);
 // Fills `script` from `text`; on failure returns false with `error` naming the
 // line ("line 3: ...").
 bool ScriptText_Parse(std::string_view text, InstallScript& script, std::string& error);
+
+// The handle value of a registry root named HKEY_CLASSES_ROOT,
+// HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE or HKEY_USERS; nothing for other texts.
+std::optional<std::int32_t> ScriptText_RootOfName(std::string_view name);

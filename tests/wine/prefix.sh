@@ -28,6 +28,17 @@ make_wine_template() {
     mv "$dir.tmp" "$dir"
 }
 
+# add_wine_fonts DIR: Wine's own fonts (Debian's fonts-wine) in the prefix's
+# font folder. This Wine build does not find them where the package puts
+# them, and without its Marlett every title bar shows the letters "0 1 r"
+# instead of its buttons.
+add_wine_fonts() {
+    local fonts=/usr/share/wine/fonts target=$1/drive_c/windows/Fonts
+    [ -d "$fonts" ] && [ ! -f "$target/marlett.ttf" ] || return 0
+    mkdir -p "$target"
+    cp "$fonts"/*.ttf "$target/"
+}
+
 # ensure_wine_template DIR: makes the template unless it is there (safe when
 # several tests start at once).
 ensure_wine_template() {
@@ -36,6 +47,7 @@ ensure_wine_template() {
     (
         flock 9
         [ -f "$dir/system.reg" ] || make_wine_template "$dir"
+        add_wine_fonts "$dir"
     ) 9>"$dir.lock"
 }
 

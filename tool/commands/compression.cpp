@@ -96,8 +96,9 @@ int decompress(tool::Context& context, const std::vector<std::string>& args) {
 const tool::RegisterCommand compressCommand{
     {"compress", "METHOD FILE OUT",
      "writes FILE compressed with METHOD (huffman, rle, rle huffman, huffman rle, lz77, lz77 rle huffman, zlib) to OUT",
-     &compress}};
+     &compress, "setupmaker compress \"lz77 rle huffman\" app.exe app.exe.packed"}};
 const tool::RegisterCommand decompressCommand{
-    {"decompress", "FILE", "decodes a compressed FILE in place, as the setup program does", &decompress}};
+    {"decompress", "FILE", "decodes a compressed FILE in place, as the setup program does", &decompress,
+     "setupmaker decompress app.exe.packed"}};
 
 } // namespace

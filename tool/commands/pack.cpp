@@ -23,6 +23,7 @@
 #include "client/pack/Record.h"
 #include "client/pack/StoredTexts.h"
 #include "tool/Command.h"
+#include "tool/FileBytes.h"
 
 #include <algorithm>
 #include <cctype>
@@ -44,27 +45,8 @@ std::string trim(const std::string& s) {
     return s.substr(first, s.find_last_not_of(" \t\r") - first + 1);
 }
 
-std::optional<Bytes> readAll(platform::FileSystem& files, const std::string& path) {
-    auto file = files.openRead(path);
-    if (!file) return std::nullopt;
-    Bytes bytes(static_cast<std::size_t>(file->size()));
-    if (file->readAt(0, bytes) != bytes.size()) return std::nullopt;
-    return bytes;
-}
-
-// Writes beside the target first, then renames, so a failure never leaves a
-// half-written program behind.
-bool writeAll(platform::FileSystem& files, const std::string& path, const Bytes& bytes) {
-    const std::string temporary = path + ".partial";
-    auto out = files.openWrite(temporary);
-    if (!out) return false;
-    const bool written = out->write(bytes);
-    if (!out->close() || !written || !files.moveFile(temporary, path)) {
-        files.deleteFile(temporary);
-        return false;
-    }
-    return true;
-}
+using tool::ReadFileBytes;
+using tool::WriteFileReplacing;
 
 // A text a record can carry unchanged: codes below 32 would not come back.
 bool carriable(const std::string& text) {
@@ -89,7 +71,7 @@ std::string commandName(std::int16_t code) {
 // ---------------------------------------------------------------- pack
 
 bool buildPack(tool::Context& context, const std::string& listPath, pack::PackWriter& writer) {
-    const auto listBytes = readAll(context.machine.files, listPath);
+    const auto listBytes = ReadFileBytes(context.machine.files, listPath);
     if (!listBytes) {
         context.err << "setupmaker pack: cannot read '" << listPath << "'\n";
         return false;
@@ -120,7 +102,7 @@ bool buildPack(tool::Context& context, const std::string& listPath, pack::PackWr
             if (source.empty() || target.empty() || target.back() == '\\')
                 return fail("expected 'file SOURCE => TARGET' with a target file name");
             const fs::path sourcePath = fs::path(source).is_absolute() ? fs::path(source) : listDir / source;
-            const auto data = readAll(context.machine.files, sourcePath.string());
+            const auto data = ReadFileBytes(context.machine.files, sourcePath.string());
             if (!data) return fail("cannot read '" + sourcePath.string() + "'");
             if (data->size() > kMaxPackFile) return fail("'" + source + "' is too large for a pack");
             writer.writeFile(target, *data);
@@ -164,26 +146,19 @@ bool buildPack(tool::Context& context, const std::string& listPath, pack::PackWr
     return true;
 }
 
-bool containsMarker(const Bytes& bytes) {
-    const std::string marker = pack::Pack_StartMarker();
-    return std::search(bytes.begin(), bytes.end(), marker.begin(), marker.end(), [](std::uint8_t a, char b) {
-               return std::toupper(a) == std::toupper(static_cast<unsigned char>(b));
-           }) != bytes.end();
-}
-
 int packCommand(tool::Context& context, const std::vector<std::string>& args) {
     if (args.size() != 2 && args.size() != 3) return tool::UsageError(context, "pack");
     pack::PackWriter writer;
     if (!buildPack(context, args[0], writer)) return tool::kExitFailure;
     Bytes out;
     if (args.size() == 3) {
-        const auto program = readAll(context.machine.files, args[2]);
+        const auto program = ReadFileBytes(context.machine.files, args[2]);
         if (!program) {
             context.err << "setupmaker pack: cannot read '" << args[2] << "'\n";
             return tool::kExitFailure;
         }
         // The extractor would take a marker in the program for the pack's start.
-        if (containsMarker(*program)) {
+        if (tool::HoldsPackStartMarker(*program)) {
             context.err << "setupmaker pack: '" << args[2] << "' already holds a pack start marker\n";
             return tool::kExitFailure;
         }
@@ -194,7 +169,7 @@ int packCommand(tool::Context& context, const std::vector<std::string>& args) {
         context.err << "setupmaker pack: the result would be larger than 2,147,483,647 bytes\n";
         return tool::kExitFailure;
     }
-    if (!writeAll(context.machine.files, args[1], out)) {
+    if (!WriteFileReplacing(context.machine.files, args[1], out)) {
         context.err << "setupmaker pack: cannot write '" << args[1] << "'\n";
         return tool::kExitFailure;
     }
@@ -220,7 +195,7 @@ int configureCommand(tool::Context& context, const std::vector<std::string>& arg
                     << pack::kConfigValueLength << " characters without control characters\n";
         return tool::kExitFailure;
     }
-    auto bytes = readAll(context.machine.files, programPath);
+    auto bytes = ReadFileBytes(context.machine.files, programPath);
     if (!bytes) {
         context.err << "setupmaker configure: cannot read '" << programPath << "'\n";
         return tool::kExitFailure;
@@ -232,7 +207,7 @@ int configureCommand(tool::Context& context, const std::vector<std::string>& arg
     }
     std::copy(nameRecord->begin(), nameRecord->end(), bytes->begin() + static_cast<std::ptrdiff_t>(at->appName));
     std::copy(sizeRecord->begin(), sizeRecord->end(), bytes->begin() + static_cast<std::ptrdiff_t>(at->requiredSize));
-    if (!writeAll(context.machine.files, programPath, *bytes)) {
+    if (!WriteFileReplacing(context.machine.files, programPath, *bytes)) {
         context.err << "setupmaker configure: cannot write '" << programPath << "'\n";
         return tool::kExitFailure;
     }
@@ -279,7 +254,7 @@ int inspectCommand(tool::Context& context, const std::vector<std::string>& args)
     if (args.size() != 1) return tool::UsageError(context, "inspect");
     const std::string& path = args[0];
     platform::FileSystem& files = context.machine.files;
-    const auto bytes = readAll(files, path);
+    const auto bytes = ReadFileBytes(files, path);
     if (!bytes) {
         context.err << "setupmaker inspect: cannot read '" << path << "'\n";
         return tool::kExitFailure;
@@ -463,16 +438,18 @@ int extractCommand(tool::Context& context, const std::vector<std::string>& args)
 
 const tool::RegisterCommand packRegistration{
     {"pack", "LIST OUT [PROGRAM]",
-     "writes the pack that LIST describes to OUT, behind a copy of PROGRAM when given", &packCommand}};
+     "writes the pack that LIST describes to OUT, behind a copy of PROGRAM when given", &packCommand,
+     "setupmaker pack app.list setup.exe build/win/win32/setupclient/setupclient.exe"}};
 const tool::RegisterCommand configureRegistration{
     {"configure", "PROGRAM APPNAME SIZE",
-     "sets the application name and the required size (bytes) in a setup program, in place", &configureCommand}};
+     "sets the application name and the required size (bytes) in a setup program, in place", &configureCommand,
+     "setupmaker configure setup.exe \"Wonder App\" 1048576"}};
 const tool::RegisterCommand inspectRegistration{
     {"inspect", "FILE", "lists the configuration records and the pack records of a setup program or pack",
-     &inspectCommand}};
+     &inspectCommand, "setupmaker inspect setup.exe"}};
 const tool::RegisterCommand extractRegistration{
     {"extract", "FILE OUTDIR",
      "writes the files of a pack below OUTDIR (placeholders become folders); runs and deletes nothing",
-     &extractCommand}};
+     &extractCommand, "setupmaker extract setup.exe /tmp/out"}};
 
 } // namespace

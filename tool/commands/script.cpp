@@ -59,8 +59,10 @@ int build(tool::Context& context, const std::vector<std::string>& args) {
 }
 
 const tool::RegisterCommand dumpCommand{
-    {"script-dump", "FILE", "prints an InstallFile (Install.dat, Uninstall.dat) as text, one record per line", &dump}};
+    {"script-dump", "FILE", "prints an InstallFile (Install.dat, Uninstall.dat) as text, one record per line", &dump,
+     "setupmaker script-dump Uninstall.dat > log.txt"}};
 const tool::RegisterCommand buildCommand{
-    {"script-build", "TEXTFILE OUT", "writes the InstallFile OUT from the text form that script-dump prints", &build}};
+    {"script-build", "TEXTFILE OUT", "writes the InstallFile OUT from the text form that script-dump prints", &build,
+     "setupmaker script-build log.txt Install.dat"}};
 
 } // namespace

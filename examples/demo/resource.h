@@ -1,0 +1,4 @@
+// Resource ids of Harbour Demo.
+#pragma once
+
+#define IDI_HARBOUR 1

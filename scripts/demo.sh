@@ -1,0 +1,202 @@
+#!/usr/bin/env bash
+# The main job, shown: makes the setup program of Harbour Demo, our small
+# example application, from its manifest (examples/demo/demo.toml) with one
+# command, into build/demo/DemoSetup.exe. Then it runs it under Wine in a
+# fresh prefix: installs through the wizard driven by the GUI driver, checks
+# what was installed, starts the application, uninstalls, and reports what it
+# saw, with screenshots in build/demo/screenshots.
+# Usage: scripts/demo.sh (scripts/setup.sh runs it after the build).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+
+# ---- The one switch: the install and the removal under Wine need the setup
+# program's install run and the uninstaller. Until both have landed, the demo
+# builds the setup program only. Set to 1 to run it under Wine.
+run_under_wine=${DEMO_UNDER_WINE:-0}
+
+setupmaker=$root/build/native/tool/setupmaker
+setupclient=$root/build/win/win32/setupclient/setupclient.exe
+uninstaller=$root/build/win/win32/uninstall/Uninstall.exe
+driver=$root/build/win/tests/wine/guidriver.exe
+out=$root/build/demo
+setup=$out/DemoSetup.exe
+shots=$out/screenshots
+app='C:\Program Files\Harbour Demo'
+export WINEDEBUG=-all
+
+# ---- inside the X server (see run_under_wine below): drive the wizard and
+# the uninstaller, taking a screenshot wherever the driver says "SHOT name".
+if [ "${DEMO_INSIDE:-}" = 1 ]; then
+    # drive LOG: runs the driver on the steps from stdin in a Wine desktop
+    # window; returns when it has ended. Its exit code does not pass through
+    # the desktop, so the steps end with "echo DONE".
+    drive() {
+        local log=$1
+        cat >"$log.steps"
+        wine explorer /desktop=demo,800x600 "$driver" - <"$log.steps" >"$log" 2>&1 &
+        local pid=$! taken=""
+        while kill -0 "$pid" 2>/dev/null; do
+            for name in $(tr -d '\r' <"$log" 2>/dev/null | sed -n 's/^SHOT //p'); do
+                case " $taken " in *" $name "*) continue ;; esac
+                sleep 0.3
+                import -window root "$shots/$name.png" 2>/dev/null || true
+                taken="$taken $name"
+            done
+            sleep 0.1
+        done
+        grep -q '^DONE' "$log"
+    }
+    drive "$out/install.log" <<STEPS || { echo "the install through the wizard failed:" >&2; cat "$out/install.log" >&2; exit 1; }
+timeout 30000
+start 'C:\media\DemoSetup.exe'
+window-part "Harbour Demo"
+expect #103 visible
+echo SHOT 1-welcome
+sleep 1000
+click #904
+expect #203 visible
+echo SHOT 2-licence
+sleep 1000
+check #203
+click #904
+expect #303 visible
+expect #303 text '$app\'
+echo SHOT 3-folder
+sleep 1000
+click #904
+box
+press yes
+expect #402 visible
+echo SHOT 4-install
+sleep 1000
+timeout 120000
+click #402
+expect #502 visible
+timeout 30000
+expect #503 text "Harbour Demo"
+check #504
+echo SHOT 5-shortcuts
+sleep 1000
+click #904
+expect #602 visible
+check #602
+echo SHOT 6-finish
+sleep 1000
+click #904
+exit
+attach '$app\harbour.exe'
+window "Harbour Demo"
+echo SHOT 7-application
+sleep 1000
+click "Close"
+exit 0
+echo DONE
+STEPS
+    cmp -s "$WINEPREFIX/drive_c/Program Files/Harbour Demo/harbour.exe" "$root/build/win/examples/demo/harbour.exe" ||
+        { echo "the installed harbour.exe differs from the one built" >&2; exit 1; }
+    bash "$0" --snapshot >"$out/installed.txt"
+    drive "$out/uninstall.log" <<STEPS || { echo "the removal failed:" >&2; cat "$out/uninstall.log" >&2; exit 1; }
+timeout 30000
+start '$app\Uninstall.exe'
+box
+expect box contains "Harbour Demo"
+echo SHOT 8-uninstall
+sleep 1000
+press yes
+timeout 60000
+box
+echo SHOT 9-uninstalled
+sleep 1000
+press ok
+exit
+echo DONE
+STEPS
+    bash "$0" --snapshot >"$out/left.txt"
+    exit 0
+fi
+
+# ---- what the machine holds of the application: files, registry values,
+# shortcuts, one per line.
+if [ "${1:-}" = --snapshot ]; then
+    user=$WINEPREFIX/drive_c/users/$(id -un)
+    dir="$WINEPREFIX/drive_c/Program Files/Harbour Demo"
+    if [ -d "$dir" ]; then
+        (cd "$dir" && find . -type f | sed 's|^\./||' | sort | while read -r f; do
+            printf 'file  %s\\%s (%s bytes)\n' "$app" "${f//\//\\}" "$(stat -c %s "$f")"
+        done)
+    fi
+    wine reg query 'HKCU\Software\Installer Project\Harbour Demo' 2>/dev/null | tr -d '\r' |
+        sed -n 's/^ *\([^ ].*\) *REG_SZ *\(.*\)$/registry  HKEY_CURRENT_USER\\Software\\Installer Project\\Harbour Demo: \1 = \2/p' |
+        sed 's/  *=/ =/'
+    for place in "$user/AppData/Roaming/Microsoft/Windows/Start Menu/Programs" "$user/Desktop"; do
+        [ -d "$place" ] || continue
+        (cd "$place" && find . -name '*.lnk' | sed 's|^\./||' | sort | while read -r l; do
+            printf 'shortcut  %s\\%s\n' "$(basename "$place")" "${l//\//\\}"
+        done)
+    done
+    exit 0
+fi
+
+# ---- the setup program, from the manifest
+for f in "$setupmaker" "$setupclient"; do
+    [ -f "$f" ] || { echo "missing $f: run scripts/build.sh first" >&2; exit 1; }
+done
+mkdir -p "$out"
+if [ ! -f "$uninstaller" ]; then
+    # Until the uninstaller is built, a stand-in takes its place in the
+    # installation; the run under Wine stays off (see run_under_wine).
+    uninstaller=$out/Uninstall-stand-in.exe
+    echo "Uninstall.exe stand-in: the uninstaller is not built yet" >"$uninstaller"
+    run_under_wine=0
+fi
+echo "== Making the demo's setup program from examples/demo/demo.toml"
+"$setupmaker" build examples/demo/demo.toml -o "$setup" --setup-program "$setupclient" --uninstaller "$uninstaller"
+
+if [ "$run_under_wine" != 1 ]; then
+    echo "(The demo's install and removal under Wine are switched off until the setup program's install run"
+    echo " and the uninstaller have landed: run_under_wine in scripts/demo.sh.)"
+else
+    [ -f "$driver" ] || { echo "missing $driver: run scripts/build.sh first" >&2; exit 1; }
+    echo "== Installing and removing it under Wine, in a fresh prefix"
+    source tests/wine/prefix.sh
+    ensure_wine_template "$root/build/win/wine-template"
+    export WINEPREFIX
+    WINEPREFIX=$(mktemp -d "${TMPDIR:-/tmp}/wine-demo.XXXXXX")
+    trap 'wineserver -k >/dev/null 2>&1 || true; wineserver -w >/dev/null 2>&1 || true; rm -rf "$WINEPREFIX"' EXIT
+    new_wine_prefix "$root/build/win/wine-template" "$WINEPREFIX"
+    wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d x11 /f >/dev/null 2>&1
+    wineserver -w
+    mkdir -p "$WINEPREFIX/drive_c/media" "$shots"
+    rm -f "$shots"/*.png
+    cp "$setup" "$WINEPREFIX/drive_c/media/DemoSetup.exe"
+    DEMO_INSIDE=1 xvfb-run -a -s '-screen 0 800x600x24' bash "$0"
+
+    # The result, as a person would check it.
+    grep -q 'harbour.exe' "$out/installed.txt" || { echo "the program was not installed" >&2; exit 1; }
+    grep -q '^registry .*Version = 1.0' "$out/installed.txt" || { echo "the registry value is missing" >&2; exit 1; }
+    [ "$(grep -c '^shortcut' "$out/installed.txt")" -ge 3 ] || { echo "shortcuts are missing" >&2; exit 1; }
+    ! grep -q 'harbour.exe\|^registry\|^shortcut' "$out/left.txt" || { echo "the removal left:" >&2; cat "$out/left.txt" >&2; exit 1; }
+    [ ! -f "$WINEPREFIX/drive_c/media/Install.dat" ] || { echo "Install.dat was left in the setup folder" >&2; exit 1; }
+
+    echo
+    echo "Harbour Demo, installed with build/demo/DemoSetup.exe under Wine:"
+    echo "  Files installed:"
+    sed -n 's/^file  /    /p' "$out/installed.txt"
+    echo "  Registry values:"
+    sed -n 's/^registry  /    /p' "$out/installed.txt"
+    echo "  Shortcuts:"
+    sed -n 's/^shortcut  /    /p' "$out/installed.txt"
+    echo "  The uninstaller removed:"
+    grep -vxFf "$out/left.txt" "$out/installed.txt" | sed 's/^[a-z]*  /    /'
+    if [ -s "$out/left.txt" ]; then
+        echo "  and left (kept on purpose):"
+        sed 's/^[a-z]*  /    /' "$out/left.txt"
+    fi
+    echo "  Screenshots of every page and of the uninstaller: build/demo/screenshots/"
+fi
+
+echo
+echo "Your own setup program: describe your application in a manifest (examples/demo/demo.toml"
+echo "shows and explains every key), then run"
+echo "    build/native/tool/setupmaker build path/to/manifest.toml -o Setup.exe"

@@ -1,0 +1,415 @@
+// setupmaker build: manifests refused with their line, the setup program it
+// writes taken apart again (by the tool and by the programs' own extractor
+// and decoder), and the same bytes from the same inputs.
+#include "client/compression/Compression.h"
+#include "client/pack/ConfigRecords.h"
+#include "client/pack/Extractor.h"
+#include "shared/installfile/InstallFile.h"
+#include "tests/fakes/MemoryForm.h"
+#include "tests/fakes/MemoryMachine.h"
+#include "tool/Command.h"
+#include "tool/ToolMachine.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A stand-in for the setup program: bytes around the two configuration
+// records as compiled in.
+const std::string kProgram = "MZ setup program " + std::string(3000, 'p') + pack::ConfigRecords_Embedded() +
+                             std::string(2000, 'q');
+const std::string kUninstaller = "MZ uninstaller " + std::string(5000, 'u');
+
+// A manifest with every kind of entry: a folder tree with patterns, several
+// methods, a kept file, a licence, shortcuts and registry values.
+const std::string kManifest = R"(
+[application]
+name = "Caf\u00e9 Writer"
+version = "2.1"
+publisher = "Example Ltd"
+program = '%userdir%\bin\cafe.exe'
+start_menu_folder = "Caf\u00e9 Writer"
+licence = "licence.txt"
+
+[setup]
+compression = "lz77 rle huffman"
+
+[[files]]
+source = "app/cafe.exe"
+target = '%userdir%\bin\cafe.exe'
+compression = "zlib"
+
+[[files]]
+source = "app/help"
+target = '%userdir%\help\'
+include = ["**/*.txt", "index.htm"]
+exclude = ["**/draft*"]
+compression = "huffman"
+
+[[files]]
+source = "app/user.ini"
+target = '%userdir%\data\'
+compression = "none"
+keep = true
+
+[[files]]
+source = "app/empty.dat"
+target = '%windir%\cafe\empty.dat'
+compression = "rle"
+
+[[shortcuts]]
+name = "Caf\u00e9 Writer"
+target = '%userdir%\bin\cafe.exe'
+
+[[shortcuts]]
+folder = 'Tools\Example'
+name = "Help"
+target = '%userdir%\help\index.htm'
+
+[[registry]]
+root = "HKEY_CURRENT_USER"
+key = 'Software\Example\Cafe'
+name = "Version"
+value = "2.1"
+
+[[registry]]
+root = "HKEY_LOCAL_MACHINE"
+key = 'Software\Example\Cafe'
+value = "default \u20ac"
+)";
+
+struct BuildFixture : ::testing::Test {
+    fs::path dir;
+    std::ostringstream out, err;
+
+    void SetUp() override {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        dir = fs::temp_directory_path() / ("build-tool-" + std::to_string(::getpid()) + "-" + info->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        write("program.exe", kProgram);
+        write("Uninstall.exe", kUninstaller);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    void write(const std::string& name, const std::string& content) { writeIn(dir, name, content); }
+    static void writeIn(const fs::path& base, const std::string& name, const std::string& content) {
+        fs::create_directories((base / name).parent_path());
+        std::ofstream(base / name, std::ios::binary) << content;
+    }
+    static std::string read(const fs::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+    std::string path(const std::string& name) const { return (dir / name).string(); }
+
+    // The application's files below `base`.
+    static void writeApplication(const fs::path& base) {
+        std::string exe = "MZ cafe";
+        for (int i = 0; i < 20000; ++i) exe += static_cast<char>((i * 7919) % 251);
+        writeIn(base, "app/cafe.exe", exe);
+        writeIn(base, "app/help/index.htm", "<h1>Help</h1>");
+        writeIn(base, "app/help/a.txt", "first page");
+        writeIn(base, "app/help/deep/er/b.txt", std::string(5000, 'b'));
+        writeIn(base, "app/help/deep/draft-c.txt", "not yet");
+        writeIn(base, "app/help/notes.md", "not installed");
+        writeIn(base, "app/user.ini", "[user]\nname=\n");
+        writeIn(base, "app/empty.dat", "");
+        writeIn(base, "licence.txt", "You may use it.");
+        writeIn(base, "setup.toml", kManifest);
+    }
+
+    int run(std::vector<std::string> args) {
+        out.str("");
+        err.str("");
+        tool::ToolMachine host(err);
+        auto machine = host.machine();
+        tool::Context context{machine, out, err};
+        return tool::RunTool(context, args);
+    }
+    int build(const fs::path& manifest, const std::string& output) {
+        return run({"build", manifest.string(), "-o", path(output), "--setup-program", path("program.exe"),
+                    "--uninstaller", path("Uninstall.exe")});
+    }
+};
+
+TEST_F(BuildFixture, BadManifestsAreRefusedWithLineAndReasonBeforeAnythingIsWritten) {
+    const std::string head = "[application]\nname = \"App\"\n";  // lines 1-2
+    write("app.exe", "MZ app");
+    write("tree/a.txt", "a");
+    write("zlib.txt", "zlib");  // the beginning of a method's name field
+    struct Case {
+        std::string manifest;
+        std::string error;  // expected on stderr, after the manifest's path
+    };
+    const Case cases[] = {
+        {"[application\nname = 1\n", ":1: "},
+        {"[[files]]\nsource = \"app.exe\"\ntarget = '%userdir%\\app.exe'\n",
+         ":1: the manifest needs an [application] table"},
+        {"[application]\nversion = \"1\"\n[[files]]\nsource = \"app.exe\"\ntarget = '%userdir%\\a.exe'\n",
+         ":1: [application] needs the key 'name'"},
+        {head, ":1: the manifest lists no files"},
+        {head + "[[files]]\nsource = \"missing.exe\"\ntarget = '%userdir%\\m.exe'\n",
+         ":4: source 'missing.exe' not found (looked for "},
+        {head + "[[files]]\nsource = \"app.exe\"\ntarget = '%userdir%\\..\\evil.exe'\n",
+         ":5: target '%userdir%\\..\\evil.exe' leads out of %userdir%\\ with '..'"},
+        {head + "[[files]]\nsource = \"app.exe\"\ntarget = '%userdir%\\sub\\..\\..\\evil.exe'\n",
+         ":5: target '%userdir%\\sub\\..\\..\\evil.exe' leads out of"},
+        {head + "[[files]]\nsource = \"app.exe\"\ntarget = '%userdir%\\app.exe'\ncompression = \"lzma\"\n",
+         ":6: unknown compression method 'lzma' (methods: huffman, rle"},
+        {head + "[setup]\ncompression = \"LZ77\"\n[[files]]\nsource = \"app.exe\"\ntarget = '%userdir%\\a.exe'\n",
+         ":4: unknown compression method 'LZ77'"},
+        {head + "[[files]]\nsource = \"app.exe\"\ntarget = '%userdir%\\App.exe'\n"
+                "[[files]]\nsource = \"app.exe\"\ntarget = '%userdir%\\app.EXE'\n",
+         ":8: target '%userdir%\\app.EXE' is also the target of a file named on line 5"},
+        {head + "[[files]]\nsource = \"tree\"\ntarget = '%userdir%\\'\n"
+                "[[files]]\nsource = \"tree/a.txt\"\ntarget = '%userdir%\\'\n",
+         ":8: target '%userdir%\\a.txt' is also the target of a file named on line 4"},
+        {head + "[[files]]\nsource = \"app.exe\"\ntarget = 'C:\\app.exe'\n",
+         ":5: target 'C:\\app.exe' must start with %userdir%\\ (the installation folder) or %windir%\\"},
+        {head + "[[files]]\nsource = \"app.exe\"\ntarget = '%currentdir%\\app.exe'\n", ":5: target '%currentdir%"},
+        {head + "[[files]]\nsource = \"app.exe\"\ntarget = '%USERDIR%\\app.exe'\n", ":5: target '%USERDIR%"},
+        {head + "[[files]]\nsource = \"app.exe\"\ntarget = '%userdir%\\a|b.exe'\n",
+         ":5: target '%userdir%\\a|b.exe' holds '|'"},
+        {head + "[[files]]\nsource = \"app.exe\"\ntarget = '%userdir%\\uninstall.exe'\n",
+         ":5: target '%userdir%\\uninstall.exe' is the uninstaller's own file"},
+        {head + "[[files]]\nsource = \"tree\"\ntarget = '%userdir%\\docs'\n",
+         ":5: the target of folder 'tree' must end with \\"},
+        {head + "[[files]]\nsource = \"tree\"\ntarget = '%userdir%\\'\ninclude = [\"*.txt\", \"*.htm\"]\n",
+         ":6: include pattern '*.htm' matches no file in 'tree'"},
+        {head + "[[files]]\nsource = \"app.exe\"\ntarget = '%userdir%\\'\ninclude = [\"*\"]\n",
+         ":6: 'include' and 'exclude' choose files of a folder; 'app.exe' is a file"},
+        {head + "[[files]]\nsource = \"app.exe\"\ntarget = '%userdir%\\'\nkeep = \"yes\"\n",
+         ":6: 'keep' must be true or false"},
+        {head + "[[files]]\nsource = \"app.exe\"\ntarget = '%userdir%\\'\ncompresion = \"zlib\"\n",
+         ":6: unknown key 'compresion' in [[files]] (its keys: source, target, compression, keep, include, "
+         "exclude)"},
+        {head + "[files]\nsource = \"app.exe\"\ntarget = '%userdir%\\'\n",
+         ":3: 'files' must be written as [[files]] tables"},
+        {"[application]\nname = \"An application with a longer name 36\"\n[[files]]\nsource = \"app.exe\"\n"
+         "target = '%userdir%\\'\n",
+         ":2: 'name' 'An application with a longer name 36' is longer than 35 characters"},
+        {"[application]\nname = \"A/B\"\n[[files]]\nsource = \"app.exe\"\ntarget = '%userdir%\\'\n",
+         ":2: 'name' 'A/B' holds '/'"},
+        {"[application]\nname = \"\u2192 App\"\n[[files]]\nsource = \"app.exe\"\ntarget = '%userdir%\\'\n",
+         ":2: 'name' holds a character that the Windows code page (1252) cannot hold"},
+        {"[application]\nname = \"App\"\nprogram = '%userdir%\\app2.exe'\n[[files]]\nsource = \"app.exe\"\n"
+         "target = '%userdir%\\'\n",
+         ":3: 'program' '%userdir%\\app2.exe' is not the target of any file"},
+        {"[application]\nname = \"App\"\nlicence = \"LICENCE\"\n[[files]]\nsource = \"app.exe\"\n"
+         "target = '%userdir%\\'\n",
+         ":3: licence file 'LICENCE' not found"},
+        {head + "[setup]\nrequired_size = -1\n[[files]]\nsource = \"app.exe\"\ntarget = '%userdir%\\'\n",
+         ":4: 'required_size' must lie between 0 and 2147483647 bytes"},
+        {head + "[[files]]\nsource = \"app.exe\"\ntarget = '%userdir%\\'\n"
+                "[[shortcuts]]\nname = \"App\"\ntarget = '%userdir%\\app.exe'\n",
+         ":6: a shortcut in %USERFOLDER% (the application's Start-menu folder, the default) needs "
+         "'start_menu_folder'"},
+        {head + "[[files]]\nsource = \"app.exe\"\ntarget = '%userdir%\\'\n"
+                "[[shortcuts]]\nfolder = '..\\..\\Startup'\nname = \"App\"\ntarget = '%userdir%\\app.exe'\n",
+         ":7: 'folder' '..\\..\\Startup' must lie inside the Start menu's programs folder"},
+        {head + "[[files]]\nsource = \"app.exe\"\ntarget = '%userdir%\\'\n"
+                "[[registry]]\nroot = \"HKCU\"\nkey = 'Software\\App'\nvalue = \"1\"\n",
+         ":7: unknown root 'HKCU'"},
+        {head + "[[files]]\nsource = \"app.exe\"\ntarget = '%userdir%\\'\n"
+                "[[registry]]\nroot = \"HKEY_CURRENT_USER\"\nkey = 'Software\\App'\nvalue = 1\n",
+         ":9: 'value' must be a text in quotes"},
+        {head + "[[files]]\nsource = \"app.exe\"\ntarget = '%userdir%\\'\n"
+                "[[registry]]\nroot = \"HKEY_CURRENT_USER\"\nkey = \"\"\nvalue = \"1\"\n",
+         ":8: 'key' must name a key below the root"},
+        // Stored as it is, the setup program would take it for a compressed file.
+        {head + "[[files]]\nsource = \"zlib.txt\"\ntarget = '%userdir%\\'\ncompression = \"none\"\n",
+         "'" + path("zlib.txt") + "' starts like a compressed file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.manifest);
+        write("bad.toml", c.manifest);
+        write("Setup.exe", "the previous build");
+        EXPECT_EQ(build(dir / "bad.toml", "Setup.exe"), tool::kExitFailure);
+        EXPECT_NE(err.str().find(c.error), std::string::npos) << err.str();
+        EXPECT_NE(err.str().find("nothing written"), std::string::npos) << err.str();
+        EXPECT_TRUE(read(dir / "Setup.exe") == "the previous build");
+        EXPECT_FALSE(fs::exists(dir / "Setup.exe.partial"));
+        EXPECT_EQ(out.str(), "");
+    }
+}
+
+TEST_F(BuildFixture, EveryErrorOfAManifestIsListedInLineOrder) {
+    write("bad.toml", "[application]\n"
+                      "name = \"App\"\n"
+                      "program = '%userdir%\\..\\app.exe'\n"
+                      "[[files]]\n"
+                      "source = \"gone.exe\"\n"
+                      "target = '%userdir%\\app.exe'\n"
+                      "compression = \"fast\"\n");
+    EXPECT_EQ(build(dir / "bad.toml", "Setup.exe"), tool::kExitFailure);
+    const std::string m = (dir / "bad.toml").string();
+    EXPECT_EQ(err.str(), m + ":3: 'program': target '%userdir%\\..\\app.exe' leads out of %userdir%\\ with '..'\n" +
+                             m + ":5: source 'gone.exe' not found (looked for " + (dir / "gone.exe").string() + ")\n" +
+                             m + ":7: unknown compression method 'fast' (methods: huffman, rle, rle huffman, "
+                                 "huffman rle, lz77, lz77 rle huffman, zlib or none)\n"
+                                 "setupmaker build: 3 errors in the manifest; nothing written\n");
+    EXPECT_FALSE(fs::exists(dir / "Setup.exe"));
+}
+
+TEST_F(BuildFixture, MissingProgramsAndWrongUsageAreReported) {
+    writeApplication(dir);
+    EXPECT_EQ(run({"build", path("setup.toml"), "-o", path("Setup.exe"), "--setup-program", path("none.exe"),
+                   "--uninstaller", path("Uninstall.exe")}),
+              tool::kExitFailure);
+    EXPECT_NE(err.str().find("cannot read the setup program '" + path("none.exe") + "'"), std::string::npos);
+    write("plain.exe", "MZ no records");
+    EXPECT_EQ(run({"build", path("setup.toml"), "-o", path("Setup.exe"), "--setup-program", path("plain.exe"),
+                   "--uninstaller", path("Uninstall.exe")}),
+              tool::kExitFailure);
+    EXPECT_NE(err.str().find("holds no configuration records"), std::string::npos);
+    ASSERT_EQ(build(dir / "setup.toml", "Setup.exe"), tool::kExitOk) << err.str();
+    // A built setup program cannot carry a second pack.
+    EXPECT_EQ(run({"build", path("setup.toml"), "-o", path("Again.exe"), "--setup-program", path("Setup.exe"),
+                   "--uninstaller", path("Uninstall.exe")}),
+              tool::kExitFailure);
+    EXPECT_NE(err.str().find("already carries a pack"), std::string::npos);
+    EXPECT_FALSE(fs::exists(dir / "Again.exe"));
+
+    EXPECT_EQ(run({"build", path("setup.toml")}), tool::kExitUsage);
+    EXPECT_NE(err.str().find("usage: setupmaker build MANIFEST -o OUT"), std::string::npos) << err.str();
+    EXPECT_EQ(run({"build", "-o", path("x.exe")}), tool::kExitUsage);
+}
+
+// What the programs do with the setup program: the extractor unpacks it into
+// the installation folder, the install run decompresses Install.dat and
+// every file it lists. Everything must come back byte for byte.
+TEST_F(BuildFixture, BuildThenExtractAndDecodeGivesEveryFileBackExactly) {
+    writeApplication(dir);
+    ASSERT_EQ(build(dir / "setup.toml", "Setup.exe"), tool::kExitOk) << err.str();
+    // 20,007 + 10 + 5,000 + 13 + 13 + 0 + 15 bytes of the application, 5,015 of the uninstaller.
+    EXPECT_EQ(out.str().rfind(path("Setup.exe") + ": Caf\xE9 Writer 2.1 (Example Ltd), 8 files (30,073 bytes, stored in ",
+                              0),
+              0u)
+        << out.str();
+    EXPECT_NE(out.str().find("), 2 registry values, 2 shortcuts; required size 30,073 bytes; "), std::string::npos);
+    const std::string setup = read(dir / "Setup.exe");
+    ASSERT_EQ(setup.rfind(kProgram.substr(0, 3000), 0), 0u);
+
+    // The configuration records as the wizard reads them.
+    fakes::MemoryMachine m;
+    m.files.addFile("C:\\SETUP\\Setup.exe", setup);
+    m.files.addDirectory("C:\\App");
+    const auto values = pack::Setup_ReadConfigRecords(m.files, "C:\\SETUP\\Setup.exe", pack::Setup_InitRecordKey());
+    EXPECT_EQ(values.AppName, "Caf\xE9 Writer");
+
+    platform::Machine machine = m.machine();
+    fakes::MemoryForm form;
+    pack::SPACKCfrm extractor(machine, form);
+    extractor.Form_Load();
+    extractor.SPackC_ExtractPack("C:\\SETUP\\Setup.exe", "C:\\App", true, nullptr, "", "");
+
+    client::RandomGenerator random;
+    compression::Decompressor decoder(machine, random, nullptr);
+    std::string temporary;
+    ASSERT_TRUE(decoder.GFCompression_DecompressFile("C:\\SETUP\\Install.dat", false, temporary));
+    InstallScript script;
+    ASSERT_EQ(InstallFile_Read(machine, "C:\\SETUP\\Install.dat", script), InstallFileStatus::Ok);
+
+    InstallScript expected;
+    expected.Application = {"", "Caf\xE9 Writer", "%userdir%\\bin\\cafe.exe", "Caf\xE9 Writer"};
+    expected.Files = {{"", "%userdir%\\bin\\cafe.exe", false},          {"", "%userdir%\\help\\a.txt", false},
+                      {"", "%userdir%\\help\\deep\\er\\b.txt", false}, {"", "%userdir%\\help\\index.htm", false},
+                      {"", "%userdir%\\data\\user.ini", true},         {"", "%windir%\\cafe\\empty.dat", false},
+                      {"", "%userdir%\\licence.txt", false},           {"", "%userdir%\\Uninstall.exe", true}};
+    expected.RegistryEntries = {{static_cast<std::int32_t>(0x80000001u), "Software\\Example\\Cafe", "Version", "2.1"},
+                                {static_cast<std::int32_t>(0x80000002u), "Software\\Example\\Cafe", "", "default \x80"}};
+    expected.Shortcuts = {{"%USERFOLDER%", "Caf\xE9 Writer", "%userdir%\\bin\\cafe.exe"},
+                          {"Tools\\Example", "Help", "%userdir%\\help\\index.htm"}};
+    EXPECT_EQ(script, expected);
+
+    const std::pair<std::string, std::string> installed[] = {
+        {"C:\\App\\bin\\cafe.exe", "app/cafe.exe"},      {"C:\\App\\help\\a.txt", "app/help/a.txt"},
+        {"C:\\App\\help\\deep\\er\\b.txt", "app/help/deep/er/b.txt"}, {"C:\\App\\help\\index.htm", "app/help/index.htm"},
+        {"C:\\App\\data\\user.ini", "app/user.ini"},     {"C:\\WINDOWS\\cafe\\empty.dat", "app/empty.dat"},
+        {"C:\\App\\licence.txt", "licence.txt"},         {"C:\\App\\Uninstall.exe", "Uninstall.exe"},
+    };
+    std::size_t total = 0;
+    for (const auto& [target, source] : installed) {
+        SCOPED_TRACE(target);
+        ASSERT_TRUE(decoder.GFCompression_DecompressFile(target, false, temporary));
+        EXPECT_EQ(m.files.fileText(target), read(dir / source));
+        total += read(dir / source).size();
+    }
+    EXPECT_EQ(static_cast<std::size_t>(values.RequiredSize), total);
+    EXPECT_FALSE(m.files.isFile("C:\\App\\help\\notes.md"));
+    EXPECT_FALSE(m.files.isFile("C:\\App\\help\\deep\\draft-c.txt"));
+
+    // The tool's own view: inspect lists the records, extract writes the
+    // stored bytes, decompress restores them.
+    ASSERT_EQ(run({"inspect", path("Setup.exe")}), tool::kExitOk) << err.str();
+    EXPECT_NE(out.str().find("configuration: AppName \"Caf\xE9 Writer\", RequiredSize 30073"), std::string::npos);
+    EXPECT_NE(out.str().find("9 records, 9 files"), std::string::npos) << out.str();
+    ASSERT_EQ(run({"extract", path("Setup.exe"), path("out")}), tool::kExitOk) << err.str();
+    for (const auto& [target, source] : installed) {
+        if (target.find("C:\\App\\") != 0) continue;
+        std::string unix = path("out/userdir/" + target.substr(7));
+        std::replace(unix.begin(), unix.end(), '\\', '/');
+        ASSERT_EQ(run({"decompress", unix}), tool::kExitOk) << err.str();
+        EXPECT_EQ(read(unix), read(dir / source)) << target;
+    }
+}
+
+TEST_F(BuildFixture, TheSameInputsGiveTheSameBytes) {
+    writeApplication(dir);
+    ASSERT_EQ(build(dir / "setup.toml", "first.exe"), tool::kExitOk) << err.str();
+    // Later times on every input, and the same inputs in another folder.
+    for (const auto& entry : fs::recursive_directory_iterator(dir / "app"))
+        fs::last_write_time(entry.path(), fs::file_time_type::clock::now() + std::chrono::hours(1));
+    ASSERT_EQ(build(dir / "setup.toml", "second.exe"), tool::kExitOk) << err.str();
+    writeApplication(dir / "elsewhere" / "copy");
+    ASSERT_EQ(build(dir / "elsewhere" / "copy" / "setup.toml", "third.exe"), tool::kExitOk) << err.str();
+
+    const std::string first = read(dir / "first.exe");
+    EXPECT_GT(first.size(), kProgram.size());
+    EXPECT_EQ(read(dir / "second.exe"), first);
+    EXPECT_EQ(read(dir / "third.exe"), first);
+}
+
+TEST_F(BuildFixture, RequiredSizeFromTheManifestWinsAndTheOutputIsReplaced) {
+    writeApplication(dir);
+    std::string manifest = kManifest;
+    manifest.replace(manifest.find("[setup]\n"), 8, "[setup]\nrequired_size = 7340032\n");
+    write("setup.toml", manifest);
+    write("Setup.exe", "an older build");
+    ASSERT_EQ(build(dir / "setup.toml", "Setup.exe"), tool::kExitOk) << err.str();
+    fakes::MemoryFileSystem files;
+    files.addFile("C:\\Setup.exe", read(dir / "Setup.exe"));
+    EXPECT_EQ(pack::Setup_ReadConfigRecords(files, "C:\\Setup.exe", pack::Setup_InitRecordKey()).RequiredSize, 7340032);
+    EXPECT_FALSE(fs::exists(dir / "Setup.exe.partial"));
+}
+
+TEST(BuildCommandLine, EveryCommandHasHelpWithAnExampleAndTheToolAVersion) {
+    std::ostringstream out, err;
+    tool::ToolMachine host(err);
+    auto machine = host.machine();
+    tool::Context context{machine, out, err};
+    for (const auto& command : tool::Commands()) {
+        SCOPED_TRACE(std::string(command.name));
+        out.str("");
+        EXPECT_EQ(tool::RunTool(context, {std::string(command.name), "--help"}), tool::kExitOk);
+        EXPECT_NE(out.str().find("example:\n  setupmaker " + std::string(command.name) + " "), std::string::npos)
+            << out.str();
+        EXPECT_NE(out.str().find("exit codes: 0 done, 1 failure"), std::string::npos);
+    }
+    out.str("");
+    EXPECT_EQ(tool::RunTool(context, {"--version"}), tool::kExitOk);
+    EXPECT_EQ(out.str(), "setupmaker " + std::string(tool::kToolVersion) + "\n");
+    EXPECT_EQ(tool::RunTool(context, {"--frobnicate"}), tool::kExitUsage);
+    EXPECT_NE(err.str().find("unknown option '--frobnicate'"), std::string::npos);
+}
+
+} // namespace

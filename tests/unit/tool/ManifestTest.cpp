@@ -1,0 +1,43 @@
+// The manifest's helpers: file patterns and the Windows code page.
+#include "tool/manifest/Manifest.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(GlobMatch, PatternsChooseFilesByRelativePath) {
+    struct Case {
+        const char* pattern;
+        const char* path;
+        bool matches;
+    };
+    for (const auto& c : std::vector<Case>{
+             {"*.txt", "a.txt", true},
+             {"*.txt", "sub/a.txt", false},  // * stays inside one name
+             {"**/*.txt", "a.txt", true},    // ** may be no folder at all
+             {"**/*.txt", "sub/deeper/a.txt", true},
+             {"sub/**", "sub/x/y.bin", true},
+             {"sub/**", "subway/y.bin", false},
+             {"**", "any/thing", true},
+             {"a?c", "abc", true},
+             {"a?c", "a/c", false},
+             {"a*b*c", "aXbYbZc", true},
+             {"a*b*c", "aXbYbZ", false},
+             {"docs/**/draft-*", "docs/draft-1.txt", true},
+             {"docs/**/draft-*", "docs/x/y/draft-1.txt", true},
+             {"*.TXT", "a.txt", false},  // names compare as they are written
+             {"", "a", false},
+         }) {
+        EXPECT_EQ(manifest::GlobMatch(c.pattern, c.path), c.matches) << c.pattern << " ~ " << c.path;
+    }
+}
+
+TEST(Utf8ToWindows1252, WesternTextConvertsAndOtherTextIsRefused) {
+    EXPECT_EQ(manifest::Utf8ToWindows1252("plain ASCII"), "plain ASCII");
+    EXPECT_EQ(manifest::Utf8ToWindows1252("Caf\u00e9 \u00ff \u00a0"), "Caf\xE9 \xFF \xA0");
+    EXPECT_EQ(manifest::Utf8ToWindows1252("\u20ac \u201cq\u201d \u2122 \u0178"), "\x80 \x93q\x94 \x99 \x9F");
+    for (const char* refused : {"\u2192", "\u4e2d", "\U0001F600", "\u0081", "\xC3", "\xE9t\xE9", "\xC0\x80"})
+        EXPECT_EQ(manifest::Utf8ToWindows1252(refused), std::nullopt) << refused;
+}
+
+} // namespace

@@ -1,0 +1,37 @@
+#include "tool/FileBytes.h"
+
+#include "client/pack/PackWriter.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace tool {
+
+std::optional<Bytes> ReadFileBytes(platform::FileSystem& files, const std::string& path) {
+    auto file = files.openRead(path);
+    if (!file) return std::nullopt;
+    Bytes bytes(static_cast<std::size_t>(file->size()));
+    if (file->readAt(0, bytes) != bytes.size()) return std::nullopt;
+    return bytes;
+}
+
+bool WriteFileReplacing(platform::FileSystem& files, const std::string& path, const Bytes& bytes) {
+    const std::string temporary = path + ".partial";
+    auto out = files.openWrite(temporary);
+    if (!out) return false;
+    const bool written = out->write(bytes);
+    if (!out->close() || !written || !files.moveFile(temporary, path)) {
+        files.deleteFile(temporary);
+        return false;
+    }
+    return true;
+}
+
+bool HoldsPackStartMarker(const Bytes& bytes) {
+    const std::string marker = pack::Pack_StartMarker();
+    return std::search(bytes.begin(), bytes.end(), marker.begin(), marker.end(), [](std::uint8_t a, char b) {
+               return std::toupper(a) == std::toupper(static_cast<unsigned char>(b));
+           }) != bytes.end();
+}
+
+} // namespace tool

@@ -1,0 +1,611 @@
+#include "tool/manifest/Manifest.h"
+
+#include "client/compression/Compression.h"
+#include "client/pack/ConfigRecords.h"
+#include "tool/ScriptText.h"
+
+#include <toml++/toml.h>
+
+#include <algorithm>
+#include <array>
+#include <fstream>
+#include <limits>
+#include <map>
+#include <sstream>
+
+namespace manifest {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::string_view kDefaultMethod = "zlib";
+constexpr std::string_view kUserFolderMarker = "%USERFOLDER%";
+// File targets may start only with the placeholders that the setup program
+// and the uninstaller expand to the same folder. The others differ between
+// them: %currentdir%\ and %rootdir%\ are the setup program's folder (and its
+// drive) at install time but the installation folder at removal, and the
+// setup program's %winsysdir%\ is the Windows folder's SYSTEM, not system32.
+constexpr std::array<std::string_view, 2> kFilePlaceholders{"%userdir%\\", "%windir%\\"};
+// Characters Windows does not allow in file and folder names.
+constexpr std::string_view kNotInNames = "<>:\"/|?*";
+
+struct Cp1252Extra {
+    char32_t codePoint;
+    unsigned char byte;
+};
+// The characters that Windows-1252 holds in 0x80..0x9F.
+constexpr std::array<Cp1252Extra, 27> kCp1252Extras{{
+    {0x20AC, 0x80}, {0x201A, 0x82}, {0x0192, 0x83}, {0x201E, 0x84}, {0x2026, 0x85}, {0x2020, 0x86},
+    {0x2021, 0x87}, {0x02C6, 0x88}, {0x2030, 0x89}, {0x0160, 0x8A}, {0x2039, 0x8B}, {0x0152, 0x8C},
+    {0x017D, 0x8E}, {0x2018, 0x91}, {0x2019, 0x92}, {0x201C, 0x93}, {0x201D, 0x94}, {0x2022, 0x95},
+    {0x2013, 0x96}, {0x2014, 0x97}, {0x02DC, 0x98}, {0x2122, 0x99}, {0x0161, 0x9A}, {0x203A, 0x9B},
+    {0x0153, 0x9C}, {0x017E, 0x9E}, {0x0178, 0x9F},
+}};
+
+std::string lowerAscii(std::string s) {
+    for (char& c : s)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return s;
+}
+
+bool startsWith(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
+
+std::vector<std::string> splitParts(std::string_view s, char separator) {
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    while (true) {
+        const auto end = s.find(separator, start);
+        parts.emplace_back(s.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
+        if (end == std::string_view::npos) return parts;
+        start = end + 1;
+    }
+}
+
+// One part of a path: "*" any run, "?" any one character.
+bool matchPart(std::string_view pattern, std::string_view name) {
+    std::size_t p = 0, n = 0, starP = std::string_view::npos, starN = 0;
+    while (n < name.size()) {
+        if (p < pattern.size() && (pattern[p] == '?' || pattern[p] == name[n])) {
+            ++p;
+            ++n;
+        } else if (p < pattern.size() && pattern[p] == '*') {
+            starP = p++;
+            starN = n;
+        } else if (starP != std::string_view::npos) {
+            p = starP + 1;
+            n = ++starN;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == '*') ++p;
+    return p == pattern.size();
+}
+
+bool matchParts(const std::vector<std::string>& pattern, std::size_t p, const std::vector<std::string>& path,
+                std::size_t n) {
+    if (p == pattern.size()) return n == path.size();
+    if (pattern[p] == "**") {
+        for (std::size_t skip = n; skip <= path.size(); ++skip)
+            if (matchParts(pattern, p + 1, path, skip)) return true;
+        return false;
+    }
+    return n < path.size() && matchPart(pattern[p], path[n]) && matchParts(pattern, p + 1, path, n + 1);
+}
+
+int lineOf(const toml::node& node) { return static_cast<int>(node.source().begin.line); }
+
+// The errors of one manifest, each with its line.
+class Errors {
+public:
+    void add(int line, std::string message) { list_.push_back({line, std::move(message)}); }
+    bool empty() const { return list_.empty(); }
+    std::vector<std::string> format(const fs::path& path) const {
+        auto sorted = list_;
+        std::stable_sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        std::vector<std::string> lines;
+        for (const auto& [line, message] : sorted)
+            lines.push_back(path.string() + ":" + std::to_string(line) + ": " + message);
+        return lines;
+    }
+
+private:
+    std::vector<std::pair<int, std::string>> list_;
+};
+
+std::string inQuotes(std::string_view s) { return "'" + std::string(s) + "'"; }
+
+// A table of the manifest with the keys it may hold.
+class Section {
+public:
+    Section(const toml::table& table, std::string name, Errors& errors, std::vector<std::string_view> keys)
+        : table_(table), name_(std::move(name)), errors_(errors) {
+        for (auto&& [key, value] : table) {
+            if (std::find(keys.begin(), keys.end(), key.str()) != keys.end()) continue;
+            std::string known;
+            for (auto k : keys) known += (known.empty() ? "" : ", ") + std::string(k);
+            errors_.add(static_cast<int>(key.source().begin.line),
+                        "unknown key " + inQuotes(key.str()) + " in " + name_ + " (its keys: " + known + ")");
+        }
+    }
+
+    int line() const { return manifest::lineOf(table_); }
+    int lineOf(std::string_view key) const {
+        const toml::node* node = table_.get(key);
+        return node ? manifest::lineOf(*node) : line();
+    }
+    bool has(std::string_view key) const { return table_.contains(key); }
+    Errors& errors() { return errors_; }
+
+    // A text in the Windows code page, without control characters.
+    std::optional<std::string> text(std::string_view key, bool required) {
+        const toml::node* node = table_.get(key);
+        if (!node) {
+            if (required) errors_.add(line(), name_ + " needs the key " + inQuotes(key));
+            return std::nullopt;
+        }
+        const auto* value = node->as_string();
+        if (!value) {
+            errors_.add(manifest::lineOf(*node), inQuotes(key) + " must be a text in quotes");
+            return std::nullopt;
+        }
+        const auto ansi = Utf8ToWindows1252(value->get());
+        if (!ansi) {
+            errors_.add(manifest::lineOf(*node),
+                        inQuotes(key) + " holds a character that the Windows code page (1252) cannot hold");
+            return std::nullopt;
+        }
+        if (std::any_of(ansi->begin(), ansi->end(), [](char c) { return static_cast<unsigned char>(c) < 32 || c == 127; })) {
+            errors_.add(manifest::lineOf(*node), inQuotes(key) + " holds a control character");
+            return std::nullopt;
+        }
+        return ansi;
+    }
+
+    // A text as it stands (paths of the build machine).
+    std::optional<std::string> hostText(std::string_view key, bool required) {
+        const toml::node* node = table_.get(key);
+        if (!node) {
+            if (required) errors_.add(line(), name_ + " needs the key " + inQuotes(key));
+            return std::nullopt;
+        }
+        if (const auto* value = node->as_string()) return value->get();
+        errors_.add(manifest::lineOf(*node), inQuotes(key) + " must be a text in quotes");
+        return std::nullopt;
+    }
+
+    std::optional<bool> boolean(std::string_view key) {
+        const toml::node* node = table_.get(key);
+        if (!node) return std::nullopt;
+        if (const auto* value = node->as_boolean()) return value->get();
+        errors_.add(manifest::lineOf(*node), inQuotes(key) + " must be true or false");
+        return std::nullopt;
+    }
+
+    std::optional<std::int64_t> integer(std::string_view key) {
+        const toml::node* node = table_.get(key);
+        if (!node) return std::nullopt;
+        if (const auto* value = node->as_integer()) return value->get();
+        errors_.add(manifest::lineOf(*node), inQuotes(key) + " must be a whole number");
+        return std::nullopt;
+    }
+
+    std::vector<std::string> texts(std::string_view key) {
+        std::vector<std::string> result;
+        const toml::node* node = table_.get(key);
+        if (!node) return result;
+        const auto* array = node->as_array();
+        bool ok = array != nullptr;
+        if (array)
+            for (const auto& element : *array) {
+                if (const auto* s = element.as_string())
+                    result.push_back(s->get());
+                else
+                    ok = false;
+            }
+        if (!ok) errors_.add(manifest::lineOf(*node), inQuotes(key) + " must be a list of texts, e.g. [\"*.txt\"]");
+        return result;
+    }
+
+private:
+    const toml::table& table_;
+    std::string name_;
+    Errors& errors_;
+};
+
+// The tables of an array of tables such as [[files]]; reports anything else.
+std::vector<const toml::table*> tablesOf(const toml::table& root, std::string_view key, Errors& errors) {
+    std::vector<const toml::table*> tables;
+    const toml::node* node = root.get(key);
+    if (!node) return tables;
+    const auto* array = node->as_array();
+    if (!array || !array->is_array_of_tables()) {
+        errors.add(lineOf(*node), inQuotes(key) + " must be written as [[" + std::string(key) + "]] tables");
+        return tables;
+    }
+    for (const auto& element : *array) tables.push_back(element.as_table());
+    return tables;
+}
+
+bool knownMethod(const std::string& method) {
+    return method == kStoredAsIs || compression::StagesOfMethod(method).has_value();
+}
+
+std::string methodList() {
+    return "huffman, rle, rle huffman, huffman rle, lz77, lz77 rle huffman, zlib or " + std::string(kStoredAsIs);
+}
+
+// What is wrong with a file target, or nothing.
+std::optional<std::string> targetProblem(const std::string& target) {
+    const auto placeholder = std::find_if(kFilePlaceholders.begin(), kFilePlaceholders.end(),
+                                          [&](std::string_view p) { return startsWith(target, p); });
+    if (placeholder == kFilePlaceholders.end())
+        return "target " + inQuotes(target) +
+               " must start with %userdir%\\ (the installation folder) or %windir%\\, written in lower case; "
+               "the setup program and the uninstaller read other placeholders differently";
+    const std::string rest = target.substr(placeholder->size());
+    if (rest.empty() || rest.back() == '\\') return "target " + inQuotes(target) + " names no file";
+    for (const auto& part : splitParts(rest, '\\')) {
+        if (part.empty()) return "target " + inQuotes(target) + " holds an empty folder name (\\\\)";
+        if (part == "..") return "target " + inQuotes(target) + " leads out of " + std::string(*placeholder) + " with '..'";
+        if (part == ".") return "target " + inQuotes(target) + " holds a folder named '.'";
+        const auto bad = part.find_first_of(kNotInNames);
+        if (bad != std::string::npos)
+            return "target " + inQuotes(target) + " holds " + inQuotes(std::string(1, part[bad])) +
+                   ", which Windows does not allow in names (folders are separated by \\)";
+    }
+    return std::nullopt;
+}
+
+// What is wrong with a folder below the Start menu's programs folder.
+std::optional<std::string> folderProblem(std::string_view what, const std::string& folder) {
+    for (const auto& part : splitParts(folder, '\\')) {
+        if (part.empty()) return std::string(what) + " " + inQuotes(folder) + " holds an empty folder name";
+        if (part == ".." || part == ".")
+            return std::string(what) + " " + inQuotes(folder) + " must lie inside the Start menu's programs folder";
+        const auto bad = part.find_first_of(kNotInNames);
+        if (bad != std::string::npos)
+            return std::string(what) + " " + inQuotes(folder) + " holds " + inQuotes(std::string(1, part[bad])) +
+                   ", which Windows does not allow in names";
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> nameProblem(std::string_view what, const std::string& name) {
+    if (name.empty()) return std::string(what) + " is empty";
+    const auto bad = name.find_first_of(std::string(kNotInNames) + "\\");
+    if (bad != std::string::npos)
+        return std::string(what) + " " + inQuotes(name) + " holds " + inQuotes(std::string(1, name[bad])) +
+               ", which Windows does not allow in a shortcut's name";
+    return std::nullopt;
+}
+
+class Loader {
+public:
+    Loader(const fs::path& path, Errors& errors) : path_(path), dir_(path.parent_path()), errors_(errors) {}
+
+    Manifest load(const toml::table& root) {
+        Manifest m;
+        m.path = path_;
+        Section top(root, "the manifest", errors_, {"application", "setup", "files", "shortcuts", "registry"});
+        loadSetup(root, m);
+        loadApplication(root, m);
+        const auto fileTables = tablesOf(root, "files", errors_);
+        if (fileTables.empty() && !root.contains("files"))
+            errors_.add(1, "the manifest lists no files: add a [[files]] table");
+        for (const auto* table : fileTables) loadFiles(*table, m);
+        if (licence_) addFile(m, *licence_);
+        checkProgram(m);
+        for (const auto* table : tablesOf(root, "shortcuts", errors_)) loadShortcut(*table, m);
+        for (const auto* table : tablesOf(root, "registry", errors_)) loadRegistry(*table, m);
+        return m;
+    }
+
+private:
+    const toml::table* table(const toml::table& root, std::string_view key) {
+        const toml::node* node = root.get(key);
+        if (!node) return nullptr;
+        if (const auto* t = node->as_table()) return t;
+        errors_.add(lineOf(*node), inQuotes(key) + " must be written as a [" + std::string(key) + "] table");
+        return nullptr;
+    }
+
+    void loadSetup(const toml::table& root, Manifest& m) {
+        m.defaultMethod = std::string(kDefaultMethod);
+        const auto* t = table(root, "setup");
+        if (!t) return;
+        Section s(*t, "[setup]", errors_, {"compression", "required_size"});
+        if (auto method = s.text("compression", false)) {
+            if (knownMethod(*method))
+                m.defaultMethod = *method;
+            else
+                errors_.add(s.lineOf("compression"), "unknown compression method " + inQuotes(*method) + " (methods: " +
+                                                         methodList() + ")");
+        }
+        if (auto size = s.integer("required_size")) {
+            if (*size < 0 || *size > std::numeric_limits<std::int32_t>::max())
+                errors_.add(s.lineOf("required_size"), "'required_size' must lie between 0 and 2147483647 bytes");
+            else
+                m.requiredSize = static_cast<std::int32_t>(*size);
+        }
+    }
+
+    void loadApplication(const toml::table& root, Manifest& m) {
+        const auto* t = table(root, "application");
+        if (!t) {
+            if (!root.contains("application")) errors_.add(1, "the manifest needs an [application] table");
+            return;
+        }
+        Section s(*t, "[application]", errors_,
+                  {"name", "version", "publisher", "program", "start_menu_folder", "licence"});
+        if (auto name = s.text("name", true)) {
+            if (auto problem = nameProblem("'name'", *name))
+                errors_.add(s.lineOf("name"), *problem + " (it is also the desktop shortcut's name)");
+            else if (name->size() > pack::kConfigValueLength)
+                errors_.add(s.lineOf("name"), "'name' " + inQuotes(*name) + " is longer than " +
+                                                  std::to_string(pack::kConfigValueLength) +
+                                                  " characters, the most the setup program holds");
+            else
+                m.name = *name;
+        }
+        m.version = s.text("version", false).value_or("");
+        m.publisher = s.text("publisher", false).value_or("");
+        if (auto program = s.text("program", false)) {
+            programLine_ = s.lineOf("program");
+            if (auto problem = targetProblem(*program))
+                errors_.add(programLine_, "'program': " + *problem);
+            else
+                m.program = *program;
+        }
+        if (auto folder = s.text("start_menu_folder", false)) {
+            if (auto problem = folderProblem("'start_menu_folder'", *folder))
+                errors_.add(s.lineOf("start_menu_folder"), *problem);
+            else
+                m.startMenuFolder = *folder;
+        }
+        if (auto licence = s.hostText("licence", false)) {
+            const int line = s.lineOf("licence");
+            const fs::path source = dir_ / *licence;
+            if (!fs::is_regular_file(source)) {
+                errors_.add(line, "licence file " + inQuotes(*licence) + " not found (looked for " + source.string() + ")");
+            } else if (auto name = Utf8ToWindows1252(source.filename().string())) {
+                licence_ = ManifestFile{source, "%userdir%\\" + *name, "", false, line};
+            } else {
+                errors_.add(line, "the licence file's name cannot be written in the Windows code page (1252)");
+            }
+        }
+    }
+
+    void loadFiles(const toml::table& t, Manifest& m) {
+        Section s(t, "[[files]]", errors_, {"source", "target", "compression", "keep", "include", "exclude"});
+        const auto source = s.hostText("source", true);
+        auto target = s.text("target", true);
+        const bool keep = s.boolean("keep").value_or(false);
+        std::string method;  // empty: the manifest's default
+        if (auto given = s.text("compression", false)) {
+            if (knownMethod(*given))
+                method = *given;
+            else
+                errors_.add(s.lineOf("compression"),
+                            "unknown compression method " + inQuotes(*given) + " (methods: " + methodList() + ")");
+        }
+        const auto include = s.texts("include");
+        const auto exclude = s.texts("exclude");
+        if (!source || !target) return;
+
+        const int line = s.lineOf("source");
+        const fs::path path = dir_ / *source;
+        std::error_code ec;
+        if (fs::is_regular_file(path, ec)) {
+            if (s.has("include") || s.has("exclude"))
+                errors_.add(s.lineOf(s.has("include") ? "include" : "exclude"),
+                            "'include' and 'exclude' choose files of a folder; " + inQuotes(*source) + " is a file");
+            if (!target->empty() && target->back() == '\\') {
+                const auto name = Utf8ToWindows1252(path.filename().string());
+                if (!name) {
+                    errors_.add(line, "the name of " + inQuotes(*source) +
+                                          " cannot be written in the Windows code page (1252)");
+                    return;
+                }
+                *target += *name;
+            }
+            addFile(m, {path, *target, method, keep, s.lineOf("target")});
+        } else if (fs::is_directory(path, ec)) {
+            if (target->empty() || target->back() != '\\') {
+                errors_.add(s.lineOf("target"), "the target of folder " + inQuotes(*source) +
+                                                    " must end with \\ (the folder its files go to)");
+                return;
+            }
+            addTree(m, s, path, *source, *target, method, keep, include, exclude);
+        } else {
+            errors_.add(line, "source " + inQuotes(*source) + " not found (looked for " + path.string() + ")");
+        }
+    }
+
+    void addTree(Manifest& m, Section& s, const fs::path& folder, const std::string& source, const std::string& target,
+                 const std::string& method, bool keep, std::vector<std::string> include,
+                 const std::vector<std::string>& exclude) {
+        std::vector<std::string> all;  // relative paths with "/", sorted: the same order on every build
+        std::error_code ec;
+        for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+            if (it->is_regular_file(ec)) all.push_back(it->path().lexically_relative(folder).generic_string());
+        if (ec) {
+            errors_.add(s.lineOf("source"), "cannot list folder " + inQuotes(source) + ": " + ec.message());
+            return;
+        }
+        std::sort(all.begin(), all.end());
+        const bool allFiles = include.empty();
+        if (allFiles) include.push_back("**");
+        std::vector<bool> used(include.size(), false);
+        std::size_t added = 0;
+        for (const auto& relative : all) {
+            bool chosen = false;
+            for (std::size_t i = 0; i < include.size(); ++i)
+                if (GlobMatch(include[i], relative)) chosen = used[i] = true;
+            for (const auto& pattern : exclude)
+                if (GlobMatch(pattern, relative)) chosen = false;
+            if (!chosen) continue;
+            auto name = Utf8ToWindows1252(relative);
+            if (!name) {
+                errors_.add(s.lineOf("source"), "the name of " + inQuotes(source + "/" + relative) +
+                                                    " cannot be written in the Windows code page (1252)");
+                continue;
+            }
+            std::replace(name->begin(), name->end(), '/', '\\');
+            addFile(m, {folder / relative, target + *name, method, keep, s.lineOf("source")});
+            ++added;
+        }
+        for (std::size_t i = 0; i < include.size(); ++i)
+            if (!used[i] && !allFiles)
+                errors_.add(s.lineOf("include"),
+                            "include pattern " + inQuotes(include[i]) + " matches no file in " + inQuotes(source));
+        if (added == 0 && (allFiles || std::all_of(used.begin(), used.end(), [](bool u) { return u; })))
+            errors_.add(s.lineOf("source"), "folder " + inQuotes(source) + " gives no file to install");
+    }
+
+    void addFile(Manifest& m, ManifestFile file) {
+        if (file.method.empty()) file.method = m.defaultMethod;
+        if (auto problem = targetProblem(file.target)) {
+            errors_.add(file.line, *problem);
+            return;
+        }
+        const std::string key = lowerAscii(file.target);
+        for (auto reserved : {kUninstallerTarget, kInstallLogTarget})
+            if (key == lowerAscii(std::string(reserved))) {
+                errors_.add(file.line, "target " + inQuotes(file.target) + " is the uninstaller's own file");
+                return;
+            }
+        const auto [at, inserted] = targets_.emplace(key, file.line);
+        if (!inserted) {
+            errors_.add(file.line, "target " + inQuotes(file.target) + " is also the target of a file named on line " +
+                                       std::to_string(at->second));
+            return;
+        }
+        m.files.push_back(std::move(file));
+    }
+
+    void checkProgram(const Manifest& m) {
+        if (m.program.empty() || !errors_.empty()) return;
+        if (!targets_.contains(lowerAscii(m.program)))
+            errors_.add(programLine_, "'program' " + inQuotes(m.program) + " is not the target of any file");
+    }
+
+    void loadShortcut(const toml::table& t, Manifest& m) {
+        Section s(t, "[[shortcuts]]", errors_, {"folder", "name", "target"});
+        ShortcutEntry entry;
+        entry.Folder = s.text("folder", false).value_or(std::string(kUserFolderMarker));
+        const auto name = s.text("name", true);
+        const auto target = s.text("target", true);
+        if (lowerAscii(entry.Folder) == lowerAscii(std::string(kUserFolderMarker))) {
+            if (m.startMenuFolder.empty())
+                errors_.add(s.lineOf("folder"), "a shortcut in %USERFOLDER% (the application's Start-menu folder, "
+                                                "the default) needs 'start_menu_folder' in [application]");
+        } else if (auto problem = folderProblem("'folder'", entry.Folder)) {
+            errors_.add(s.lineOf("folder"), *problem);
+        }
+        if (name)
+            if (auto problem = nameProblem("'name'", *name)) errors_.add(s.lineOf("name"), *problem);
+        if (target && target->empty()) errors_.add(s.lineOf("target"), "'target' is empty");
+        if (target && (startsWith(*target, "%userdir%\\") || startsWith(*target, "%windir%\\")))
+            if (auto problem = targetProblem(*target)) errors_.add(s.lineOf("target"), "shortcut " + *problem);
+        if (!name || !target) return;
+        entry.LinkName = *name;
+        entry.TargetPath = *target;
+        m.shortcuts.push_back(std::move(entry));
+    }
+
+    void loadRegistry(const toml::table& t, Manifest& m) {
+        Section s(t, "[[registry]]", errors_, {"root", "key", "name", "value"});
+        RegistryEntry entry;
+        if (auto root = s.text("root", true)) {
+            if (auto value = ScriptText_RootOfName(*root))
+                entry.RootKey = *value;
+            else
+                errors_.add(s.lineOf("root"), "unknown root " + inQuotes(*root) +
+                                                  " (roots: HKEY_CLASSES_ROOT, HKEY_CURRENT_USER, "
+                                                  "HKEY_LOCAL_MACHINE, HKEY_USERS)");
+        }
+        const auto key = s.text("key", true);
+        if (key && (key->empty() || key->front() == '\\'))
+            errors_.add(s.lineOf("key"), "'key' must name a key below the root, e.g. 'Software\\Maker\\App'");
+        entry.ValueName = s.text("name", false).value_or("");
+        const auto value = s.text("value", true);
+        if (!key || !value || entry.RootKey == 0) return;
+        entry.KeyPath = *key;
+        entry.ValueData = *value;
+        m.registry.push_back(std::move(entry));
+    }
+
+    fs::path path_;
+    fs::path dir_;
+    Errors& errors_;
+    std::optional<ManifestFile> licence_;
+    int programLine_ = 0;
+    std::map<std::string, int> targets_;  // lower-case target -> line
+};
+
+} // namespace
+
+std::optional<std::string> Utf8ToWindows1252(std::string_view utf8) {
+    std::string out;
+    for (std::size_t i = 0; i < utf8.size();) {
+        const auto lead = static_cast<unsigned char>(utf8[i]);
+        int length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
+        if (length == 0 || i + static_cast<std::size_t>(length) > utf8.size()) return std::nullopt;
+        char32_t code = length == 1 ? lead : lead & (0x7F >> length);
+        for (int k = 1; k < length; ++k) {
+            const auto next = static_cast<unsigned char>(utf8[i + static_cast<std::size_t>(k)]);
+            if ((next & 0xC0) != 0x80) return std::nullopt;
+            code = (code << 6) | (next & 0x3F);
+        }
+        i += static_cast<std::size_t>(length);
+        constexpr char32_t kShortest[] = {0, 0, 0x80, 0x800, 0x10000};  // smaller codes in more bytes are malformed
+        if (code < kShortest[length] || code > 0x10FFFF) return std::nullopt;
+        if (code < 0x80 || (code >= 0xA0 && code <= 0xFF)) {
+            out += static_cast<char>(code);
+            continue;
+        }
+        const auto extra = std::find_if(kCp1252Extras.begin(), kCp1252Extras.end(),
+                                        [&](const Cp1252Extra& e) { return e.codePoint == code; });
+        if (extra == kCp1252Extras.end()) return std::nullopt;
+        out += static_cast<char>(extra->byte);
+    }
+    return out;
+}
+
+bool GlobMatch(std::string_view pattern, std::string_view path) {
+    return matchParts(splitParts(pattern, '/'), 0, splitParts(path, '/'), 0);
+}
+
+LoadResult Manifest_Parse(std::string_view text, const fs::path& path) {
+    LoadResult result;
+    Errors errors;
+    toml::table root;
+    try {
+        root = toml::parse(text, path.string());
+    } catch (const toml::parse_error& e) {
+        errors.add(static_cast<int>(e.source().begin.line), std::string(e.description()));
+        result.errors = errors.format(path);
+        return result;
+    }
+    Loader loader(path, errors);
+    Manifest m = loader.load(root);
+    result.errors = errors.format(path);
+    if (errors.empty()) result.manifest = std::move(m);
+    return result;
+}
+
+LoadResult Manifest_Load(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (!in || fs::is_directory(path)) {
+        LoadResult result;
+        result.errors.push_back(path.string() + ": cannot read the manifest");
+        return result;
+    }
+    return Manifest_Parse(text.str(), path);
+}
+
+} // namespace manifest

@@ -1,0 +1,81 @@
+// The manifest: one TOML file that describes an application to install, read
+// and checked completely before the build writes anything.
+//
+//     [application]
+//     name = "Demo"                        the wizard's and the uninstaller's name for it
+//     program = '%userdir%\demo.exe'       one of the files' targets
+//     [[files]]
+//     source = "bin/demo.exe"              relative to the manifest's folder
+//     target = '%userdir%\demo.exe'
+//
+// examples/demo/demo.toml describes every key. Texts are UTF-8 in the
+// manifest and single-byte Windows-1252 in what the programs read.
+#pragma once
+
+#include "shared/installfile/InstallScript.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace manifest {
+
+// The method names a file can be stored with: the seven of the compressed
+// format, and "none" for the file's own bytes.
+inline constexpr std::string_view kStoredAsIs = "none";
+
+// Where the setup program delivers the installation script, and the
+// uninstaller's place, which every build adds.
+inline constexpr std::string_view kInstallScriptTarget = "%currentdir%\\Install.dat";
+inline constexpr std::string_view kUninstallerTarget = "%userdir%\\Uninstall.exe";
+inline constexpr std::string_view kInstallLogTarget = "%userdir%\\Uninstall.dat";
+
+// One file to install.
+struct ManifestFile {
+    std::filesystem::path source;  // on the build machine
+    std::string target;            // Windows-1252, starting with a placeholder
+    std::string method;            // a method name or kStoredAsIs
+    bool keepOnUninstall = false;
+    int line = 0;                  // the manifest line that names it
+};
+
+struct Manifest {
+    std::filesystem::path path;
+    std::string name;  // Windows-1252, like every text below
+    std::string version;
+    std::string publisher;
+    std::string program;
+    std::string startMenuFolder;
+    std::string defaultMethod;
+    std::optional<std::int32_t> requiredSize;  // bytes; computed when not given
+    std::vector<ManifestFile> files;           // in manifest order, directory trees sorted
+    std::vector<RegistryEntry> registry;
+    std::vector<ShortcutEntry> shortcuts;
+};
+
+struct LoadResult {
+    std::optional<Manifest> manifest;  // only when there are no errors
+    std::vector<std::string> errors;   // "FILE:LINE: what is wrong", in line order
+};
+
+// Reads and checks the manifest at `path`; relative sources are taken from
+// its folder.
+LoadResult Manifest_Load(const std::filesystem::path& path);
+
+// The same for a manifest text (`path` names it in messages and gives the
+// folder of the sources).
+LoadResult Manifest_Parse(std::string_view text, const std::filesystem::path& path);
+
+// A UTF-8 text in the Windows-1252 code page; nothing when a character has no
+// place in it or the UTF-8 is malformed.
+std::optional<std::string> Utf8ToWindows1252(std::string_view utf8);
+
+// Whether `pattern` ("*" any run of characters but "/", "?" one such
+// character, "**" as a whole path part: any number of folders) matches the
+// relative path `path` ("/" between its parts).
+bool GlobMatch(std::string_view pattern, std::string_view path);
+
+} // namespace manifest
