@@ -43,6 +43,9 @@ void Mfrm::Form_Load() {
         return;
 
     removeApplication();
+    // The wait blocks the window's events: paint now what the closed
+    // boxes uncovered, so that the window shows its text meanwhile.
+    form_.repaint(platform::kFormItself);
     machine_.clock.sleepMilliseconds(kClosingPauseMs);
 
     form_.setVisible(platform::kFormItself, false);
