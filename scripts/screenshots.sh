@@ -1,17 +1,20 @@
 #!/usr/bin/env bash
-# Screenshots of the setup wizard: runs the Windows build under a virtual X
-# server (Xvfb) in a Wine desktop window, drives it with the GUI driver and
-# saves PNGs of pages 1 to 6, of page 4 in the middle of the install run and
-# of the welcome animation in mid-drop.
+# Screenshots of the setup wizard and the uninstaller: runs the Windows build
+# under a virtual X server (Xvfb) in a Wine desktop window, drives it with the
+# GUI driver and saves PNGs of pages 1 to 6, of page 4 in the middle of the
+# install run, of the welcome animation in mid-drop, and of the uninstaller's
+# window and messages.
 # Usage: scripts/screenshots.sh [OUTDIR] (default build/screenshots).
-# Needs build/win (setupclient.exe, guidriver.exe), the build tool of
-# build/native, xvfb-run and ImageMagick.
+# Needs build/win (setupclient.exe, Uninstall.exe, make_shell_link.exe,
+# guidriver.exe), build/native's setupmaker, xvfb-run and ImageMagick.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 out=$(realpath -m "${1:-build/screenshots}")
 exe=$root/build/win/win32/setupclient/setupclient.exe
 driver=$root/build/win/tests/wine/guidriver.exe
+uninstall=$root/build/win/win32/uninstall/Uninstall.exe
+make_shell_link=$root/build/win/tests/wine/make_shell_link.exe
 desktop="shots,800x600"
 export WINEDEBUG=-all
 
@@ -45,10 +48,28 @@ if [ "${SCREENSHOTS_INSIDE:-}" = 1 ]; then
         import -window root "$out/$page.png"
     done
     wait
+
+    # The uninstaller: its question, a file in use, the window alone while it
+    # waits before the end, the closing message; then the message without a log.
+    log=$out/driver-uninstall.log
+    printf '%s\n' "hold 'C:\Apps\Tulip Writer\help.txt'" "start 'C:\Apps\Tulip Writer\Uninstall.exe'" \
+        'window Uninstall' 'box' 'echo SHOT uninstall-question' 'sleep 3000' \
+        'press yes' 'box' 'echo SHOT uninstall-retry' 'sleep 3000' \
+        'press cancel' 'echo SHOT uninstall-window' 'box' 'echo SHOT uninstall-finished' 'sleep 3000' \
+        'press ok' 'exit' "start 'C:\Apps\NoLog\Uninstall.exe'" 'box' 'echo SHOT uninstall-no-log' 'sleep 3000' \
+        'press ok' 'exit' |
+        wine explorer /desktop=$desktop "$driver" - >"$log" 2>&1 &
+    for shot in uninstall-question uninstall-retry uninstall-window uninstall-finished uninstall-no-log; do
+        for _ in $(seq 200); do grep -q "SHOT $shot" "$log" && break; sleep 0.1; done
+        grep -q "SHOT $shot" "$log" || { echo "driver did not reach $shot:" >&2; cat "$log" >&2; exit 1; }
+        sleep 0.3
+        import -window root "$out/$shot.png"
+    done
+    wait
     exit 0
 fi
 
-for f in "$exe" "$driver"; do [ -f "$f" ] || { echo "missing $f: build build/win first" >&2; exit 1; }; done
+for f in "$exe" "$driver" "$uninstall" "$make_shell_link"; do [ -f "$f" ] || { echo "missing $f: build build/win first" >&2; exit 1; }; done
 mkdir -p "$out"
 rm -f "$out"/*.png
 
@@ -77,6 +98,20 @@ printf '%s\n' 'file Install.dat => %currentdir%\Install.dat' 'file part1.dat => 
     'file part2.dat => %userdir%\part2.dat' > "$work/app.list"
 "$setupmaker" pack "$work/app.list" "$WINEPREFIX/drive_c/setup/setupclient.exe" "$exe" >/dev/null
 "$setupmaker" configure "$WINEPREFIX/drive_c/setup/setupclient.exe" "Tulip Writer" 2000000 >/dev/null
+
+# An installed application for the uninstaller, and a copy without its log.
+if [ -x "$setupmaker" ]; then
+    (
+        source tests/wine/gui/lib.sh
+        UNINSTALL=$uninstall SETUPMAKER=$setupmaker MAKE_SHELL_LINK=$make_shell_link
+        source tests/wine/gui/installed-app.sh
+        install_application "Tulip Writer" 'C:\Apps\Tulip Writer' "Tulip Writer" 'Software\Maker\Tulip'
+    )
+else
+    echo "no setupmaker: no install log for the uninstaller" >&2
+fi
+mkdir -p "$WINEPREFIX/drive_c/Apps/NoLog"
+cp "$uninstall" "$WINEPREFIX/drive_c/Apps/NoLog/Uninstall.exe"
 
 SCREENSHOTS_INSIDE=1 out=$out xvfb-run -a -s '-screen 0 800x600x24' bash "$0" "$out"
 

@@ -36,6 +36,7 @@ struct ControlSpec {
     bool hasBackColour = false;
     Colour backColour = 0;     // pictures; the colour of a line
     int image = 0;             // pictures: resource id of a bitmap, 0 for none
+    int icon = 0;              // pictures: resource id of an icon drawn at the top left, 0 for none
     std::string toolTip;
 };
 

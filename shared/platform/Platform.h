@@ -60,6 +60,12 @@ public:
     // One level, default security (CreateDirectoryA).
     virtual bool createDirectory(const std::string& path) = 0;
     virtual bool removeDirectory(const std::string& path) = 0;
+    // Names of the files directly in a directory (no subdirectories; hidden
+    // and system files included), or nothing when it cannot be listed.
+    virtual std::optional<std::vector<std::string>> listFiles(const std::string& directory) {
+        (void)directory;
+        return std::nullopt;
+    }
 };
 
 // ---------------------------------------------------------------- drives
@@ -98,6 +104,19 @@ public:
     virtual std::int32_t closeKey(RegistryKey key) = 0;
     // RegDeleteKeyA.
     virtual std::int32_t deleteKey(std::uint32_t root, const std::string& path) = 0;
+    // The names of the key's values (RegEnumValueA; the default value is the
+    // empty name), the key opened for reading. A system without it answers
+    // ERROR_CALL_NOT_IMPLEMENTED (120).
+    virtual std::int32_t valueNames(std::uint32_t root, const std::string& path, std::vector<std::string>& names) {
+        (void)root, (void)path;
+        names.clear();
+        return 120;
+    }
+    // RegDeleteValueA on the key opened with KEY_SET_VALUE.
+    virtual std::int32_t deleteValue(std::uint32_t root, const std::string& path, const std::string& name) {
+        (void)root, (void)path, (void)name;
+        return 120;
+    }
 };
 
 // ---------------------------------------------------------------- shell

@@ -20,3 +20,8 @@ std::string FileNameOfPath(const std::string& path) {
     auto pos = path.find_last_of('\\');
     return pos == std::string::npos ? std::string() : path.substr(pos + 1);
 }
+
+std::string Path_WithBackslash(std::string path) {
+    if (path.empty() || path.back() != '\\') path += '\\';
+    return path;
+}

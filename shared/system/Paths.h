@@ -13,3 +13,7 @@ std::string Path_GetParent(const std::string& path);
 
 // The text after the last "\"; empty when the path holds none.
 std::string FileNameOfPath(const std::string& path);
+
+// The path with a "\" appended when it does not end with one (an empty path
+// becomes "\").
+std::string Path_WithBackslash(std::string path);

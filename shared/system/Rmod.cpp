@@ -72,3 +72,15 @@ bool Registry_SetValue(platform::Machine& machine, std::int32_t root, const std:
 bool Registry_DeleteKey(platform::Machine& machine, std::int32_t root, const std::string& keyPath) {
     return machine.registry.deleteKey(rootValue(root), keyPath) == 0;
 }
+
+bool Registry_DeleteValue(platform::Machine& machine, std::int32_t root, const std::string& keyPath,
+                          const std::string& valueName) {
+    return machine.registry.deleteValue(rootValue(root), keyPath, valueName) == 0;
+}
+
+std::optional<std::vector<std::string>> Registry_ValueNames(platform::Machine& machine, std::int32_t root,
+                                                            const std::string& keyPath) {
+    std::vector<std::string> names;
+    if (machine.registry.valueNames(rootValue(root), keyPath, names) != 0) return std::nullopt;
+    return names;
+}

@@ -7,7 +7,9 @@
 #include "shared/platform/Platform.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
 
 // Value types of Registry_SetValue.
 inline constexpr std::int32_t kRegistryString = 1;  // REG_SZ, with its terminating NUL
@@ -26,3 +28,13 @@ bool Registry_SetValue(platform::Machine& machine, std::int32_t root, const std:
 
 // Deletes the key; whether a key with subkeys goes is the system's rule.
 bool Registry_DeleteKey(platform::Machine& machine, std::int32_t root, const std::string& keyPath);
+
+// Deletes one value of the key (an empty name is the key's default value);
+// true on success.
+bool Registry_DeleteValue(platform::Machine& machine, std::int32_t root, const std::string& keyPath,
+                          const std::string& valueName);
+
+// The names of the key's values (the default value, when set, as the empty
+// name), or nothing when the key cannot be read.
+std::optional<std::vector<std::string>> Registry_ValueNames(platform::Machine& machine, std::int32_t root,
+                                                            const std::string& keyPath);

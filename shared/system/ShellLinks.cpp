@@ -1,18 +1,12 @@
 #include "shared/system/ShellLinks.h"
 
 #include "shared/system/DirectoryCreation.h"
+#include "shared/system/TextCase.h"
 
 #include <algorithm>
-#include <cctype>
 #include <string_view>
 
 namespace {
-
-bool equalsIgnoringCase(const std::string& a, const std::string& b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-           });
-}
 
 // A single name that cannot leave its folder or name a stream or device path.
 bool isPlainName(const std::string& name) {
@@ -38,7 +32,7 @@ std::optional<std::string> ShellLink_FolderPath(platform::Machine& machine, cons
     std::string folder = folderText;
     std::replace(folder.begin(), folder.end(), '/', '\\');
     while (!folder.empty() && folder.back() == '\\') folder.pop_back();
-    if (equalsIgnoringCase(folder, "..\\..\\Desktop")) return specialFolderPath(machine, kSpecialFolderDesktop);
+    if (Text_EqualsIgnoringCase(folder, "..\\..\\Desktop")) return specialFolderPath(machine, kSpecialFolderDesktop);
 
     auto path = specialFolderPath(machine, kSpecialFolderPrograms);
     if (!path) return std::nullopt;

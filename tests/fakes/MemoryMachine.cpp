@@ -237,6 +237,20 @@ bool MemoryFileSystem::removeDirectory(const std::string& path) {
     return true;
 }
 
+std::optional<std::vector<std::string>> MemoryFileSystem::listFiles(const std::string& directory) {
+    auto k = key(directory);
+    auto it = nodes_.find(k);
+    if (it == nodes_.end() || !it->second.directory || unlistable_.count(k)) return std::nullopt;
+    std::string prefix = isRoot(k) ? k : k + "\\";
+    std::vector<std::string> names;
+    for (auto n = nodes_.lower_bound(prefix); n != nodes_.end() && n->first.compare(0, prefix.size(), prefix) == 0;
+         ++n) {
+        std::string name = n->first.substr(prefix.size());
+        if (!n->second.directory && name.find('\\') == std::string::npos) names.push_back(name);
+    }
+    return names;
+}
+
 // ---------------------------------------------------------------- drives
 
 std::uint32_t MemoryDrives::driveType(const std::string& root) {
@@ -366,6 +380,23 @@ std::int32_t MemoryRegistry::deleteKey(std::uint32_t root, const std::string& pa
         return kAccessDenied;  // has subkeys
     keys_.erase(it);
     return 0;
+}
+
+std::int32_t MemoryRegistry::valueNames(std::uint32_t root, const std::string& path,
+                                       std::vector<std::string>& names) {
+    names.clear();
+    if (!validRoot(root)) return kInvalidHandle;
+    auto it = keys_.find(name(root, path));
+    if (it == keys_.end()) return kFileNotFound;
+    for (const auto& [valueName, v] : it->second) names.push_back(valueName);
+    return 0;
+}
+
+std::int32_t MemoryRegistry::deleteValue(std::uint32_t root, const std::string& path, const std::string& valueName) {
+    if (!validRoot(root)) return kInvalidHandle;
+    auto it = keys_.find(name(root, path));
+    if (it == keys_.end()) return kFileNotFound;
+    return it->second.erase(upper(valueName)) ? 0 : kFileNotFound;
 }
 
 // ---------------------------------------------------------------- shell

@@ -43,6 +43,10 @@ public:
     bool moveFile(const std::string& from, const std::string& to) override;
     bool createDirectory(const std::string& path) override;
     bool removeDirectory(const std::string& path) override;
+    // Names in the fake's own (upper-case) spelling. A folder set with
+    // failListing cannot be listed.
+    std::optional<std::vector<std::string>> listFiles(const std::string& directory) override;
+    void failListing(const std::string& path) { unlistable_.insert(key(path)); }
 
     static std::string key(const std::string& path);
 
@@ -59,6 +63,7 @@ private:
     std::map<std::string, Node> nodes_;
     std::set<std::string> protected_;
     std::set<std::string> locked_;
+    std::set<std::string> unlistable_;
 };
 
 class MemoryDrives final : public platform::Drives {
@@ -99,6 +104,9 @@ public:
                           std::span<const std::uint8_t> data) override;
     std::int32_t closeKey(platform::RegistryKey key) override;
     std::int32_t deleteKey(std::uint32_t root, const std::string& path) override;
+    // Names in the fake's own (upper-case) spelling.
+    std::int32_t valueNames(std::uint32_t root, const std::string& path, std::vector<std::string>& names) override;
+    std::int32_t deleteValue(std::uint32_t root, const std::string& path, const std::string& name) override;
 
 private:
     using KeyName = std::pair<std::uint32_t, std::string>;

@@ -29,6 +29,7 @@ Win32Form::~Win32Form() {
         }
         if (p->bitmap) DeleteObject(p->bitmap);
         if (p->image) DeleteObject(p->image);
+        if (p->icon) DestroyIcon(p->icon);
         delete p;
     }
     for (auto& [id, c] : controls_)
@@ -132,6 +133,9 @@ Win32Form::Picture* Win32Form::createPicture(Control& c, int width, int height) 
             height = std::abs(bm.bmHeight);
         }
     }
+    if (c.spec.icon)
+        p->icon = static_cast<HICON>(LoadImageA(instance_, MAKEINTRESOURCEA(c.spec.icon), IMAGE_ICON,
+                                                GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON), 0));
     p->width = std::max(width, 1);
     p->height = std::max(height, 1);
     BITMAPINFO bi{};
@@ -167,6 +171,7 @@ void Win32Form::paintPictureBackground(Picture& p) {
         SelectObject(src, old);
         DeleteDC(src);
     }
+    if (p.icon) DrawIconEx(p.dc, 0, 0, p.icon, 0, 0, 0, nullptr, DI_NORMAL);
 }
 
 void Win32Form::createControl(Control& c) {

@@ -71,6 +71,7 @@ private:
         HBITMAP bitmap = nullptr;   // selected into dc
         HGDIOBJ oldBitmap = nullptr;
         HBITMAP image = nullptr;    // the picture's own image, or null
+        HICON icon = nullptr;       // an icon drawn over the background, or null
         int width = 0, height = 0;  // drawing area, pixels
         int outerWidth = 0, outerHeight = 0;
         platform::Colour fore = 0;

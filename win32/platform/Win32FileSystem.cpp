@@ -130,4 +130,26 @@ bool Win32FileSystem::removeDirectory(const std::string& path) {
     return RemoveDirectoryA(path.c_str()) != 0;
 }
 
+std::optional<std::vector<std::string>> Win32FileSystem::listFiles(const std::string& directory) {
+    std::string pattern = directory;
+    if (pattern.empty() || pattern.back() != '\\') pattern += '\\';
+    pattern += '*';
+    WIN32_FIND_DATAA found{};
+    HANDLE search = FindFirstFileA(pattern.c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) {
+        // An empty directory still has "." and "..", so this is a failure,
+        // except on a drive root, which has neither.
+        if (GetLastError() == ERROR_FILE_NOT_FOUND) return std::vector<std::string>{};
+        return std::nullopt;
+    }
+    std::vector<std::string> names;
+    do {
+        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.emplace_back(found.cFileName);
+    } while (FindNextFileA(search, &found));
+    const bool complete = GetLastError() == ERROR_NO_MORE_FILES;
+    FindClose(search);
+    if (!complete) return std::nullopt;
+    return names;
+}
+
 } // namespace win32

@@ -15,6 +15,7 @@ public:
     bool moveFile(const std::string& from, const std::string& to) override;
     bool createDirectory(const std::string& path) override;
     bool removeDirectory(const std::string& path) override;
+    std::optional<std::vector<std::string>> listFiles(const std::string& directory) override;
 };
 
 } // namespace win32

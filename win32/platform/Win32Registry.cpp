@@ -61,4 +61,36 @@ std::int32_t Win32Registry::deleteKey(std::uint32_t root, const std::string& pat
     return RegDeleteKeyA(rootKey, path.c_str());
 }
 
+std::int32_t Win32Registry::valueNames(std::uint32_t root, const std::string& path, std::vector<std::string>& names) {
+    names.clear();
+    HKEY rootKey;
+    if (!toRootKey(root, rootKey)) return ERROR_INVALID_HANDLE;
+    HKEY opened = nullptr;
+    LONG status = RegOpenKeyExA(rootKey, path.c_str(), 0, KEY_QUERY_VALUE, &opened);
+    if (status != ERROR_SUCCESS) return status;
+    // Value names hold at most 16,383 characters.
+    std::vector<char> name(16384);
+    for (DWORD index = 0;; ++index) {
+        DWORD length = static_cast<DWORD>(name.size());
+        status = RegEnumValueA(opened, index, name.data(), &length, nullptr, nullptr, nullptr, nullptr);
+        if (status != ERROR_SUCCESS) break;
+        names.emplace_back(name.data(), length);
+    }
+    RegCloseKey(opened);
+    if (status == ERROR_NO_MORE_ITEMS) return ERROR_SUCCESS;
+    names.clear();
+    return status;
+}
+
+std::int32_t Win32Registry::deleteValue(std::uint32_t root, const std::string& path, const std::string& name) {
+    HKEY rootKey;
+    if (!toRootKey(root, rootKey)) return ERROR_INVALID_HANDLE;
+    HKEY opened = nullptr;
+    LONG status = RegOpenKeyExA(rootKey, path.c_str(), 0, KEY_SET_VALUE, &opened);
+    if (status != ERROR_SUCCESS) return status;
+    status = RegDeleteValueA(opened, name.c_str());
+    RegCloseKey(opened);
+    return status;
+}
+
 } // namespace win32

@@ -14,6 +14,8 @@ public:
                           std::span<const std::uint8_t> data) override;
     std::int32_t closeKey(platform::RegistryKey key) override;
     std::int32_t deleteKey(std::uint32_t root, const std::string& path) override;
+    std::int32_t valueNames(std::uint32_t root, const std::string& path, std::vector<std::string>& names) override;
+    std::int32_t deleteValue(std::uint32_t root, const std::string& path, const std::string& name) override;
 };
 
 } // namespace win32

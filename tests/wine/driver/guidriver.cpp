@@ -23,6 +23,9 @@
 //   press BUTTON               press a button of the box (ok cancel abort retry
 //                              ignore yes no, or an id) and wait until it closes
 //   no-box MS                  fail when a message box appears within MS
+//   no-window                  the program shows no top window other than message boxes
+//   hold PATH                  open the file without any sharing and keep it open
+//                              (another program using it); release PATH closes it
 //   folder PATH [TITLE]        in the folder browser (showing TITLE), choose PATH, OK
 //   folder-cancel              cancel the folder browser
 //   exit [CODE]                wait for the process to end (with exit code CODE)
@@ -226,6 +229,9 @@ private:
     bool Folder(const std::vector<std::string>& w);
     bool Exit(const std::vector<std::string>& w);
     bool Link(const std::string& path, const std::string& target);
+    bool NoWindow();
+    bool Hold(const std::string& path);
+    bool Release(const std::string& path);
 
     DWORD timeoutMs_ = 10000;
     DWORD pid_ = 0;
@@ -234,6 +240,7 @@ private:
     HWND window_ = nullptr;
     HWND box_ = nullptr;
     std::string failure_;
+    std::map<std::string, HANDLE> held_;
 };
 
 bool Driver::ProcessEnded(DWORD& code) {
@@ -633,6 +640,29 @@ bool Driver::Link(const std::string& path, const std::string& target) {
         return true;
     if (!link) return Fail("no shell link " + Quote(path) + " within " + std::to_string(timeoutMs_) + " ms");
     return Fail("the shell link " + Quote(path) + " points to " + Quote(link->target) + ", expected " + Quote(target));
+bool Driver::NoWindow() {
+    if (!pid_) return Fail("no program: use 'start' or 'attach' first");
+    for (HWND top : TopWindows(pid_))
+        if (IsWindowVisible(top) && !IsMessageBox(top))
+            return Fail("the program shows the window " + Quote(CaptionOf(top)));
+    return true;
+}
+
+bool Driver::Hold(const std::string& path) {
+    if (held_.count(path)) return Fail(Quote(path) + " is held already");
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return Fail("cannot hold " + Quote(path) + ": error " + std::to_string(GetLastError()));
+    held_[path] = file;
+    return true;
+}
+
+bool Driver::Release(const std::string& path) {
+    auto it = held_.find(path);
+    if (it == held_.end()) return Fail(Quote(path) + " is not held");
+    CloseHandle(it->second);
+    held_.erase(it);
+    return true;
 }
 
 bool Driver::Run(const Step& step) {
@@ -669,6 +699,9 @@ bool Driver::Run(const Step& step) {
         return NoBox(static_cast<DWORD>(number));
     }
     if (cmd == "folder" || cmd == "folder-cancel") return Folder(w);
+    if (cmd == "no-window") return w.size() == 1 ? NoWindow() : Fail("usage: no-window");
+    if (cmd == "hold") return one("hold PATH") && Hold(w[1]);
+    if (cmd == "release") return one("release PATH") && Release(w[1]);
     if (cmd == "exit") return Exit(w);
     if (cmd == "link") return two("link LNKPATH TARGET") && Link(w[1], w[2]);
     if (cmd == "alive") {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <numeric>
 #include <vector>
 
@@ -67,6 +68,30 @@ TEST_F(Win32FileSystemTest, OpeningFailsWhereThereIsNoFileOrFolder) {
     EXPECT_FALSE(files.openRead(dir + "missing.txt"));
     EXPECT_FALSE(files.openWrite(dir + "no-such-folder\\x.txt"));
     EXPECT_FALSE(files.openRead(dir)); // a folder is no file
+}
+
+TEST_F(Win32FileSystemTest, ListsTheFilesOfAFolder) {
+    const std::string folder = dir + "listing\\";
+    ASSERT_TRUE(CreateDirectoryA(folder.c_str(), nullptr));
+    auto listing = files.listFiles(folder);
+    ASSERT_TRUE(listing);
+    EXPECT_TRUE(listing->empty());
+
+    ASSERT_TRUE(writeTextFile(folder + "a.txt", "a"));
+    ASSERT_TRUE(writeTextFile(folder + "Hidden.dat", "h"));
+    ASSERT_TRUE(SetFileAttributesA((folder + "Hidden.dat").c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM));
+    ASSERT_TRUE(CreateDirectoryA((folder + "Sub").c_str(), nullptr));
+    ASSERT_TRUE(writeTextFile(folder + "Sub\\deeper.txt", "d"));
+    for (const std::string& name : {folder, dir + "listing"}) {
+        listing = files.listFiles(name);
+        ASSERT_TRUE(listing);
+        std::sort(listing->begin(), listing->end());
+        EXPECT_EQ(*listing, (std::vector<std::string>{"Hidden.dat", "a.txt"}));
+    }
+    EXPECT_FALSE(files.listFiles(dir + "no-such-folder"));
+    EXPECT_FALSE(files.listFiles(folder + "a.txt"));
+    listing = files.listFiles("C:\\");
+    ASSERT_TRUE(listing);
 }
 
 TEST_F(Win32FileSystemTest, AttributesTellKindAndFlags) {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -101,6 +102,35 @@ TEST_P(Win32RegistryTest, CreatesWritesAndDeletesKeysAndValues) {
     EXPECT_EQ(registry.deleteKey(root, parent), ERROR_SUCCESS);
     EXPECT_FALSE(keyExists(root, parent));
     EXPECT_NE(registry.deleteKey(root, parent), ERROR_SUCCESS);
+}
+
+TEST_P(Win32RegistryTest, ListsAndDeletesValues) {
+    const std::uint32_t root = GetParam();
+    const std::string shared = "Software\\Installer Platform Test\\Shared";
+    platform::RegistryKey key = 0;
+    ASSERT_EQ(registry.createKey(root, shared, key), ERROR_SUCCESS);
+    EXPECT_EQ(registry.setValue(key, "Ours", REG_SZ, bytesOf("a", 2)), ERROR_SUCCESS);
+    EXPECT_EQ(registry.setValue(key, "Theirs", REG_SZ, bytesOf("b", 2)), ERROR_SUCCESS);
+    EXPECT_EQ(registry.setValue(key, "", REG_SZ, bytesOf("c", 2)), ERROR_SUCCESS);
+    EXPECT_EQ(registry.closeKey(key), ERROR_SUCCESS);
+
+    std::vector<std::string> names = {"left over"};
+    ASSERT_EQ(registry.valueNames(root, shared, names), ERROR_SUCCESS);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"", "Ours", "Theirs"}));
+    // Named as the uninstaller names keys, with a trailing backslash.
+    EXPECT_EQ(registry.deleteValue(root, shared + "\\", "ours"), ERROR_SUCCESS);
+    EXPECT_EQ(registry.deleteValue(root, shared, ""), ERROR_SUCCESS);
+    EXPECT_EQ(registry.deleteValue(root, shared, "Ours"), ERROR_FILE_NOT_FOUND);
+    ASSERT_EQ(registry.valueNames(root, shared + "\\", names), ERROR_SUCCESS);
+    EXPECT_EQ(names, (std::vector<std::string>{"Theirs"}));
+    EXPECT_EQ(query(root, shared, "Theirs").data, bytesOf("b", 2));
+
+    EXPECT_EQ(registry.deleteKey(root, shared + "\\"), ERROR_SUCCESS);
+    EXPECT_EQ(registry.valueNames(root, shared, names), ERROR_FILE_NOT_FOUND);
+    EXPECT_TRUE(names.empty());
+    EXPECT_EQ(registry.deleteValue(root, shared, "Theirs"), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(registry.deleteKey(root, "Software\\Installer Platform Test"), ERROR_SUCCESS);
 }
 
 INSTANTIATE_TEST_SUITE_P(Roots, Win32RegistryTest, ::testing::Values(kCurrentUser, kLocalMachine));

@@ -1,0 +1,558 @@
+#include "uninstaller/Removal.h"
+
+#include "shared/system/ShellRegistration.h"
+#include "tests/fakes/MemoryMachine.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+
+namespace {
+
+using platform::MessageButtons;
+using platform::MessageIcon;
+using platform::MessageResult;
+
+constexpr std::int32_t kHkcu = static_cast<std::int32_t>(0x80000001u);
+constexpr std::int32_t kHklm = static_cast<std::int32_t>(0x80000002u);
+const std::string kPrograms = fakes::kProgramsFolder;
+const std::string kDesktop = fakes::kDesktopFolder;
+
+UninstallDirectories directoriesFor(const std::string& ownDir) {
+    return {"C:\\WINDOWS\\", "C:\\WINDOWS\\SYSTEM32\\", ownDir, ownDir + "Uninstall.dat"};
+}
+
+std::vector<std::string> texts(const std::vector<RemovalListEntry>& list) {
+    std::vector<std::string> out;
+    for (const auto& e : list) out.push_back(e.Text);
+    return out;
+}
+
+std::vector<RemovalListEntry> oneGroup(const std::vector<std::string>& texts) {
+    std::vector<RemovalListEntry> list;
+    for (const auto& t : texts) list.push_back({0, t});
+    return list;
+}
+
+// ---------------------------------------------------------------- placeholders
+
+TEST(UninstallPaths, DirectoryAndRoot) {
+    struct Case {
+        std::string path, directory, root;
+    };
+    for (const auto& c : std::vector<Case>{
+             {"C:\\Program Files\\App\\", "C:\\Program Files\\App\\", "C:\\"},
+             {"C:\\App\\a.exe", "C:\\App\\", "C:\\"},
+             {"a.exe", "", "a.e"},
+             {"", "", ""},
+             {"\\\\server\\share\\app\\", "\\\\server\\share\\app\\", "\\\\server\\share\\"},
+             {"\\\\server\\share", "\\\\server\\", "\\\\server\\share\\"},
+             {"\\\\server", "\\\\", ""},
+         }) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(Uninstall_GetDirectory(c.path), c.directory);
+        EXPECT_EQ(Uninstall_GetRootDirectory(c.path), c.root);
+    }
+}
+
+TEST(UninstallPaths, PlaceholderTable) {
+    struct Case {
+        std::string ownDir, path, expanded;
+    };
+    const std::string app = "C:\\Program Files\\Tulip\\";
+    for (const auto& c : std::vector<Case>{
+             {app, "%windir%\\x.dll", "C:\\WINDOWS\\x.dll"},
+             {app, "%WINDIR%\\x.dll", "C:\\WINDOWS\\x.dll"},
+             {app, "%WinSysDir%\\x.dll", "C:\\WINDOWS\\SYSTEM32\\x.dll"},
+             {app, "%windir%system32\\x.dll", "C:\\WINDOWS\\system32\\x.dll"},
+             {app, "%winsysdir%", "C:\\WINDOWS\\SYSTEM32\\"},
+             {app, "%currentdir%\\a.txt", app + "a.txt"},
+             {app, "%userdir%\\a.txt", app + "a.txt"},
+             {app, "%USERDIR%a.txt", app + "a.txt"},
+             {app, "%rootdir%\\a.txt", "C:\\a.txt"},
+             {app, "%rootdir%", "C:\\"},
+             {"\\\\server\\share\\app\\", "%rootdir%", "\\\\server\\share\\"},
+             {"\\\\server\\share\\app\\", "%rootdir%\\x", "\\\\server\\share\\x"},
+             {app, "%userfolder%\\Readme", "Tulip Folder\\Readme"},
+             {app, "%USERFOLDER%", "Tulip Folder"},
+             // Only at the very start, and only the uninstaller's own names.
+             {app, "abc%windir%", "abc%windir%"},
+             {app, " %windir%\\x", " %windir%\\x"},
+             {app, "%userdir%\\%windir%\\x", app + "%windir%\\x"},
+             {app, "%userdir%%userfolder%", app + "%userfolder%"},
+             {app, "%winsys32dir%\\x", "%winsys32dir%\\x"},
+             {app, "?\\x", "?\\x"},
+         }) {
+        SCOPED_TRACE(c.path);
+        std::string path = c.path;
+        Uninstall_ExpandPath(path, directoriesFor(c.ownDir), "Tulip Folder");
+        EXPECT_EQ(path, c.expanded);
+    }
+}
+
+TEST(UninstallPaths, ARowSeesWhatTheRowsBeforeLeft) {
+    // A Windows directory that itself starts like a later placeholder is
+    // expanded once more by that later row.
+    UninstallDirectories d = directoriesFor("C:\\App\\");
+    d.WindowsDir = "%userfolder%\\";
+    std::string path = "%windir%\\x";
+    Uninstall_ExpandPath(path, d, "Menu");
+    EXPECT_EQ(path, "Menu\\x");
+}
+
+TEST(UninstallPaths, ScriptFieldsThatAreExpanded) {
+    InstallScript script;
+    script.Application = {"%userdir%\\carried", "%userdir%\\name", "%userdir%\\tulip.exe", "%userdir%"};
+    script.Files = {{"%windir%\\c", "%userdir%\\a.dll", false}};
+    script.RegistryEntries = {{kHkcu, "%userdir%\\Key", "%userdir%", "%userdir%\\data"}};
+    script.Shortcuts = {{"%USERFOLDER%", "%userdir%\\link", "%userdir%\\tulip.exe"}};
+    Uninstall_ExpandScriptPlaceholders(script, directoriesFor("C:\\Tulip\\"));
+
+    EXPECT_EQ(script.Application.CarriedPath, "C:\\Tulip\\carried");
+    EXPECT_EQ(script.Application.ApplicationName, "%userdir%\\name");
+    EXPECT_EQ(script.Application.ProgramPath, "C:\\Tulip\\tulip.exe");
+    EXPECT_EQ(script.Application.StartMenuFolder, "%userdir%");
+    EXPECT_EQ(script.Files[0], (FileEntry{"C:\\WINDOWS\\c", "C:\\Tulip\\a.dll", false}));
+    EXPECT_EQ(script.RegistryEntries[0], (RegistryEntry{kHkcu, "%userdir%\\Key", "%userdir%", "%userdir%\\data"}));
+    // %USERFOLDER% is the recorded folder text itself, not expanded again.
+    EXPECT_EQ(script.Shortcuts[0], (ShortcutEntry{"%userdir%", "%userdir%\\link", "C:\\Tulip\\tulip.exe"}));
+}
+
+// ---------------------------------------------------------------- closure and ordering
+
+TEST(UninstallLists, FoldersOfTheWorkedCase) {
+    auto list = oneGroup({"C:\\App\\", "C:\\App\\Sub\\Deep\\"});
+    Uninstall_CloseAncestors(list);
+    EXPECT_EQ(texts(list), (std::vector<std::string>{"C:\\App\\", "C:\\App\\Sub\\Deep\\", "C:\\App\\Sub\\"}));
+    Uninstall_OrderLongestFirst(list);
+    EXPECT_EQ(texts(list), (std::vector<std::string>{"C:\\App\\Sub\\Deep\\", "C:\\App\\Sub\\", "C:\\App\\"}));
+}
+
+TEST(UninstallLists, ClosureCases) {
+    struct Case {
+        const char* name;
+        std::vector<RemovalListEntry> list;
+        std::vector<RemovalListEntry> added;
+    };
+    const std::vector<Case> cases = {
+        {"key chain",
+         {{kHkcu, "Software\\Maker\\App\\"}, {kHkcu, "Software\\Maker\\App\\Settings\\Window\\"}},
+         {{kHkcu, "Software\\Maker\\App\\Settings\\"}}},
+        {"a key without its trailing backslash is not its parent's text",
+         {{kHkcu, "Software\\Maker\\App"}, {kHkcu, "Software\\Maker\\App\\Settings\\Window"}},
+         {{kHkcu, "Software\\Maker\\App\\Settings\\"}, {kHkcu, "Software\\Maker\\App\\"}, {kHkcu, "Software\\Maker\\"}}},
+        {"same text under different roots",
+         {{kHkcu, "Software\\Maker\\"}, {kHklm, "Software\\Maker\\App\\Settings\\"}},
+         {}},
+        {"case counts", {{0, "C:\\APP\\"}, {0, "C:\\App\\Sub\\Deep\\"}}, {}},
+        {"unrelated folders", {{0, "C:\\A\\B\\"}, {0, "D:\\A\\B\\C\\"}}, {}},
+        {"duplicates add their parents once",
+         {{0, "C:\\A\\"}, {0, "C:\\A\\B\\C\\"}, {0, "C:\\A\\B\\C\\"}, {0, "C:\\A\\"}},
+         {{0, "C:\\A\\B\\"}}},
+        {"the empty text is everyone's ancestor",
+         {{0, ""}, {0, "C:\\A\\B\\"}},
+         {{0, "C:\\A\\"}, {0, "C:\\"}}},
+        {"an added parent becomes the ancestor of an earlier entry",
+         {{0, "C:\\A\\ZZ\\Q\\"}, {0, "C:\\A\\B"}, {0, "C:\\A\\BC\\"}},
+         {{0, "C:\\A\\"}, {0, "C:\\A\\ZZ\\"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto list = c.list;
+        Uninstall_CloseAncestors(list);
+        auto expected = c.list;
+        expected.insert(expected.end(), c.added.begin(), c.added.end());
+        EXPECT_EQ(list, expected);
+    }
+}
+
+TEST(UninstallLists, ClosureStopsAtTheListsCapacity) {
+    std::vector<RemovalListEntry> list(kRemovalListMaxEntries - 1, RemovalListEntry{0, "C:\\A\\"});
+    list.push_back({0, "C:\\A\\B\\C\\D\\"});
+    Uninstall_CloseAncestors(list);
+    EXPECT_EQ(list.size(), kRemovalListMaxEntries);
+    EXPECT_EQ(list.back().Text, "C:\\A\\B\\C\\D\\");
+
+    list.pop_back();
+    list.pop_back();
+    list.push_back({0, "C:\\A\\B\\C\\D\\"});
+    Uninstall_CloseAncestors(list);
+    ASSERT_EQ(list.size(), kRemovalListMaxEntries);
+    EXPECT_EQ(list.back().Text, "C:\\A\\B\\C\\");
+}
+
+TEST(UninstallLists, OrderingCases) {
+    struct Case {
+        std::vector<std::string> in, out;
+    };
+    for (const auto& c : std::vector<Case>{
+             // The swap moves the entry at the front behind its equals.
+             {{"a", "b", "cc"}, {"cc", "b", "a"}},
+             {{"ab", "c", "de", "f", ""}, {"ab", "de", "c", "f", ""}},
+             {{"", "x", ""}, {"x", "", ""}},
+             {{"C:\\A\\", "C:\\A\\B\\", "C:\\A\\", "C:\\A\\B\\"}, {"C:\\A\\B\\", "C:\\A\\B\\", "C:\\A\\", "C:\\A\\"}},
+             {{}, {}},
+         }) {
+        auto list = oneGroup(c.in);
+        Uninstall_OrderLongestFirst(list);
+        EXPECT_EQ(texts(list), c.out);
+    }
+}
+
+TEST(UninstallLists, OrderingKeepsGroupWithText) {
+    std::vector<RemovalListEntry> list = {{kHkcu, "S\\A\\"}, {kHklm, "S\\A\\B\\"}, {kHkcu, "S\\A\\B\\C\\"}};
+    Uninstall_OrderLongestFirst(list);
+    EXPECT_EQ(list, (std::vector<RemovalListEntry>{{kHkcu, "S\\A\\B\\C\\"}, {kHklm, "S\\A\\B\\"}, {kHkcu, "S\\A\\"}}));
+}
+
+// The closure and the ordering exactly as the procedure is written (a pass
+// over all pairs, restarted after each addition; selection with swaps), to
+// check the faster versions on many lists.
+void closeLiterally(std::vector<RemovalListEntry>& list) {
+restart:
+    for (std::size_t j = 0; j < list.size(); ++j) {
+        bool ancestor = false, parentThere = false;
+        const std::string& text = list[j].Text;
+        const std::string parent = text.empty() ? "" : Uninstall_GetDirectory(text.substr(0, text.size() - 1));
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            if (list[i].Group != list[j].Group) continue;
+            if (i != j && list[i].Text.size() < text.size() && text.compare(0, list[i].Text.size(), list[i].Text) == 0)
+                ancestor = true;
+            if (list[i].Text == parent) parentThere = true;
+        }
+        if (ancestor && !parentThere) {
+            if (list.size() >= kRemovalListMaxEntries) return;
+            list.push_back({list[j].Group, parent});
+            goto restart;
+        }
+    }
+}
+
+void orderLiterally(std::vector<RemovalListEntry>& list) {
+    std::vector<std::size_t> working;
+    for (const auto& e : list) working.push_back(e.Text.size());
+    std::size_t k = 0;
+    for (;;) {
+        const std::size_t m = working.empty() ? 0 : *std::max_element(working.begin(), working.end());
+        if (m == 0) return;
+        for (;;) {
+            std::size_t p = k;
+            while (p < list.size() && list[p].Text.size() != m) ++p;
+            if (p == list.size()) break;
+            std::swap(list[k], list[p]);
+            std::swap(working[k], working[p]);
+            working[k] = 0;
+            ++k;
+        }
+        if (k + 1 >= kRemovalListMaxEntries) return;
+    }
+}
+
+TEST(UninstallLists, SameResultAsTheProcedureOnRandomLists) {
+    std::mt19937 random(20261216);
+    const std::vector<std::string> parts = {"a", "b", "A", "ab"};
+    for (int round = 0; round < 400; ++round) {
+        std::vector<RemovalListEntry> list;
+        const int count = 1 + static_cast<int>(random() % 12);
+        for (int i = 0; i < count; ++i) {
+            std::string text;
+            const int depth = static_cast<int>(random() % 6);
+            for (int d = 0; d < depth; ++d) text += parts[random() % parts.size()] + "\\";
+            // Now and then a text that does not end with "\".
+            if (random() % 5 == 0 && !text.empty()) text.pop_back();
+            list.push_back({static_cast<std::int32_t>(random() % 2), text});
+        }
+        auto fast = list, literal = list;
+        Uninstall_CloseAncestors(fast);
+        closeLiterally(literal);
+        ASSERT_EQ(fast, literal) << "closure, round " << round;
+        Uninstall_OrderLongestFirst(fast);
+        orderLiterally(literal);
+        ASSERT_EQ(fast, literal) << "ordering, round " << round;
+    }
+}
+
+// ---------------------------------------------------------------- the machine
+
+// The in-memory registry, with every key deletion written down as asked.
+class RecordingRegistry final : public platform::Registry {
+public:
+    explicit RecordingRegistry(fakes::MemoryRegistry& inner) : inner_(inner) {}
+    std::vector<std::pair<std::uint32_t, std::string>> deletedKeys;
+
+    std::int32_t createKey(std::uint32_t r, const std::string& p, platform::RegistryKey& k) override {
+        return inner_.createKey(r, p, k);
+    }
+    std::int32_t openKey(std::uint32_t r, const std::string& p, platform::RegistryKey& k) override {
+        return inner_.openKey(r, p, k);
+    }
+    std::int32_t setValue(platform::RegistryKey k, const std::string& n, std::uint32_t t,
+                          std::span<const std::uint8_t> d) override {
+        return inner_.setValue(k, n, t, d);
+    }
+    std::int32_t closeKey(platform::RegistryKey k) override { return inner_.closeKey(k); }
+    std::int32_t deleteKey(std::uint32_t r, const std::string& p) override {
+        deletedKeys.emplace_back(r, p);
+        return inner_.deleteKey(r, p);
+    }
+    std::int32_t valueNames(std::uint32_t r, const std::string& p, std::vector<std::string>& n) override {
+        return inner_.valueNames(r, p, n);
+    }
+    std::int32_t deleteValue(std::uint32_t r, const std::string& p, const std::string& n) override {
+        return inner_.deleteValue(r, p, n);
+    }
+
+private:
+    fakes::MemoryRegistry& inner_;
+};
+
+class RemovalTest : public ::testing::Test {
+protected:
+    void setString(std::int32_t root, const std::string& key, const std::string& name) {
+        platform::RegistryKey k;
+        ASSERT_EQ(m.registry.createKey(static_cast<std::uint32_t>(root), key, k), 0);
+        const std::uint8_t data[] = {'x', 0};
+        m.registry.setValue(k, name, 1, data);
+        m.registry.closeKey(k);
+    }
+    bool hasValue(std::int32_t root, const std::string& key, const std::string& name) {
+        return m.registry.value(static_cast<std::uint32_t>(root), key, name).has_value();
+    }
+    bool hasKey(std::int32_t root, const std::string& key) {
+        return m.registry.keyExists(static_cast<std::uint32_t>(root), key);
+    }
+
+    fakes::MemoryMachine m;
+    RecordingRegistry registry{m.registry};
+    platform::Machine machine{m.files, m.drives, registry, m.shell, m.messages, m.clock, m.processes, m.windows};
+};
+
+// ---------------------------------------------------------------- registry
+
+TEST_F(RemovalTest, KeyChainDeletedLongestFirstWithBackslash) {
+    setString(kHkcu, "Software\\Maker\\App", "Version");
+    setString(kHkcu, "Software\\Maker\\App\\Settings\\Window", "Left");
+    Uninstall_RemoveRegistryKeys(machine, {{kHkcu, "Software\\Maker\\App\\", "Version", "1"},
+                                           {kHkcu, "Software\\Maker\\App\\Settings\\Window\\", "Left", "0"}});
+    EXPECT_EQ(registry.deletedKeys, (std::vector<std::pair<std::uint32_t, std::string>>{
+                                        {0x80000001u, "Software\\Maker\\App\\Settings\\Window\\"},
+                                        {0x80000001u, "Software\\Maker\\App\\Settings\\"},
+                                        {0x80000001u, "Software\\Maker\\App\\"}}));
+    EXPECT_FALSE(hasKey(kHkcu, "Software\\Maker\\App"));
+    EXPECT_TRUE(hasKey(kHkcu, "Software\\Maker"));
+}
+
+TEST_F(RemovalTest, SameKeyTextUnderAnotherRootIsNoAncestor) {
+    setString(kHkcu, "Software\\Maker\\App", "A");
+    setString(kHklm, "Software\\Maker\\App\\Sub\\Deep", "B");
+    Uninstall_RemoveRegistryKeys(machine,
+                                 {{kHkcu, "Software\\Maker\\App", "A", ""}, {kHklm, "Software\\Maker\\App\\Sub\\Deep", "B", ""}});
+    EXPECT_EQ(registry.deletedKeys, (std::vector<std::pair<std::uint32_t, std::string>>{
+                                        {0x80000002u, "Software\\Maker\\App\\Sub\\Deep\\"},
+                                        {0x80000001u, "Software\\Maker\\App\\"}}));
+    EXPECT_FALSE(hasKey(kHkcu, "Software\\Maker\\App"));
+    EXPECT_TRUE(hasKey(kHklm, "Software\\Maker\\App\\Sub"));
+}
+
+TEST_F(RemovalTest, SharedKeyKeepsOtherProgramsValues) {
+    const std::string run = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
+    setString(kHkcu, run, "Tulip");
+    setString(kHkcu, run, "OtherApp");
+    setString(kHkcu, "Software\\Maker\\App", "Version");
+    setString(kHkcu, "Software\\Maker\\App", "");
+    Uninstall_RemoveRegistryKeys(machine, {{kHkcu, run, "tulip", "C:\\Tulip\\t.exe"},
+                                           {kHkcu, "Software\\Maker\\App", "Version", "1"},
+                                           {kHkcu, "software\\maker\\app\\", "", "default"}});
+    EXPECT_FALSE(hasValue(kHkcu, run, "Tulip"));
+    EXPECT_TRUE(hasValue(kHkcu, run, "OtherApp"));
+    EXPECT_TRUE(hasKey(kHkcu, run));
+    // The key the program made for itself goes whole.
+    EXPECT_FALSE(hasKey(kHkcu, "Software\\Maker\\App"));
+}
+
+TEST_F(RemovalTest, KeyWithAnUnrecordedValueStays) {
+    // Values the log does not name keep their key, also a key the closure
+    // added; the key above it then keeps its subkey.
+    setString(kHkcu, "Software\\Maker\\App", "Version");
+    setString(kHkcu, "Software\\Maker\\App\\Settings", "Theme");
+    setString(kHkcu, "Software\\Maker\\App\\Settings\\Window", "Left");
+    Uninstall_RemoveRegistryKeys(machine, {{kHkcu, "Software\\Maker\\App", "Version", "1"},
+                                           {kHkcu, "Software\\Maker\\App\\Settings\\Window", "Left", "0"}});
+    EXPECT_FALSE(hasKey(kHkcu, "Software\\Maker\\App\\Settings\\Window"));
+    EXPECT_TRUE(hasValue(kHkcu, "Software\\Maker\\App\\Settings", "Theme"));
+    EXPECT_FALSE(hasValue(kHkcu, "Software\\Maker\\App", "Version"));
+    EXPECT_TRUE(hasKey(kHkcu, "Software\\Maker\\App"));
+}
+
+TEST_F(RemovalTest, RegistryFailuresAreIgnored) {
+    setString(kHkcu, "Software\\Tulip", "A");
+    Uninstall_RemoveRegistryKeys(machine, {{0x12345, "Software\\Tulip", "A", ""},
+                                           {kHkcu, "Software\\Missing", "X", ""},
+                                           {kHkcu, "Software\\Tulip", "A", ""}});
+    EXPECT_FALSE(hasKey(kHkcu, "Software\\Tulip"));
+    EXPECT_TRUE(m.messages.shown.empty());
+    EXPECT_EQ(m.registry.openHandles(), 0u);
+}
+
+// ---------------------------------------------------------------- files
+
+TEST_F(RemovalTest, FilesThatAreDeletedOrSkipped) {
+    m.files.addFile("C:\\App\\a.exe", "a");
+    m.files.addFile("C:\\App\\keep.cfg", "k");
+    m.files.addFile("C:\\App\\hidden.dat", "h", {.hidden = true});
+    m.files.addFile("C:\\App\\system.dat", "s", {.system = true});
+    m.files.addDirectory("C:\\App\\Dir");
+    const std::vector<FileEntry> files = {{"", "C:\\App\\a.exe", false},       {"", "C:\\App\\keep.cfg", true},
+                                          {"", "C:\\App\\gone.txt", false},    {"", "C:\\App\\hidden.dat", false},
+                                          {"", "C:\\App\\system.dat", false},  {"", "C:\\App\\Dir", false},
+                                          {"", "C:\\App\\Dir\\", false},       {"", "", false}};
+    EXPECT_TRUE(Uninstall_RemoveFiles(machine, files));
+    EXPECT_FALSE(m.files.isFile("C:\\App\\a.exe"));
+    EXPECT_TRUE(m.files.isFile("C:\\App\\keep.cfg"));
+    EXPECT_TRUE(m.files.isFile("C:\\App\\hidden.dat"));
+    EXPECT_TRUE(m.files.isFile("C:\\App\\system.dat"));
+    EXPECT_TRUE(m.files.isDirectory("C:\\App\\Dir"));
+    EXPECT_TRUE(m.messages.shown.empty());
+}
+
+TEST_F(RemovalTest, FileInUseRetriedUntilDeleted) {
+    m.files.addFile("C:\\App\\a.dll", "a");
+    m.files.addFile("C:\\App\\b.dll", "b");
+    m.files.lockFile("C:\\App\\a.dll");
+    m.messages.answers = {MessageResult::Retry, MessageResult::Retry};
+    m.messages.onShow = [&](const auto&) {
+        if (m.messages.shown.size() == 2) m.files.unlockFile("C:\\App\\a.dll");
+    };
+    EXPECT_TRUE(Uninstall_RemoveFiles(machine, {{"", "C:\\App\\a.dll", false}, {"", "C:\\App\\b.dll", false}}));
+    ASSERT_EQ(m.messages.shown.size(), 2u);
+    const auto& box = m.messages.shown[0];
+    EXPECT_EQ(box.text, "Error deleting file: C:\\App\\a.dll\nPress 'Cancel' to skip this file.");
+    EXPECT_EQ(box.buttons, MessageButtons::RetryCancel);
+    EXPECT_EQ(box.icon, MessageIcon::Exclamation);
+    EXPECT_EQ(box.title, "Uninstall");
+    EXPECT_FALSE(m.files.isFile("C:\\App\\a.dll"));
+    EXPECT_FALSE(m.files.isFile("C:\\App\\b.dll"));
+}
+
+TEST_F(RemovalTest, FileSkippedWithCancel) {
+    m.files.addFile("C:\\App\\a.dll", "a");
+    m.files.addFile("C:\\App\\b.dll", "b");
+    m.files.lockFile("C:\\App\\a.dll");
+    m.messages.answers = {MessageResult::Cancel};
+    EXPECT_FALSE(Uninstall_RemoveFiles(machine, {{"", "C:\\App\\a.dll", false}, {"", "C:\\App\\b.dll", false}}));
+    EXPECT_EQ(m.messages.shown.size(), 1u);
+    EXPECT_TRUE(m.files.isFile("C:\\App\\a.dll"));
+    EXPECT_FALSE(m.files.isFile("C:\\App\\b.dll"));
+}
+
+// ---------------------------------------------------------------- folders
+
+TEST_F(RemovalTest, FoldersOfTheWorkedCaseGoDeepestFirst) {
+    m.files.addDirectory("C:\\App\\Sub\\Deep");
+    m.files.addFile("C:\\App\\Uninstall.dat", "log");
+    const std::vector<FileEntry> files = {{"", "C:\\App\\a.exe", false}, {"", "C:\\App\\Sub\\Deep\\b.dat", false}};
+    Uninstall_RemoveFolders(machine, files, "C:\\App\\a.exe", directoriesFor("C:\\App\\"));
+    EXPECT_FALSE(m.files.isDirectory("C:\\App\\Sub"));
+    // Cleared, but its listing was taken before: one recorded file, one pass.
+    EXPECT_FALSE(m.files.isFile("C:\\App\\Uninstall.dat"));
+    EXPECT_TRUE(m.files.isDirectory("C:\\App"));
+}
+
+TEST_F(RemovalTest, ApplicationFolderClearedAndRemovedOnItsSecondPass) {
+    m.files.addFile("C:\\Program Files\\Tulip\\Uninstall.dat", "log");
+    m.files.addFile("C:\\Program Files\\Tulip\\settings.ini", "written by the program");
+    m.files.addFile("C:\\Program Files\\Tulip\\keep.cfg", "kept");
+    m.files.addFile("C:\\Data\\shared.cfg", "kept outside");
+    const std::vector<FileEntry> files = {{"", "C:\\Program Files\\Tulip\\tulip.exe", false},
+                                          {"", "C:\\Program Files\\Tulip\\keep.cfg", true},
+                                          {"", "C:\\Data\\shared.cfg", true},
+                                          {"", "C:\\Program Files\\Tulip\\help.txt", false}};
+    Uninstall_RemoveFolders(machine, files, "c:\\program files\\TULIP\\tulip.exe",
+                            directoriesFor("C:\\Program Files\\Tulip\\"));
+    EXPECT_FALSE(m.files.isDirectory("C:\\Program Files\\Tulip"));
+    EXPECT_TRUE(m.files.isFile("C:\\Data\\shared.cfg"));
+    EXPECT_TRUE(m.files.isDirectory("C:\\Program Files"));
+}
+
+TEST_F(RemovalTest, FoldersLeftAlone) {
+    m.files.addFile("C:\\App\\Other\\user.txt", "not ours");
+    m.files.addDirectory("C:\\App\\Locked");
+    m.files.failListing("C:\\App\\Locked");
+    m.files.addDirectory("C:\\Data\\Empty");
+    const std::vector<FileEntry> files = {{"", "C:\\App\\Other\\x.dll", false},
+                                          {"", "C:\\App\\Locked\\x.dll", false},
+                                          {"", "C:\\App\\Locked\\y.dll", false},
+                                          {"", "C:\\Data\\Empty\\kept.txt", true},
+                                          {"", "%unknown%\\x", false}};
+    Uninstall_RemoveFolders(machine, files, "C:\\App\\Locked\\x.dll", directoriesFor("C:\\App\\"));
+    EXPECT_TRUE(m.files.isFile("C:\\App\\Other\\user.txt"));  // not the application folder
+    EXPECT_TRUE(m.files.isDirectory("C:\\App\\Locked"));     // cannot be listed
+    EXPECT_TRUE(m.files.isDirectory("C:\\Data\\Empty"));     // only a kept file lay there
+}
+
+// An application installed into a folder that holds more than the
+// application: only its recorded files may go, never the folder's others.
+TEST_F(RemovalTest, SharedApplicationFolderIsNotCleared) {
+    m.shell.specialFolders[0x05] = "C:\\Users\\user\\Documents";
+    m.shell.specialFolders[0x26] = "C:\\Program Files";
+    m.shell.specialFolders[0x28] = "c:\\users\\USER";
+    m.shell.specialFolders[0x1a] = "C:\\Users\\user\\AppData\\Roaming\\";
+    for (const std::string& folder : std::vector<std::string>{"C:\\", "c:\\windows\\", "C:\\Windows\\System32\\", "C:\\Users\\user\\Documents\\",
+                                      "C:\\USERS\\USER\\DESKTOP\\", "C:\\Program Files\\", "C:\\Users\\user\\",
+                                      "C:\\Users\\User\\AppData\\Roaming\\", kPrograms + "\\", "\\\\server\\share\\"}) {
+        SCOPED_TRACE(folder);
+        m.files.addFile(folder + "users-own.doc", "precious");
+        m.files.addFile(folder + "tulip.exe", "program");
+        const std::vector<FileEntry> files = {{"", folder + "tulip.exe", false}, {"", folder + "help.txt", false}};
+        Uninstall_RemoveFolders(machine, files, folder + "tulip.exe", directoriesFor(folder));
+        EXPECT_TRUE(m.files.isFile(folder + "users-own.doc"));
+        EXPECT_TRUE(m.files.isFile(folder + "tulip.exe"));  // the file step's business
+        EXPECT_TRUE(Uninstall_IsSharedFolder(machine, folder, directoriesFor(folder)));
+    }
+    for (const std::string folder : {"C:\\Program Files\\Tulip\\", "C:\\Users\\user\\Documents\\Tulip",
+                                      "\\\\server\\share\\Tulip\\", "C:\\Windows\\Tulip\\"}) {
+        SCOPED_TRACE(folder);
+        EXPECT_FALSE(Uninstall_IsSharedFolder(machine, folder, directoriesFor(folder)));
+    }
+}
+
+// ---------------------------------------------------------------- shortcuts
+
+TEST_F(RemovalTest, ShortcutsAndStartMenuFolder) {
+    m.files.addDirectory(kPrograms + "\\Tulip");
+    m.files.addDirectory(kPrograms + "\\Tools");
+    for (const auto& [folder, name] : std::vector<std::pair<std::string, std::string>>{
+             {"..\\..\\Desktop", "Tulip Writer"}, {"Tulip", "Tulip"}, {"Tulip", "Readme"}, {"Tools", "Tulip Tool"}})
+        ASSERT_TRUE(GFShellRegistration_CreateShellLink(machine, folder, name, "C:\\Tulip\\tulip.exe"));
+    ASSERT_TRUE(GFShellRegistration_CreateShellLink(machine, "..\\..\\Desktop", "Other", "C:\\o.exe"));
+
+    Uninstall_RemoveShortcuts(machine,
+                              {{"Tulip", "Tulip", "C:\\Tulip\\tulip.exe"}, {"Tulip", "Readme", "C:\\Tulip\\r.txt"},
+                               {"Tools", "Tulip Tool", "C:\\Tulip\\tool.exe"}, {"Gone", "Missing", "x"}},
+                              "Tulip Writer", "Tulip");
+    EXPECT_FALSE(m.files.isFile(kDesktop + "\\Tulip Writer.lnk"));
+    EXPECT_TRUE(m.files.isFile(kDesktop + "\\Other.lnk"));
+    EXPECT_FALSE(m.files.isDirectory(kPrograms + "\\Tulip"));
+    EXPECT_FALSE(m.files.isFile(kPrograms + "\\Tools\\Tulip Tool.lnk"));
+    EXPECT_TRUE(m.files.isDirectory(kPrograms + "\\Tools"));  // not the application's folder
+}
+
+TEST_F(RemovalTest, StartMenuFolderWithOtherShortcutsStays) {
+    m.files.addDirectory(kPrograms + "\\Tulip");
+    ASSERT_TRUE(GFShellRegistration_CreateShellLink(machine, "Tulip", "Tulip", "C:\\Tulip\\tulip.exe"));
+    ASSERT_TRUE(GFShellRegistration_CreateShellLink(machine, "Tulip", "Added by the user", "C:\\x.exe"));
+    Uninstall_RemoveShortcuts(machine, {{"Tulip", "Tulip", ""}}, "Tulip Writer", "Tulip");
+    EXPECT_FALSE(m.files.isFile(kPrograms + "\\Tulip\\Tulip.lnk"));
+    EXPECT_TRUE(m.files.isFile(kPrograms + "\\Tulip\\Added by the user.lnk"));
+}
+
+TEST_F(RemovalTest, NoStartMenuFolderRecorded) {
+    // An empty folder name never names the (here empty) programs folder.
+    fakes::MemoryMachine bare;
+    platform::Machine bareMachine = bare.machine();
+    Uninstall_RemoveShortcuts(bareMachine, {}, "Tulip Writer", "");
+    EXPECT_TRUE(bare.files.isDirectory(kPrograms));
+}
+
+} // namespace

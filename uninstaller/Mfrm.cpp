@@ -1,0 +1,77 @@
+#include "uninstaller/Mfrm.h"
+
+#include "shared/installfile/InstallFile.h"
+#include "shared/system/Paths.h"
+#include "shared/system/PlainFile.h"
+#include "shared/system/ShellRegistration.h"
+
+namespace uninstaller {
+
+using platform::MessageButtons;
+using platform::MessageIcon;
+using platform::MessageResult;
+
+namespace {
+
+constexpr std::uint32_t kClosingPauseMs = 2000;
+
+} // namespace
+
+void Mfrm::Form_Load() {
+    Directories.WindowsDir = GFShellRegistration_GetWindowsDirectory(machine_);
+    Directories.SystemDir = GFShellRegistration_GetSystemDirectory(machine_);
+    Directories.OwnDir = Path_WithBackslash(machine_.processes.program().directory);
+    Directories.LogPath = Directories.OwnDir + "Uninstall.dat";
+
+    if (!File_IsPlain(machine_.files, Directories.LogPath)) {
+        machine_.messages.show("Sorry, uninstallling is not possible as 'Uninstall.dat' was not found in the current "
+                               "directory. Try to reinstall the target application and then start uninstall again.",
+                               MessageButtons::Ok, MessageIcon::Exclamation, kUninstallTitle);
+        return;
+    }
+
+    form_.setEnabled(platform::kFormItself, true);
+    form_.setVisible(platform::kFormItself, true);
+    form_.repaint(platform::kFormItself);
+
+    InstallFile_Read(machine_, Directories.LogPath, Script);
+
+    // No title: the box carries the program's own.
+    if (machine_.messages.show("Do you really want to remove '" + Script.Application.ApplicationName +
+                                   "' from this computer ?",
+                               MessageButtons::YesNo, MessageIcon::Question, "") != MessageResult::Yes)
+        return;
+
+    removeApplication();
+    // The wait blocks the window's events: paint now what the closed
+    // boxes uncovered, so that the window shows its text meanwhile.
+    form_.repaint(platform::kFormItself);
+    machine_.clock.sleepMilliseconds(kClosingPauseMs);
+
+    form_.setVisible(platform::kFormItself, false);
+    form_.setEnabled(platform::kFormItself, false);
+    form_.repaint(platform::kFormItself);
+
+    machine_.messages.show(AllFilesRemoved ? "Application has been removed successfully."
+                                           : "Uninstalling finished, not all files have been removed.",
+                           MessageButtons::Ok, MessageIcon::Information, kUninstallTitle);
+}
+
+void Mfrm::removeApplication() {
+    Uninstall_ExpandScriptPlaceholders(Script, Directories);
+    Uninstall_RemoveRegistryKeys(machine_, Script.RegistryEntries);
+    AllFilesRemoved = Uninstall_RemoveFiles(machine_, Script.Files);
+    Uninstall_RemoveFolders(machine_, Script.Files, Script.Application.ProgramPath, Directories);
+    Uninstall_RemoveShortcuts(machine_, Script.Shortcuts, Script.Application.ApplicationName,
+                              Script.Application.StartMenuFolder);
+}
+
+void Mfrm::Form_Unload(std::int16_t& Cancel) { Cancel = 1; }
+
+bool Mfrm::closeRequested() {
+    std::int16_t cancel = 0;
+    Form_Unload(cancel);
+    return cancel != 0;
+}
+
+} // namespace uninstaller

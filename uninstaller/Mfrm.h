@@ -1,0 +1,42 @@
+// The uninstaller's only window. Its load event is the whole program: find
+// Uninstall.dat beside the program, show the window, read the log, ask once,
+// remove what it records, wait, report. The window cannot be closed
+// meanwhile.
+#pragma once
+
+#include "shared/installfile/InstallScript.h"
+#include "shared/platform/Forms.h"
+#include "shared/platform/Platform.h"
+#include "uninstaller/Removal.h"
+
+#include <cstdint>
+
+namespace uninstaller {
+
+inline constexpr char kLabel1Text[] = "Please wait, uninstalling...";
+
+class Mfrm : public platform::FormEvents {
+public:
+    Mfrm(platform::Form& form, platform::Machine& machine) : form_(form), machine_(machine) {}
+
+    // ---- state of the run
+    UninstallDirectories Directories;
+    InstallScript Script;
+    bool AllFilesRemoved = true;
+
+    // Runs everything; the program ends when it returns.
+    void Form_Load();
+    // Every request to close the window is refused (Cancel set non-zero).
+    void Form_Unload(std::int16_t& Cancel);
+
+    // ---- platform::FormEvents
+    bool closeRequested() override;
+
+private:
+    void removeApplication();
+
+    platform::Form& form_;
+    platform::Machine& machine_;
+};
+
+} // namespace uninstaller

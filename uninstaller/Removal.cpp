@@ -1,0 +1,270 @@
+#include "uninstaller/Removal.h"
+
+#include "shared/system/DirectoryCreation.h"
+#include "shared/system/Paths.h"
+#include "shared/system/PlainFile.h"
+#include "shared/system/Rmod.h"
+#include "shared/system/ShellLinks.h"
+#include "shared/system/ShellRegistration.h"
+#include "shared/system/TextCase.h"
+
+#include <cctype>
+#include <functional>
+#include <map>
+#include <optional>
+#include <set>
+#include <tuple>
+#include <utility>
+
+namespace {
+
+// Special folders whose other contents belong to the user or the system
+// (CSIDL numbers): desktop, programs, documents, favourites, startup,
+// recent, send to, start menu, music, videos, desktop directory, network
+// and printer shortcuts, fonts, templates, the common start menu, programs,
+// startup and desktop, the alternate startup folders, application data
+// (roaming, local, common), internet cache, cookies, history, Windows,
+// system, Program Files, pictures, profile, system x86, Program Files x86,
+// common files (both), common templates and documents, administrative tools
+// (both), common music, pictures and videos, resources, the CD burning area.
+constexpr int kSharedSpecialFolders[] = {
+    0x00, 0x02, 0x05, 0x06, 0x07, 0x08, 0x09, 0x0b, 0x0d, 0x0e, 0x10, 0x13, 0x14, 0x15, 0x16, 0x17, 0x18,
+    0x19, 0x1a, 0x1b, 0x1c, 0x1d, 0x1e, 0x1f, 0x20, 0x21, 0x22, 0x23, 0x24, 0x25, 0x26, 0x27, 0x28, 0x29,
+    0x2a, 0x2b, 0x2c, 0x2d, 0x2e, 0x2f, 0x30, 0x35, 0x36, 0x37, 0x38, 0x3b,
+};
+
+bool sameFolder(const std::string& a, const std::string& b) {
+    return Text_EqualsIgnoringCase(Path_WithBackslash(a), Path_WithBackslash(b));
+}
+
+std::string withoutTrailingBackslashes(std::string text) {
+    while (!text.empty() && text.back() == '\\') text.pop_back();
+    return text;
+}
+
+std::string upper(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return text;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- helpers
+
+std::string Uninstall_GetDirectory(const std::string& path) { return Path_GetParent(path); }
+
+std::string Uninstall_GetRootDirectory(const std::string& path) { return Path_GetRoot(path); }
+
+void Uninstall_ExpandPath(std::string& path, const UninstallDirectories& directories,
+                          const std::string& startMenuFolder) {
+    const std::string rootDir = Uninstall_GetRootDirectory(directories.OwnDir);
+    const std::string userDir = Uninstall_GetDirectory(directories.LogPath);
+    const std::pair<const char*, const std::string*> rows[] = {
+        {"%windir%\\", &directories.WindowsDir}, {"%winsysdir%\\", &directories.SystemDir},
+        {"%currentdir%\\", &directories.OwnDir}, {"%rootdir%\\", &rootDir},
+        {"%userdir%\\", &userDir},               {"%windir%", &directories.WindowsDir},
+        {"%winsysdir%", &directories.SystemDir}, {"%currentdir%", &directories.OwnDir},
+        {"%rootdir%", &rootDir},                 {"%userdir%", &userDir},
+        {"%userfolder%", &startMenuFolder},
+    };
+    for (const auto& [placeholder, replacement] : rows) {
+        const std::string_view name(placeholder);
+        if (Text_StartsWithIgnoringCase(path, name)) path = *replacement + path.substr(name.size());
+    }
+}
+
+void Uninstall_ExpandScriptPlaceholders(InstallScript& script, const UninstallDirectories& directories) {
+    const std::string& folder = script.Application.StartMenuFolder;
+    for (FileEntry& file : script.Files) {
+        Uninstall_ExpandPath(file.CarriedPath, directories, folder);
+        Uninstall_ExpandPath(file.FilePath, directories, folder);
+    }
+    for (ShortcutEntry& shortcut : script.Shortcuts) {
+        Uninstall_ExpandPath(shortcut.Folder, directories, folder);
+        Uninstall_ExpandPath(shortcut.TargetPath, directories, folder);
+    }
+    Uninstall_ExpandPath(script.Application.CarriedPath, directories, folder);
+    Uninstall_ExpandPath(script.Application.ProgramPath, directories, folder);
+}
+
+// ---------------------------------------------------------------- working lists
+
+void Uninstall_CloseAncestors(std::vector<RemovalListEntry>& list) {
+    // Whether an entry needs its parent depends only on its group and text,
+    // and duplicates answer as their first occurrence does. So each pass
+    // looks at the distinct texts in the order of their first occurrence,
+    // which finds the same first entry as a pass over the whole list.
+    using Name = std::pair<std::int32_t, std::string>;
+    std::map<Name, std::size_t> known;
+    std::vector<Name> distinct;
+    // An entry whose parent is in the list stays so: nothing is ever removed.
+    std::vector<bool> parentPresent;
+    auto remember = [&](const RemovalListEntry& entry) {
+        if (known.emplace(Name{entry.Group, entry.Text}, distinct.size()).second) {
+            distinct.emplace_back(entry.Group, entry.Text);
+            parentPresent.push_back(false);
+        }
+    };
+    for (const RemovalListEntry& entry : list) remember(entry);
+
+    // An ancestor is a shorter text of the group that the text begins with,
+    // the empty text included.
+    auto hasAncestor = [&](const Name& name) {
+        for (std::size_t length = 0; length < name.second.size(); ++length)
+            if (known.count(Name{name.first, name.second.substr(0, length)})) return true;
+        return false;
+    };
+
+    for (bool appended = true; appended;) {
+        appended = false;
+        for (std::size_t d = 0; d < distinct.size(); ++d) {
+            if (parentPresent[d] || !hasAncestor(distinct[d])) continue;
+            const std::string& text = distinct[d].second;
+            Name parent{distinct[d].first, Uninstall_GetDirectory(text.substr(0, text.size() - 1))};
+            if (known.count(parent)) {
+                parentPresent[d] = true;
+                continue;
+            }
+            if (list.size() >= kRemovalListMaxEntries) return;
+            list.push_back({parent.first, parent.second});
+            remember(list.back());
+            appended = true;
+            break;
+        }
+    }
+}
+
+void Uninstall_OrderLongestFirst(std::vector<RemovalListEntry>& list) {
+    // The selection takes, from position k on, the first entry of the
+    // greatest length and swaps it with the entry at k. The positions at k
+    // and after are kept per length, so that each pick is a lookup instead
+    // of a scan of the rest of the list.
+    std::map<std::size_t, std::set<std::size_t>, std::greater<>> positions;
+    for (std::size_t i = 0; i < list.size(); ++i)
+        if (!list[i].Text.empty()) positions[list[i].Text.size()].insert(i);
+
+    std::size_t k = 0;
+    while (!positions.empty()) {
+        const std::size_t length = positions.begin()->first;
+        std::set<std::size_t>& ofLength = positions.begin()->second;
+        while (!ofLength.empty()) {
+            const std::size_t pick = *ofLength.begin();
+            ofLength.erase(pick);
+            if (pick != k) {
+                // The entry at k moves to where the pick was.
+                const std::size_t movedLength = list[k].Text.size();
+                if (movedLength != 0) {
+                    positions[movedLength].erase(k);
+                    positions[movedLength].insert(pick);
+                }
+                std::swap(list[k], list[pick]);
+            }
+            ++k;
+        }
+        positions.erase(length);
+        // Positions count from 1 up to 32,767 in the 16-bit list.
+        if (k + 1 >= kRemovalListMaxEntries) return;
+    }
+}
+
+// ---------------------------------------------------------------- the steps
+
+void Uninstall_RemoveRegistryKeys(platform::Machine& machine, const std::vector<RegistryEntry>& entries) {
+    if (entries.empty()) return;
+    // Root, key and value name of every recorded value, to tell them from
+    // values of other programs in the same key.
+    std::set<std::tuple<std::int32_t, std::string, std::string>> recorded;
+    std::vector<RemovalListEntry> keys;
+    for (const RegistryEntry& entry : entries) {
+        Registry_DeleteValue(machine, entry.RootKey, entry.KeyPath, entry.ValueName);
+        recorded.emplace(entry.RootKey, upper(withoutTrailingBackslashes(entry.KeyPath)), upper(entry.ValueName));
+        keys.push_back({entry.RootKey, entry.KeyPath});
+    }
+    Uninstall_CloseAncestors(keys);
+    Uninstall_OrderLongestFirst(keys);
+
+    for (const RemovalListEntry& key : keys) {
+        const std::string path = Path_WithBackslash(key.Text);
+        const auto names = Registry_ValueNames(machine, key.Group, path);
+        if (!names) continue;
+        const std::string recordedKey = upper(withoutTrailingBackslashes(key.Text));
+        bool othersValue = false;
+        for (const std::string& name : *names)
+            if (!recorded.count({key.Group, recordedKey, upper(name)})) othersValue = true;
+        if (othersValue) continue;
+        Registry_DeleteKey(machine, key.Group, path);
+    }
+}
+
+bool Uninstall_RemoveFiles(platform::Machine& machine, const std::vector<FileEntry>& files) {
+    bool allFilesRemoved = true;
+    for (const FileEntry& file : files) {
+        if (file.KeepOnUninstall) continue;
+        if (!File_IsPlain(machine.files, file.FilePath)) continue;
+        for (;;) {
+            machine.files.deleteFile(file.FilePath);
+            if (!File_IsPlain(machine.files, file.FilePath)) break;
+            const auto answer = machine.messages.show(
+                "Error deleting file: " + file.FilePath + "\nPress 'Cancel' to skip this file.",
+                platform::MessageButtons::RetryCancel, platform::MessageIcon::Exclamation, kUninstallTitle);
+            if (answer != platform::MessageResult::Retry) {
+                allFilesRemoved = false;
+                break;
+            }
+        }
+    }
+    return allFilesRemoved;
+}
+
+bool Uninstall_IsSharedFolder(platform::Machine& machine, const std::string& folder,
+                              const UninstallDirectories& directories) {
+    if (sameFolder(folder, Path_GetRoot(folder))) return true;
+    if (sameFolder(folder, directories.WindowsDir) || sameFolder(folder, directories.SystemDir)) return true;
+    for (int number : kSharedSpecialFolders) {
+        const std::string special = GFShellRegistration_GetSpecialFolder(machine, number);
+        if (!special.empty() && sameFolder(folder, special)) return true;
+    }
+    return false;
+}
+
+void Uninstall_RemoveFolders(platform::Machine& machine, const std::vector<FileEntry>& files,
+                             const std::string& programPath, const UninstallDirectories& directories) {
+    if (files.empty()) return;
+    std::vector<RemovalListEntry> folders;
+    for (const FileEntry& file : files) {
+        if (file.FilePath.starts_with('%') || file.KeepOnUninstall) continue;
+        folders.push_back({0, Uninstall_GetDirectory(file.FilePath)});
+    }
+    Uninstall_CloseAncestors(folders);
+    Uninstall_OrderLongestFirst(folders);
+
+    const std::string applicationFolder = Uninstall_GetDirectory(programPath);
+    // Worked out once, when the application folder first comes up.
+    std::optional<bool> clearApplicationFolder;
+    for (const RemovalListEntry& entry : folders) {
+        if (!Directory_Exists(machine, entry.Text)) continue;
+        const std::string folder = Path_WithBackslash(entry.Text);
+        // A folder that cannot be listed may hold anything: left alone.
+        const auto listing = machine.files.listFiles(folder);
+        if (!listing) continue;
+        if (Text_EqualsIgnoringCase(folder, applicationFolder)) {
+            if (!clearApplicationFolder)
+                clearApplicationFolder = !Uninstall_IsSharedFolder(machine, folder, directories);
+            if (*clearApplicationFolder)
+                for (const std::string& name : *listing) machine.files.deleteFile(folder + name);
+        }
+        if (listing->empty()) machine.files.removeDirectory(folder);
+    }
+}
+
+void Uninstall_RemoveShortcuts(platform::Machine& machine, const std::vector<ShortcutEntry>& shortcuts,
+                               const std::string& applicationName, const std::string& startMenuFolder) {
+    GFShellRegistration_RemoveShellLink(machine, "..\\..\\Desktop", applicationName);
+    for (const ShortcutEntry& shortcut : shortcuts)
+        GFShellRegistration_RemoveShellLink(machine, shortcut.Folder, shortcut.LinkName);
+    if (startMenuFolder.empty()) return;
+    const std::string programs = GFShellRegistration_GetSpecialFolder(machine, kSpecialFolderPrograms);
+    if (programs.empty()) return;
+    const std::string folder = Path_WithBackslash(programs) + startMenuFolder;
+    if (Directory_Exists(machine, folder)) machine.files.removeDirectory(folder);
+}
