@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 
 using namespace fixtures;
 using compression::Bytes;
@@ -21,12 +22,14 @@ namespace {
 struct CountingSink final : compression::ByteSink {
     std::uint64_t total = 0;
     std::size_t largest = 0;
-    std::uint64_t other = 0; // bytes that are not `expected`
-    std::uint8_t expected = 'x';
+    std::uint64_t mixed = 0; // pieces that are not all 'x'
     bool put(ByteView bytes) override {
         total += bytes.size();
         largest = std::max(largest, bytes.size());
-        other += static_cast<std::uint64_t>(bytes.size() - std::count(bytes.begin(), bytes.end(), expected));
+        // Each byte equals the next and the first is 'x' (memcmp: fast in
+        // an unoptimised test build too).
+        if (!bytes.empty() && (bytes[0] != 'x' || std::memcmp(bytes.data(), bytes.data() + 1, bytes.size() - 1) != 0))
+            ++mixed;
         return true;
     }
 };
@@ -49,7 +52,7 @@ TEST_F(Chains, Lz77HandsOnRepeatedEntriesInPiecesTheSizeOfTheEntry) {
     ASSERT_TRUE(decode({compression::StageKind::LZ77},
                        Chunk(Lz77RepeatedEntry(entry, codes, INT32_MAX)), sink));
     EXPECT_EQ(sink.total, std::uint64_t(entry) * codes);
-    EXPECT_EQ(sink.other, 0u);
+    EXPECT_EQ(sink.mixed, 0u);
     EXPECT_LE(sink.largest, std::max<std::size_t>(compression::kPieceSize, entry));
 }
 
@@ -79,7 +82,7 @@ TEST_F(Chains, RleAfterHuffmanDecodesAsTheBytesArrive) {
     CountingSink sink;
     ASSERT_TRUE(decode({compression::StageKind::Huffman, compression::StageKind::RLE}, *chunk, sink));
     EXPECT_EQ(sink.total, std::uint64_t(decoded));
-    EXPECT_EQ(sink.other, 0u);
+    EXPECT_EQ(sink.mixed, 0u);
     EXPECT_LE(sink.largest, compression::kPieceSize);
 }
 
