@@ -99,7 +99,7 @@ TEST_F(ToolFixture, PackFromAListIsWhatTheExtractorRuns) {
     EXPECT_EQ(e->m.files.fileText("C:\\App\\doc\\readme.txt"), "read me");
     EXPECT_EQ(e->m.files.fileText("C:\\App\\big.bin"), std::string(200000, 'b'));
     EXPECT_EQ(e->m.processes.started,
-              (std::vector<std::string>{"notepad.exe %userdir%\\doc\\readme.txt", "C:\\SETUP\\helper.exe "}));
+              (std::vector<std::string>{"\"notepad.exe\" %userdir%\\doc\\readme.txt", "\"C:\\SETUP\\helper.exe\" "}));
 }
 
 TEST_F(ToolFixture, PackIsAppendedToACopyOfTheProgram) {

@@ -48,8 +48,8 @@ std::vector<std::uint8_t> bytesOf(const std::string& s) { return {s.begin(), s.e
 
 class Owner final : public pack::PackOwner, public pack::Msg810Receiver {
 public:
-    std::vector<std::int32_t> chunks;
-    void SPackC_ReceiveMsg810Info(const std::string&, std::int32_t, std::int32_t, std::int32_t length) override {
+    std::vector<std::int64_t> chunks;
+    void SPackC_ReceiveMsg810Info(const std::string&, std::int64_t, std::int64_t, std::int64_t length) override {
         chunks.push_back(length);
     }
 };
