@@ -105,7 +105,7 @@ TEST_F(PackOnWindows, FilesLandInTheTargetAndInPlaceholderDirectories) {
     EXPECT_EQ(readFile(extractor->ExtractorDir() + "beside.txt"), "beside");
     EXPECT_EQ(readFile(extractor->WindowsDir() + "packtest-win.txt"), "win");
     EXPECT_EQ(readFile(extractor->WindowsDir() + "SYSTEM32\\packtest-sys.txt"), "sys");
-    EXPECT_EQ(owner.chunks, (std::vector<std::int32_t>{5, 128000, 128000, 44000, 6, 3, 3}));
+    EXPECT_EQ(owner.chunks, (std::vector<std::int64_t>{5, 128000, 128000, 44000, 6, 3, 3}));
 }
 
 TEST_F(PackOnWindows, ExistingFileIsKeptOrReplacedByTheOverwriteFlag) {
