@@ -137,8 +137,14 @@ bool Win32FileSystem::moveFile(const std::string& from, const std::string& to) {
 }
 
 bool Win32FileSystem::replaceFile(const std::string& from, const std::string& to) {
-    // No MOVEFILE_COPY_ALLOWED: only a rename replaces in one step. The
-    // call refuses a read-only target by itself.
+    // A read-only target stays, as Windows itself refuses it (Wine would
+    // replace it): asked here so that every system answers the same.
+    const DWORD target = GetFileAttributesA(to.c_str());
+    if (target != INVALID_FILE_ATTRIBUTES && (target & FILE_ATTRIBUTE_READONLY)) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return false;
+    }
+    // No MOVEFILE_COPY_ALLOWED: only a rename replaces in one step.
     return MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
 }
 
