@@ -1,13 +1,24 @@
 // Decode throughput of each method against zlib inflate on the same inputs.
 // Prints Google Benchmark's lines, then a table of MB/s and the ratio to
 // zlib per input. Throughput counts decoded (original) bytes.
+//
+// First it prints the peak memory of decoding blocks that expand without
+// bound (a 180 KB lz77 block of 2 GB, an rle chain after huffman), each in a
+// child process of its own.
 #include "client/compression/Compression.h"
 #include "client/compression/encode/Encoders.h"
+#include "tests/fakes/MemoryMachine.h"
+#include "tests/unit/compression/Fixtures.h"
 
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <random>
 #include <string>
@@ -97,31 +108,100 @@ Workload Prepare(const Method& method, const Bytes& input) {
     return w;
 }
 
+// Takes the decoded bytes and drops them, as a file write would.
+struct DiscardingSink final : compression::ByteSink {
+    std::uint64_t total = 0;
+    bool put(compression::ByteView bytes) override {
+        total += bytes.size();
+        benchmark::DoNotOptimize(bytes.data());
+        return true;
+    }
+};
+
+// Through the chain the setup program runs: each stage hands its output on
+// in pieces.
 void DecodeMethod(benchmark::State& state, const Method& method, const Bytes& input) {
     const Workload w = Prepare(method, input);
-    compression::HuffmanStage huffman;
-    compression::RLEStage rle;
-    compression::LZ77Stage lz77;
-    compression::ZLibStage zlib;
-    auto stageOf = [&](StageKind k) -> compression::Stage& {
-        switch (k) {
-        case StageKind::Huffman: return huffman;
-        case StageKind::RLE: return rle;
-        case StageKind::LZ77: return lz77;
-        default: return zlib;
-        }
-    };
+    fakes::MemoryMachine machine;
+    client::RandomGenerator random;
+    compression::Decompressor decompressor(machine.machine(), random, nullptr);
     Bytes buffer;
     for (auto _ : state) {
         for (const Bytes& chunk : w.chunks) {
             buffer.assign(chunk.begin(), chunk.end());
             std::int32_t consumed = 0;
-            for (StageKind k : method.stages)
-                if (!stageOf(k).Decompress(buffer, consumed)) state.SkipWithError("decode failed");
-            benchmark::DoNotOptimize(buffer.data());
+            DiscardingSink sink;
+            if (!decompressor.DecodeChunkTo(method.stages, buffer, consumed, sink)) state.SkipWithError("decode failed");
         }
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(w.decodedBytes));
+}
+
+// Peak resident memory (KB) of a child process that runs `work`, and the
+// bytes it decoded; the child's result is its exit status.
+struct MemoryFigure {
+    long peakKb = -1;
+    bool ok = false;
+};
+MemoryFigure InChild(const std::function<bool()>& work) {
+    std::fflush(stdout);
+    const pid_t child = fork();
+    if (child == 0) _exit(work() ? 0 : 1);
+    int status = 0;
+    rusage usage{};
+    MemoryFigure figure;
+    if (child > 0 && wait4(child, &status, 0, &usage) == child) {
+        figure.peakKb = usage.ru_maxrss;
+        figure.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
+    return figure;
+}
+
+void PrintMemoryFigures() {
+    using namespace fixtures;
+    struct Case {
+        const char* name;
+        std::vector<StageKind> stages;
+        Bytes chunk;
+    };
+    // 16,383 or 16,384 codes of a 128 KB entry: 2 GB less 128 KB, or one
+    // byte more than the largest 32-bit size (fails when it gets there).
+    Bytes rle = Concat({Int32(0), Bytes{0xAB}, Text("x"), Bytes{0xAB}});
+    rle.insert(rle.end(), 1000000, 0xFE);
+    rle.push_back(0);
+    const Bytes decoded = Int32(2 + 254 * 1000000);
+    std::copy(decoded.begin(), decoded.end(), rle.begin());
+    std::vector<Case> cases;
+    cases.push_back({"lz77, 16383 x 128 KB", {StageKind::LZ77}, Chunk(Lz77RepeatedEntry(128 * 1024, 16383, INT32_MAX))});
+    cases.push_back({"lz77, 16384 x 128 KB", {StageKind::LZ77}, Chunk(Lz77RepeatedEntry(128 * 1024, 16384, INT32_MAX))});
+    cases.push_back({"huffman then rle, 254 MB",
+                     {StageKind::Huffman, StageKind::RLE},
+                     *compression::encode::EncodeStageChunk(StageKind::Huffman, Chunk(rle))});
+
+    const MemoryFigure idle = InChild([] { return true; });
+    std::printf("peak memory of a decode (child process; %ld KB when it decodes nothing)\n", idle.peakKb);
+    std::printf("%-26s %10s %14s %12s %s\n", "block", "block KB", "decoded MB", "peak KB", "result");
+    for (Case& c : cases) {
+        std::uint64_t total = 0;
+        int pipeEnds[2];
+        if (pipe(pipeEnds) != 0) return;
+        const MemoryFigure figure = InChild([&] {
+            fakes::MemoryMachine machine;
+            client::RandomGenerator random;
+            compression::Decompressor decompressor(machine.machine(), random, nullptr);
+            DiscardingSink sink;
+            std::int32_t consumed = 0;
+            const bool ok = decompressor.DecodeChunkTo(c.stages, c.chunk, consumed, sink);
+            (void)!write(pipeEnds[1], &sink.total, sizeof sink.total);
+            return ok;
+        });
+        (void)!read(pipeEnds[0], &total, sizeof total);
+        close(pipeEnds[0]);
+        close(pipeEnds[1]);
+        std::printf("%-26s %10zu %14.1f %12ld %s\n", c.name, c.chunk.size() / 1024, double(total) / 1048576.0,
+                    figure.peakKb, figure.ok ? "decoded" : "failed");
+    }
+    std::printf("\n");
 }
 
 // Collects MB/s per benchmark for the closing table.
@@ -140,6 +220,8 @@ public:
 } // namespace
 
 int main(int argc, char** argv) {
+    // Before the inputs below exist, so the children start small.
+    PrintMemoryFigures();
     constexpr std::size_t kSize = 4 * 1000 * 1000;
     const std::pair<const char*, Bytes> inputs[] = {
         {"text", TextLike(kSize)}, {"binary", BinaryLike(kSize)}, {"compressed", AlreadyCompressed(kSize)}};

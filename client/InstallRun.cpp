@@ -70,8 +70,12 @@ void Mfrm::GUI4InstallCommand_Click() {
     machine_.clock.sleepMilliseconds(500);
     showProgress("Decompressing, please wait...");
 
-    bool failed = false;
-    if (File_IsPlain(machine_.files, InstallFilePath)) {
+    // A file the pack could not write (or replace) leaves the installation
+    // incomplete: it fails like a missing file.
+    bool failed = packmod_.GFSPack_ExtractionFailed();
+    if (failed) {
+        // nothing more to read: the failure message follows
+    } else if (File_IsPlain(machine_.files, InstallFilePath)) {
         std::string temporary;
         decompressor_.GFCompression_DecompressFile(InstallFilePath, false, temporary);
         InstallFile_Read(machine_, InstallFilePath, Script);

@@ -105,14 +105,11 @@ void Mfrm::Setup_InitPaths() {
 }
 
 bool Mfrm::Setup_IsSetupDirWritable() {
-    const std::string name = MakeTempFileName(machine_.files, random_, SetupDir);
-    // Every candidate name was taken: never truncate someone's file to test.
-    if (machine_.files.attributes(name)) return false;
-    auto file = machine_.files.openWrite(name);
-    if (!file) return false;
-    const bool closed = file->close();
-    file.reset();
-    const bool deleted = machine_.files.deleteFile(name);
+    TempFile temp = CreateTempFile(machine_.files, random_, SetupDir);
+    if (!temp.file) return false;
+    const bool closed = temp.file->close();
+    temp.file.reset();
+    const bool deleted = machine_.files.deleteFile(temp.path);
     return closed && deleted;
 }
 

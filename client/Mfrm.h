@@ -27,7 +27,7 @@ namespace client {
 class Mfrm : public platform::FormEvents, public pack::PackOwner, public pack::Msg810Receiver {
 public:
     // The integer type of the extractor's progress call.
-    using Msg810Int = std::int32_t;
+    using Msg810Int = std::int64_t;
 
     // endProgram ends the process at once; it does not return in the real
     // program. The extractor module and the decompressor are the program's

@@ -38,4 +38,15 @@ std::string MakeTempFileName(platform::FileSystem& files, RandomGenerator& rando
     return candidate;
 }
 
+TempFile CreateTempFile(platform::FileSystem& files, RandomGenerator& random, std::string directory) {
+    if (!directory.empty() && directory.back() != '\\') directory += '\\';
+    for (int attempt = 0; attempt < kMaxTempNameTries; ++attempt) {
+        TempFile temp{directory + TempFileDigits(random.next()) + ".tmp", nullptr};
+        temp.file = files.createNew(temp.path);
+        if (temp.file) return temp;
+        if (!files.attributes(temp.path)) break; // not taken, yet not creatable
+    }
+    return {};
+}
+
 } // namespace client

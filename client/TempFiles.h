@@ -5,6 +5,7 @@
 #include "shared/platform/Platform.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace client {
@@ -35,5 +36,17 @@ std::string TempFileDigits(float r);
 // that all exist, the last candidate.
 std::string MakeTempFileName(platform::FileSystem& files, RandomGenerator& random,
                              std::string directory);
+
+struct TempFile {
+    std::string path;
+    std::unique_ptr<platform::OutputFile> file; // null when none could be created
+};
+
+// Creates a new, empty temporary file of the same name form in `directory`.
+// The file is created, never opened: a name that exists (a file, a link
+// planted there) is passed over for the next one, so nothing that lies at a
+// guessed name is ever followed or truncated. No file after 32,767 names,
+// or as soon as creating fails for another reason (a read-only directory).
+TempFile CreateTempFile(platform::FileSystem& files, RandomGenerator& random, std::string directory);
 
 } // namespace client

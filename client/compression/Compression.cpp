@@ -65,16 +65,43 @@ Stage& Decompressor::stage(StageKind kind) {
     return zlib_;
 }
 
-bool Decompressor::DecodeChunk(const std::vector<StageKind>& stages, Bytes& buffer, std::int32_t& consumed) {
-    bool first = true;
-    for (StageKind kind : stages) {
-        std::int32_t stageConsumed = 0;
-        if (!stage(kind).Decompress(buffer, stageConsumed)) return false;
-        if (first) consumed = stageConsumed;
-        first = false;
+bool Decompressor::DecodeChunkTo(const std::vector<StageKind>& stages, Bytes& buffer, std::int32_t& consumed,
+                                 ByteSink& out) {
+    if (stages.empty()) return false;
+    // Built from the last stage back: each later stage takes the output of
+    // the one before it as its input.
+    std::vector<std::unique_ptr<StageInput>> inputs;
+    ByteSink* next = &out;
+    for (std::size_t i = stages.size(); i-- > 1;) {
+        inputs.push_back(stage(stages[i]).OpenInput(*next));
+        next = inputs.back().get();
     }
+    if (!stage(stages.front()).DecodeTo(buffer, consumed, *next)) return false;
+    for (auto input = inputs.rbegin(); input != inputs.rend(); ++input)
+        if (!(*input)->finish()) return false;
     return true;
 }
+
+bool Decompressor::DecodeChunk(const std::vector<StageKind>& stages, Bytes& buffer, std::int32_t& consumed) {
+    Bytes decoded;
+    CollectingSink sink(decoded);
+    if (!DecodeChunkTo(stages, buffer, consumed, sink)) return false;
+    buffer = std::move(decoded);
+    return true;
+}
+
+namespace {
+
+class FileSink final : public ByteSink {
+public:
+    explicit FileSink(platform::OutputFile& file) : file_(file) {}
+    bool put(ByteView bytes) override { return file_.write(bytes); }
+
+private:
+    platform::OutputFile& file_;
+};
+
+} // namespace
 
 bool Decompressor::GFCompression_DecompressFile(const std::string& path, bool keepTemporary,
                                                 std::string& temporaryName) {
@@ -91,46 +118,52 @@ bool Decompressor::GFCompression_DecompressFile(const std::string& path, bool ke
     const auto stages = StagesOfMethod(MethodNameOfField(ByteView(field, fieldBytes)));
     if (!stages) return true;
 
-    const std::string tempPath = GFCompression_GetTempFileName(GFCompression_GetDirectory(path));
-    auto output = files.openWrite(tempPath);
+    // Created, never opened: a name already taken (a planted link) is
+    // passed over for the next.
+    client::TempFile temp = client::CreateTempFile(files, random_, GFCompression_GetDirectory(path));
     auto removeTemp = [&] {
-        if (!tempPath.empty() && tempPath.back() != '\\' && files.attributes(tempPath)) files.deleteFile(tempPath);
+        temp.file.reset();
+        if (!temp.path.empty() && temp.path.back() != '\\' && files.attributes(temp.path))
+            files.deleteFile(temp.path);
     };
     auto fail = [&] {
         input.reset();
-        if (output) output->close();
-        output.reset();
+        if (temp.file) temp.file->close();
         removeTemp();
         return false;
     };
-    if (!output) return fail();
+    if (!temp.file) return fail();
 
     const std::uint64_t fileLength = input->size();
     std::uint64_t position = kFirstChunkAt;
     Bytes buffer;
+    FileSink output(*temp.file);
     for (int chunks = 0; chunks < kMaxChunks && position < fileLength; ++chunks) {
         const std::uint64_t window = std::min<std::uint64_t>(kWindowSize, fileLength - position);
         buffer.resize(static_cast<std::size_t>(window));
         if (input->readAt(position, buffer) != window) return fail();
         std::int32_t consumed = 0;
-        if (!DecodeChunk(*stages, buffer, consumed)) return fail();
-        if (!buffer.empty() && !output->write(buffer)) return fail();
+        if (!DecodeChunkTo(*stages, buffer, consumed, output)) return fail();
         position += static_cast<std::uint64_t>(consumed);
     }
     input.reset();
-    const bool written = output->close();
-    output.reset();
+    // On the disk before it takes the original's place: the original is
+    // replaced whole or not at all.
+    const bool written = temp.file->flush() && temp.file->close();
+    temp.file.reset();
     if (!written) {
         removeTemp();
         return false;
     }
     if (keepTemporary) {
-        temporaryName = tempPath;
+        temporaryName = temp.path;
         return true;
     }
-    if (!files.copyFile(tempPath, path, false))
+    if (!files.replaceFile(temp.path, path)) {
         showError("internal error in GFCompression_DecompressFile(): FileCopy() failed !");
-    removeTemp();
+        removeTemp();
+        return false;
+    }
     return true;
 }
 

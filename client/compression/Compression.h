@@ -42,7 +42,12 @@ public:
     bool GFCompression_CodecLibraryPresent();
     std::string GFCompression_GetTempFileName(const std::string& directory);
 
-    // Runs the stages of one chunk on buffer; consumed is the first stage's.
+    // Runs the stages of one chunk on buffer, each stage handing its output
+    // on to the next in pieces and the last to `out`; consumed is the first
+    // stage's.
+    bool DecodeChunkTo(const std::vector<StageKind>& stages, Bytes& buffer, std::int32_t& consumed,
+                       ByteSink& out);
+    // The same with the whole output left in buffer.
     bool DecodeChunk(const std::vector<StageKind>& stages, Bytes& buffer, std::int32_t& consumed);
 
 private:

@@ -1,5 +1,6 @@
 #include "client/compression/CompressionHeader.h"
 
+#include <cstdint>
 #include <cstring>
 
 namespace compression {
@@ -43,6 +44,39 @@ bool TakeChunkPayload(Bytes& data, GFCompressionHeader& header, std::int32_t& co
     GFCompressionHeader_Init(header);
     if (!GFCompressionHeader_Read(data, header, sink)) return false;
     return GFCompressionHeader_Remove(data, header, consumed);
+}
+
+namespace {
+
+class GatheredInput final : public StageInput {
+public:
+    GatheredInput(Stage& stage, ByteSink& out) : stage_(stage), out_(out) {}
+    bool put(ByteView bytes) override {
+        if (bytes_.size() + bytes.size() > static_cast<std::size_t>(INT32_MAX)) return false;
+        bytes_.insert(bytes_.end(), bytes.begin(), bytes.end());
+        return true;
+    }
+    bool finish() override {
+        std::int32_t consumed = 0;
+        return stage_.DecodeTo(bytes_, consumed, out_);
+    }
+
+private:
+    Stage& stage_;
+    ByteSink& out_;
+    Bytes bytes_;
+};
+
+} // namespace
+
+std::unique_ptr<StageInput> Stage::OpenInput(ByteSink& out) { return std::make_unique<GatheredInput>(*this, out); }
+
+bool Stage::Decompress(Bytes& data, std::int32_t& consumed) {
+    Bytes decoded;
+    CollectingSink sink(decoded);
+    if (!DecodeTo(data, consumed, sink)) return false;
+    data = std::move(decoded);
+    return true;
 }
 
 } // namespace compression

@@ -2,10 +2,11 @@
 // every decoder (lz77, huffman, rle, zlib) implements.
 #pragma once
 
-#include "client/compression/Bytes.h"
+#include "client/compression/ByteSink.h"
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace compression {
@@ -41,12 +42,22 @@ bool GFCompressionHeader_Remove(Bytes& data, const GFCompressionHeader& header, 
 bool TakeChunkPayload(Bytes& data, GFCompressionHeader& header, std::int32_t& consumed,
                       const HeaderMessageSink& sink);
 
-// The stage interface: on entry data begins with a chunk header; on success
-// it holds exactly the decoded bytes and consumed is 32 + CompressedSize.
+// The stage interface. Every stage hands its output on in pieces as it
+// decodes (ByteSink.h), so memory stays bounded by the input, whatever the
+// output size; each stage's output is at most 2^31 - 1 bytes, the largest
+// size the format's 32-bit fields can state.
 class Stage {
 public:
     virtual ~Stage() = default;
-    virtual bool Decompress(Bytes& data, std::int32_t& consumed) = 0;
+    // Decodes the chunk at the start of data (the stage may take its bytes)
+    // into `out`; consumed is 32 + CompressedSize.
+    virtual bool DecodeTo(Bytes& data, std::int32_t& consumed, ByteSink& out) = 0;
+    // The stage as a later stage of a chain, its input arriving in pieces.
+    // By default the input is gathered and decoded at the end: the stages
+    // that follow huffman get at most eight times a read window.
+    virtual std::unique_ptr<StageInput> OpenInput(ByteSink& out);
+    // On success data holds exactly the decoded bytes.
+    bool Decompress(Bytes& data, std::int32_t& consumed);
 };
 
 } // namespace compression

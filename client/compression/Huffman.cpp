@@ -293,7 +293,7 @@ bool GFCompression_Huffman_DecodeBuiltIn(const HuffmanCodeTable& table, const So
     return decoder.decode(payload, FirstBitOfStartBit(startBit), static_cast<std::size_t>(decodedLength), output);
 }
 
-bool HuffmanStage::Decompress(Bytes& data, std::int32_t& consumed) {
+bool HuffmanStage::DecodeTo(Bytes& data, std::int32_t& consumed, ByteSink& sink) {
     GFCompressionHeader header;
     if (!TakeChunkPayload(data, header, consumed, sink_)) return false;
     const ByteView payload(data);
@@ -324,8 +324,7 @@ bool HuffmanStage::Decompress(Bytes& data, std::int32_t& consumed) {
         ok = GFCompression_Huffman_DecodeBuiltIn(*table, sorted, payload, startBit, decodedLength, out.data());
     }
     if (!ok) return false;
-    data = std::move(out);
-    return true;
+    return out.empty() || sink.put(out);
 }
 
 } // namespace compression

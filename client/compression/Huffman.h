@@ -98,8 +98,9 @@ public:
     HuffmanStage(HeaderMessageSink sink = {}, CodecLibraryPresence present = {},
                  platform::CodecLibrary* library = nullptr)
         : sink_(std::move(sink)), present_(std::move(present)), library_(library) {}
-    // GFCompression_Huffman_Decompress.
-    bool Decompress(Bytes& data, std::int32_t& consumed) override;
+    // GFCompression_Huffman_Decompress. The output, at most eight times
+    // the payload, is handed on as one piece.
+    bool DecodeTo(Bytes& data, std::int32_t& consumed, ByteSink& out) override;
 
 private:
     HeaderMessageSink sink_;

@@ -46,34 +46,6 @@ const std::uint8_t* FindMarker(const std::uint8_t* at, const std::uint8_t* end, 
     return static_cast<const std::uint8_t*>(std::memchr(at, marker, static_cast<std::size_t>(end - at)));
 }
 
-// Output with 16 bytes of slack, so that short copies can move 16 bytes at
-// once; it grows as the block produces bytes, never ahead of them.
-class Output {
-public:
-    explicit Output(std::size_t initial) : bytes_(initial + kSlack) {}
-    // Room for n more bytes (plus slack); the caller has checked the total.
-    void reserve(std::size_t n) {
-        if (size_ + n + kSlack > bytes_.size()) bytes_.resize(std::max(bytes_.size() * 2, size_ + n + kSlack));
-    }
-    // Copies n bytes from src, which may be read up to `readable` bytes.
-    void copy(const std::uint8_t* src, std::size_t n, std::size_t readable) {
-        std::uint8_t* o = bytes_.data() + size_;
-        if (n <= kSlack && readable >= kSlack) std::memcpy(o, src, kSlack);
-        else if (n) std::memcpy(o, src, n);
-        size_ += n;
-    }
-    void put(std::uint8_t b) { bytes_[size_++] = b; }
-    Bytes take() {
-        bytes_.resize(size_);
-        return std::move(bytes_);
-    }
-
-private:
-    static constexpr std::size_t kSlack = 16;
-    Bytes bytes_;
-    std::size_t size_ = 0;
-};
-
 } // namespace
 
 void LZ77Stage::GFCompression_LZ77_DictionaryReset() {
@@ -110,13 +82,13 @@ void LZ77Stage::GFCompression_LZ77_DictionaryAdd(ByteView bytes) {
     usedSlots_.push_back(static_cast<std::uint32_t>(at));
 }
 
-bool LZ77Stage::Decompress(Bytes& data, std::int32_t& consumed) {
+bool LZ77Stage::DecodeTo(Bytes& data, std::int32_t& consumed, ByteSink& out) {
     GFCompressionHeader header;
     if (!TakeChunkPayload(data, header, consumed, sink_)) return false;
-    return decodePayload(data);
+    return decodePayload(data, out);
 }
 
-bool LZ77Stage::decodePayload(Bytes& data) {
+bool LZ77Stage::decodePayload(Bytes& data, ByteSink& sink) {
     // Entries added by a caller between blocks point elsewhere: start clean.
     GFCompression_LZ77_DictionaryReset();
     block_ = std::move(data);
@@ -150,23 +122,22 @@ bool LZ77Stage::decodePayload(Bytes& data) {
     }
 
     // One pass; every code is checked before it is used, and the output
-    // grows only with what the block really produces (never beyond
-    // DecodedLength), so DecodedLength alone never sizes anything.
+    // never passes DecodedLength. It leaves in pieces as it is produced:
+    // 16,384 codes of a large entry make gigabytes from a small block.
     const std::uint8_t* main = payload.data() + 9;
     const std::uint8_t* mainEnd = main + mainLength;
     const std::uint8_t* payloadEnd = payload.data() + payload.size();
     const std::uint8_t* codes = indexStream_.data();
     const std::size_t codeCount = std::min<std::size_t>(indexStream_.size() / 2, kMaxCodes);
     const std::size_t limit = static_cast<std::size_t>(decodedLength);
-    Output out(std::min<std::size_t>(limit, 2 * static_cast<std::size_t>(mainLength) + 256));
+    PieceWriter out(sink);
     std::size_t total = 0, k = 0;
     for (const std::uint8_t* at = main; at < mainEnd;) {
         const std::uint8_t* m = FindMarker(at, mainEnd, payloadEnd, marker);
         const std::uint8_t* literalEnd = m ? m : mainEnd;
         const std::size_t literals = literalEnd - at;
         if (total + literals > limit) return false;
-        out.reserve(literals);
-        out.copy(at, literals, payloadEnd - at);
+        if (!out.append(at, literals, payloadEnd - at)) return false;
         total += literals;
         if (!m) break;
         if (k >= codeCount) return false; // more markers than codes, or past the 16,384th
@@ -174,21 +145,17 @@ bool LZ77Stage::decodePayload(Bytes& data) {
         ++k;
         if (c < 0 || static_cast<std::size_t>(c) > entries_.size()) return false;
         if (c == 0) {
-            if (total + 1 > limit) return false;
-            out.reserve(1);
-            out.put(marker);
+            if (total + 1 > limit || !out.put(marker)) return false;
             ++total;
         } else {
             const ByteView entry = entries_[c - 1];
             if (total + entry.size() > limit) return false;
-            out.reserve(entry.size());
-            out.copy(entry.data(), entry.size(), payloadEnd - entry.data());
+            if (!out.append(entry.data(), entry.size(), payloadEnd - entry.data())) return false;
             total += entry.size();
         }
         at = m + 1;
     }
-    data = out.take();
-    return true;
+    return out.flush();
 }
 
 } // namespace compression

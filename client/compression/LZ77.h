@@ -15,7 +15,7 @@ public:
     explicit LZ77Stage(HeaderMessageSink sink = {}) : sink_(std::move(sink)) {}
 
     // GFCompression_LZ77_Decompress.
-    bool Decompress(Bytes& data, std::int32_t& consumed) override;
+    bool DecodeTo(Bytes& data, std::int32_t& consumed, ByteSink& out) override;
 
     void GFCompression_LZ77_DictionaryReset();
     // Skips empty entries, duplicates and entries beyond the 32,766th.
@@ -25,7 +25,7 @@ public:
     ByteView dictionaryEntry(std::size_t number) const { return entries_.at(number - 1); }
 
 private:
-    bool decodePayload(Bytes& data);
+    bool decodePayload(Bytes& data, ByteSink& sink);
     bool isKnown(ByteView bytes, std::uint64_t hash) const;
 
     HeaderMessageSink sink_;

@@ -3,11 +3,10 @@
 #include <zlib.h>
 
 #include <algorithm>
-#include <memory>
 
 namespace compression {
 
-bool ZLibStage::Decompress(Bytes& data, std::int32_t& consumed) {
+bool ZLibStage::DecodeTo(Bytes& data, std::int32_t& consumed, ByteSink& sink) {
     GFCompressionHeader header;
     if (!TakeChunkPayload(data, header, consumed, sink_)) {
         data.clear();
@@ -17,16 +16,32 @@ bool ZLibStage::Decompress(Bytes& data, std::int32_t& consumed) {
     if (header.UncompressedSize < 0) return false;
     const std::int64_t capacity =
         std::min<std::int64_t>(header.UncompressedSize, InflateBound(std::int64_t(data.size())));
-    // Left uninitialised: pages zlib never writes are never touched.
-    std::unique_ptr<Bytef[]> out(new Bytef[static_cast<std::size_t>(capacity) + 1]);
-    uLongf length = static_cast<uLongf>(capacity);
-    const int result = uncompress(out.get(), &length, data.data(), static_cast<uLong>(data.size()));
-    // Only a complete stream that fits counts: a truncated or corrupt stream,
-    // or one larger than UncompressedSize, would hand on partial bytes.
-    if (result != Z_OK) return false;
-    if (!data.empty() && length == 0) return false;
-    data.assign(out.get(), out.get() + length);
-    return true;
+
+    // Inflated a piece at a time. Only a complete stream that fits counts,
+    // as with a single uncompress call into a buffer of `capacity` bytes: a
+    // truncated or corrupt stream, or one larger than UncompressedSize,
+    // fails (its pieces already handed on are discarded by the caller).
+    z_stream stream{};
+    if (inflateInit(&stream) != Z_OK) return false;
+    Bytes piece(kPieceSize);
+    stream.next_in = data.data();
+    stream.avail_in = static_cast<uInt>(data.size());
+    std::int64_t total = 0;
+    int result = Z_OK;
+    bool ok = true;
+    while (ok && result != Z_STREAM_END) {
+        stream.next_out = piece.data();
+        stream.avail_out = static_cast<uInt>(piece.size());
+        result = inflate(&stream, Z_NO_FLUSH);
+        const std::size_t produced = piece.size() - stream.avail_out;
+        total += static_cast<std::int64_t>(produced);
+        if (result != Z_OK && result != Z_STREAM_END) ok = false;
+        else if (total > capacity) ok = false;
+        else if (produced == 0 && result == Z_OK) ok = false; // no progress: the stream is cut short
+        else if (produced && !sink.put(ByteView(piece.data(), produced))) ok = false;
+    }
+    inflateEnd(&stream);
+    return ok && total > 0;
 }
 
 } // namespace compression

@@ -14,7 +14,7 @@ class ZLibStage final : public Stage {
 public:
     explicit ZLibStage(HeaderMessageSink sink = {}) : sink_(std::move(sink)) {}
     // GFCompression_ZLib_Decompress.
-    bool Decompress(Bytes& data, std::int32_t& consumed) override;
+    bool DecodeTo(Bytes& data, std::int32_t& consumed, ByteSink& out) override;
 
 private:
     HeaderMessageSink sink_;

@@ -89,37 +89,44 @@ std::string ConfigRecords_Embedded() {
     return out;
 }
 
+bool ConfigRecordScanner::feed(std::span<const std::uint8_t> block) {
+    if (!second_.empty()) return true;
+    window_.insert(window_.end(), block.begin(), block.end());
+    const std::string prefix = recordPrefix();
+    for (;;) {
+        const auto at = std::search(window_.begin(), window_.end(), prefix.begin(), prefix.end());
+        if (at == window_.end()) {
+            // Keep only what a record found later could still start in.
+            if (window_.size() >= prefix.size())
+                window_.erase(window_.begin(), window_.end() - static_cast<std::ptrdiff_t>(prefix.size() - 1));
+            return false;
+        }
+        window_.erase(window_.begin(), at);
+        if (window_.size() < kConfigRecordLength) return false; // the rest comes with the next block
+        std::string& text = first_.empty() ? first_ : second_;
+        text.assign(window_.begin(), window_.begin() + static_cast<std::ptrdiff_t>(kConfigRecordLength));
+        window_.erase(window_.begin(), window_.begin() + static_cast<std::ptrdiff_t>(kConfigRecordLength));
+        if (!second_.empty()) {
+            window_.clear();
+            return true;
+        }
+    }
+}
+
 ConfigValues Setup_ReadConfigRecords(platform::FileSystem& files, const std::string& setupExePath,
                                      const std::string& setupKey) {
     // The records lie in the program image, far before any appended pack;
-    // read in blocks that overlap by a record so none is cut in two, and stop
-    // as soon as both are found.
+    // read in blocks and stop as soon as both are found.
     constexpr std::size_t kBlock = 1 << 20;
     if (auto file = files.openRead(setupExePath)) {
-        std::vector<std::uint8_t> window;
         std::vector<std::uint8_t> block(kBlock);
-        std::uint64_t offset = 0;
-        for (;;) {
+        ConfigRecordScanner scanner;
+        for (std::uint64_t offset = 0;;) {
             const std::size_t n = file->readAt(offset, block);
             if (n == 0) break;
             offset += n;
-            window.insert(window.end(), block.begin(), block.begin() + static_cast<std::ptrdiff_t>(n));
-            if (const auto at = ConfigRecords_Find(window)) {
-                auto text = [&](std::size_t o) {
-                    return std::string(window.begin() + static_cast<std::ptrdiff_t>(o),
-                                       window.begin() + static_cast<std::ptrdiff_t>(o + kConfigRecordLength));
-                };
-                return Setup_DecodeConfigRecords(text(at->appName), text(at->requiredSize), setupKey);
-            }
-            // Keep only what a record found later could still start in,
-            // unless the first record has already been seen.
-            const std::string prefix = recordPrefix();
-            const auto firstAt = std::search(window.begin(), window.end(), prefix.begin(), prefix.end());
-            if (firstAt != window.end()) {
-                window.erase(window.begin(), firstAt);
-            } else if (window.size() > kConfigRecordLength) {
-                window.erase(window.begin(), window.end() - static_cast<std::ptrdiff_t>(kConfigRecordLength));
-            }
+            if (scanner.feed(std::span(block.data(), n)))
+                return Setup_DecodeConfigRecords(scanner.first(), scanner.second(), setupKey);
         }
     }
     const std::string embedded = ConfigRecords_Embedded();

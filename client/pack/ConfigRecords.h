@@ -16,6 +16,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace pack {
 
@@ -53,6 +54,22 @@ inline constexpr const char* kRequiredSizeRecordText1 = "CONFIG-SIZE";
 struct ConfigValues {
     std::string AppName;
     std::int32_t RequiredSize = 0; // bytes; 0 when the record holds no number
+};
+
+// Finds the two records in a file read block by block. It holds at most one
+// block and a record's length besides the first record's text, however far
+// apart the records lie (or however long a file without the second is).
+class ConfigRecordScanner {
+public:
+    // Takes the file's next bytes; true once both records are found.
+    bool feed(std::span<const std::uint8_t> block);
+    const std::string& first() const { return first_; }
+    const std::string& second() const { return second_; }
+    std::size_t heldBytes() const { return window_.size() + first_.size() + second_.size(); }
+
+private:
+    std::vector<std::uint8_t> window_;
+    std::string first_, second_;
 };
 
 // The setup key, for the wizard to keep.

@@ -63,11 +63,15 @@ AfterRun SPACKCfrm::SPackC_ExtractPack(const std::string& packPath, const std::s
     if (!targetDir.empty()) TargetDir_ = targetDir;
     OverwriteExisting_ = overwrite;
     Owner_ = owner;
+    extractionFailed_ = false;
     return SPackC_ProcessPack(packPath, 1, itemFilter, itemOutputPath);
 }
 
 AfterRun SPACKCfrm::SPackC_ProcessPack(const std::string& packPath, std::int32_t startPosition,
                                        const std::string& itemFilter, const std::string& itemOutputPath) {
+    activePacks_.clear();
+    nestedRuns_ = 0;
+    runaway_ = false;
     return processPack(packPath, startPosition, itemFilter, itemOutputPath, 0);
 }
 
@@ -86,8 +90,17 @@ AfterRun SPACKCfrm::processPack(const std::string& packPath, std::int32_t startP
     const std::int32_t searchStart = Pack_SearchStart(machine_.files, packPath, startPosition);
     std::int64_t position = SPackC_FindPackStart(machine_.files, packPath, searchStart, plainMarker);
     if (position == 0) return outcome();
+    // A pack already being processed is not entered again, however it is
+    // named (any start position before its marker finds the same pack).
+    const auto self = std::make_pair(upper(packPath), position);
+    if (!activePacks_.insert(self).second) return outcome();
+    struct Leave {
+        std::set<std::pair<std::string, std::int64_t>>& active;
+        const std::pair<std::string, std::int64_t>& self;
+        ~Leave() { active.erase(self); }
+    } leave{activePacks_, self};
 
-    while (!endRequested_) {
+    while (!endRequested_ && !runaway_ && !extractionFailed_) {
         if (position > kMaxPosition) break; // past any pack we can read
         const RecordRead read =
             SPackC_ReadRecord(machine_.files, packPath, static_cast<std::int32_t>(position), storedTag);
@@ -104,7 +117,8 @@ AfterRun SPACKCfrm::processPack(const std::string& packPath, std::int32_t startP
             step = writeFile(run, recordEnd, position, itemFilter, itemOutputPath);
             break;
         case PackCommand::RunProgram: {
-            startProgram(SPackC_ExpandPath(CurrentRecord_.Text2));
+            const std::string command = SPackC_ExpandPath(CurrentRecord_.Text2);
+            if (!command.empty()) startProgram(QuoteProgramOfCommandLine(machine_.files, command));
             break;
         }
         case PackCommand::EndProgram:
@@ -112,7 +126,7 @@ AfterRun SPACKCfrm::processPack(const std::string& packPath, std::int32_t startP
             break;
         case PackCommand::RunProgramWithArguments: {
             const std::string command = SPackC_ExpandPath(CurrentRecord_.Text2);
-            if (!command.empty()) startProgram(command + " " + CommandLineTail_);
+            if (!command.empty()) startProgram(QuoteProgramOfCommandLine(machine_.files, command) + " " + CommandLineTail_);
             break;
         }
         case PackCommand::RemoveFile:
@@ -131,6 +145,10 @@ AfterRun SPACKCfrm::processPack(const std::string& packPath, std::int32_t startP
                 break;
             }
             if (depth + 1 >= kMaxNesting) break;
+            if (++nestedRuns_ > kMaxNestedRuns) {
+                runaway_ = true;
+                break;
+            }
             const auto number = Record_LeadingNumber(CurrentRecord_.Text3);
             const auto start = number ? Record_RoundToInt32(*number) : std::optional<std::int32_t>(0);
             // The nested run has its own position, directory question and
@@ -176,8 +194,16 @@ SPACKCfrm::Step SPACKCfrm::writeFile(Run& run, std::int64_t recordEnd, std::int6
     }
 
     platform::FileSystem& files = machine_.files;
-    if (Pack_NormalFileExists(files, path) && OverwriteExisting_ && !path.empty() && !endsWithBackslash(path))
-        files.deleteFile(path);
+    if (Pack_NormalFileExists(files, path) && OverwriteExisting_ && !path.empty() && !endsWithBackslash(path)) {
+        // A read-only file is replaced too. One that stays (in use) would
+        // be kept in place of the pack's file, and a later run command
+        // would start it: the extraction fails instead.
+        if (const auto found = files.attributes(path); found && found->readOnly) files.setReadOnly(path, false);
+        if (!files.deleteFile(path)) {
+            extractionFailed_ = true;
+            return Step::EndRun;
+        }
+    }
     const std::string directory = SPackC_DirectoryOfPath(path);
     if (!directoryExists(directory)) SPackC_CreateDirectoryChain(directory);
 
@@ -186,6 +212,13 @@ SPACKCfrm::Step SPACKCfrm::writeFile(Run& run, std::int64_t recordEnd, std::int6
 
     const auto pack = files.openRead(run.packPath);
     auto out = path.empty() ? nullptr : files.openWrite(path);
+    // A file that cannot be created or written (a full disk, a protected
+    // folder) would leave the installation without it, or cut off: the
+    // extraction fails instead of going on as if it had been written.
+    if (!path.empty() && !out) {
+        extractionFailed_ = true;
+        return Step::EndRun;
+    }
     bool writing = out != nullptr;
     auto* receiver = dynamic_cast<Msg810Receiver*>(Owner_);
     std::vector<std::uint8_t> block;
@@ -196,12 +229,16 @@ SPACKCfrm::Step SPACKCfrm::writeFile(Run& run, std::int64_t recordEnd, std::int6
         block.resize(static_cast<std::size_t>(n));
         std::size_t got = pack ? pack->readAt(static_cast<std::uint64_t>(p - 1), block) : 0;
         if (writing && got > 0 && !out->write(std::span(block.data(), got))) writing = false;
-        if (receiver)
-            receiver->SPackC_ReceiveMsg810Info(path, static_cast<std::int32_t>(size), static_cast<std::int32_t>(p),
-                                               static_cast<std::int32_t>(n));
-        if (endRequested_) break;
+        if (receiver) receiver->SPackC_ReceiveMsg810Info(path, size, p, n);
+        if (endRequested_ || !writing) break;
     }
-    if (out) out->close();
+    if (out && !out->close()) writing = false;
+    if (out && !writing) {
+        out.reset();
+        files.deleteFile(path); // the cut-off file is ours: it goes
+        extractionFailed_ = true;
+        return Step::EndRun;
+    }
     return Step::Next;
 }
 

@@ -21,7 +21,9 @@
 
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
+#include <utility>
 
 namespace pack {
 
@@ -36,8 +38,10 @@ public:
 class Msg810Receiver {
 public:
     virtual ~Msg810Receiver() = default;
-    virtual void SPackC_ReceiveMsg810Info(const std::string& targetPath, std::int32_t itemSize,
-                                          std::int32_t chunkPosition, std::int32_t chunkLength) = 0;
+    // Positions and sizes are 64-bit: a pack behind a large program may
+    // place data beyond 2 GB.
+    virtual void SPackC_ReceiveMsg810Info(const std::string& targetPath, std::int64_t itemSize,
+                                          std::int64_t chunkPosition, std::int64_t chunkLength) = 0;
 };
 
 enum class AfterRun { Continue, EndProgram };
@@ -68,9 +72,12 @@ public:
     static constexpr platform::ControlId c1 = 3;
 
     static constexpr std::int32_t kCopyBlock = 128000;
-    // ExtractNestedPack deeper than this is passed over (a pack naming
-    // itself would otherwise nest without end).
+    // ExtractNestedPack deeper than this is passed over.
     static constexpr int kMaxNesting = 16;
+    // Nested runs one extraction may make in all: packs that nest each
+    // other several times over would otherwise multiply without end. When
+    // they are used up the whole extraction ends.
+    static constexpr int kMaxNestedRuns = 256;
     static constexpr int kMaxMkdirDepth = 100;
     static constexpr const char* kStandAloneTitle = "SPC_";
 
@@ -110,6 +117,9 @@ public:
     static std::string FileNameOfPath(const std::string& path);
 
     bool programEndRequested() const { return endRequested_; }
+    // The last extraction could not put a file of the pack in place (an
+    // existing target that could not be replaced) and ended there.
+    bool ExtractionFailed() const { return extractionFailed_; }
 
     // State, for the caller and for tests to look at.
     const std::string& PackKey() const { return PackKey_; }
@@ -161,7 +171,23 @@ private:
     ParsedRecord CurrentRecord_;
     std::int16_t MkdirDepth_ = 0;
     bool endRequested_ = false;
+    bool extractionFailed_ = false;
+    // Packs being processed, by upper-case path and marker position: one
+    // that is entered again would loop.
+    std::set<std::pair<std::string, std::int64_t>> activePacks_;
+    int nestedRuns_ = 0;
+    bool runaway_ = false;
 };
+
+// The command line with its program in quotes, so that the system starts
+// that program and never a shorter name cut at a space ("C:\Program" for
+// "C:\Program Files\App\app.exe"). A line that begins with a quote is
+// taken as it is. Otherwise the program is the longest leading part, ending
+// at a space or at the end, that names an existing file; the rest are its
+// arguments. With no such part, a bare first word (no folder in it) is
+// quoted for the system's search, and a path is quoted whole: then nothing
+// starts rather than a shorter name.
+std::string QuoteProgramOfCommandLine(platform::FileSystem& files, const std::string& commandLine);
 
 // The wrapper module: loads the extractor on first use.
 class GFSPackmod {
@@ -174,6 +200,8 @@ public:
     AfterRun GFSPack_ExtractPack(const std::string& packPath, const std::string& targetDir, bool overwrite,
                                  PackOwner* owner);
     std::string GFSPack_ExpandPath(const std::string& text);
+    // Whether the last GFSPack_ExtractPack failed (see SPACKCfrm).
+    bool GFSPack_ExtractionFailed() const { return form_ && form_->ExtractionFailed(); }
     SPACKCfrm& form();
 
 private:

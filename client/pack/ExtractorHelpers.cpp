@@ -22,6 +22,31 @@ bool startsWith(const std::string& s, const std::string& prefix) {
 
 } // namespace
 
+// ---------------------------------------------------------------- run commands
+
+std::string QuoteProgramOfCommandLine(platform::FileSystem& files, const std::string& commandLine) {
+    if (commandLine.empty() || commandLine.front() == '"') return commandLine;
+    auto namesFile = [&](const std::string& name) {
+        const auto found = files.attributes(name);
+        return found && !found->directory;
+    };
+    std::size_t program = std::string::npos;
+    for (std::size_t end = commandLine.size(); end > 0; --end) {
+        if (end < commandLine.size() && commandLine[end] != ' ') continue;
+        if (commandLine[end - 1] == ' ') continue;
+        if (namesFile(commandLine.substr(0, end))) {
+            program = end;
+            break;
+        }
+    }
+    if (program == std::string::npos) {
+        const std::size_t firstSpace = std::min(commandLine.find(' '), commandLine.size());
+        const bool bareName = commandLine.find_first_of("\\/:") >= firstSpace;
+        program = bareName ? firstSpace : commandLine.size();
+    }
+    return '"' + commandLine.substr(0, program) + '"' + commandLine.substr(program);
+}
+
 // ---------------------------------------------------------------- folders
 
 void SPACKCfrm::SPackC_InitSystemFolders() {

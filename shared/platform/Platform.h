@@ -33,7 +33,10 @@ class OutputFile {
 public:
     virtual ~OutputFile() = default;
     virtual bool write(std::span<const std::uint8_t> bytes) = 0;
-    // Flushes and closes; false when any write or the close failed.
+    // Pushes the bytes written so far to the disk, so that a rename that
+    // makes this file the real one can never expose a file cut short.
+    virtual bool flush() = 0;
+    // Closes; false when any write or the close failed.
     virtual bool close() = 0;
 };
 
@@ -52,11 +55,21 @@ public:
     virtual std::unique_ptr<InputFile> openRead(const std::string& path) = 0;
     // Creates or truncates.
     virtual std::unique_ptr<OutputFile> openWrite(const std::string& path) = 0;
+    // Creates a file that did not exist: fails when anything (a file, a
+    // folder, a link, even one leading nowhere) already has the name, so a
+    // planted name is never followed or truncated.
+    virtual std::unique_ptr<OutputFile> createNew(const std::string& path) = 0;
     virtual bool deleteFile(const std::string& path) = 0;
     // CopyFileA semantics: failIfExists false replaces an existing target.
     virtual bool copyFile(const std::string& from, const std::string& to, bool failIfExists) = 0;
     // Renames; replaces an existing target.
     virtual bool moveFile(const std::string& from, const std::string& to) = 0;
+    // Puts `from` in the place of the file `to` in one step, on the same
+    // volume: `to` is at any time either the old file whole or the new one.
+    // Fails, leaving both as they were, when `to` is read-only or in use.
+    virtual bool replaceFile(const std::string& from, const std::string& to) = 0;
+    // Sets or clears the read-only attribute of a file.
+    virtual bool setReadOnly(const std::string& path, bool readOnly) = 0;
     // One level, default security (CreateDirectoryA).
     virtual bool createDirectory(const std::string& path) = 0;
     virtual bool removeDirectory(const std::string& path) = 0;

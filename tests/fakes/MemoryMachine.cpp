@@ -61,15 +61,23 @@ private:
 
 class MemoryOutputFile final : public platform::OutputFile {
 public:
-    explicit MemoryOutputFile(std::shared_ptr<std::vector<std::uint8_t>> b) : bytes_(std::move(b)) {}
+    MemoryOutputFile(std::shared_ptr<std::vector<std::uint8_t>> b, std::shared_ptr<std::optional<std::uint64_t>> space)
+        : bytes_(std::move(b)), space_(std::move(space)) {}
     bool write(std::span<const std::uint8_t> bytes) override {
-        bytes_->insert(bytes_->end(), bytes.begin(), bytes.end());
-        return true;
+        std::size_t n = bytes.size();
+        if (*space_) n = static_cast<std::size_t>(std::min<std::uint64_t>(n, **space_));
+        bytes_->insert(bytes_->end(), bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(n));
+        if (*space_) **space_ -= n;
+        if (n != bytes.size()) failed_ = true;
+        return !failed_;
     }
-    bool close() override { return true; }
+    bool flush() override { return !failed_; }
+    bool close() override { return !failed_; }
 
 private:
     std::shared_ptr<std::vector<std::uint8_t>> bytes_;
+    std::shared_ptr<std::optional<std::uint64_t>> space_;
+    bool failed_ = false;
 };
 
 } // namespace
@@ -152,6 +160,7 @@ std::vector<std::string> MemoryFileSystem::allPaths() const {
 }
 
 void MemoryFileSystem::protect(const std::string& path) { protected_.insert(key(path)); }
+void MemoryFileSystem::setFreeSpace(std::optional<std::uint64_t> bytes) { *freeSpace_ = bytes; }
 void MemoryFileSystem::lockFile(const std::string& path) { locked_.insert(key(path)); }
 void MemoryFileSystem::unlockFile(const std::string& path) { locked_.erase(key(path)); }
 
@@ -174,12 +183,17 @@ std::unique_ptr<platform::OutputFile> MemoryFileSystem::openWrite(const std::str
     if (it != nodes_.end()) {
         if (it->second.directory || it->second.attributes.readOnly) return nullptr;
         it->second.bytes = std::make_shared<std::vector<std::uint8_t>>();
-        return std::make_unique<MemoryOutputFile>(it->second.bytes);
+        return std::make_unique<MemoryOutputFile>(it->second.bytes, freeSpace_);
     }
     Node n;
     n.bytes = std::make_shared<std::vector<std::uint8_t>>();
     nodes_[k] = n;
-    return std::make_unique<MemoryOutputFile>(n.bytes);
+    return std::make_unique<MemoryOutputFile>(n.bytes, freeSpace_);
+}
+
+std::unique_ptr<platform::OutputFile> MemoryFileSystem::createNew(const std::string& path) {
+    if (nodes_.count(key(path))) return nullptr;
+    return openWrite(path);
 }
 
 bool MemoryFileSystem::deleteFile(const std::string& path) {
@@ -215,6 +229,21 @@ bool MemoryFileSystem::moveFile(const std::string& from, const std::string& to) 
     Node n = src->second;
     nodes_.erase(src);
     nodes_[kt] = n;
+    return true;
+}
+
+bool MemoryFileSystem::replaceFile(const std::string& from, const std::string& to) {
+    const auto kt = key(to);
+    const auto dst = nodes_.find(kt);
+    if (dst != nodes_.end() && dst->second.attributes.readOnly) return false;
+    return moveFile(from, to);
+}
+
+bool MemoryFileSystem::setReadOnly(const std::string& path, bool readOnly) {
+    const auto k = key(path);
+    const auto it = nodes_.find(k);
+    if (it == nodes_.end() || it->second.directory || isProtected(k)) return false;
+    it->second.attributes.readOnly = readOnly;
     return true;
 }
 

@@ -31,6 +31,9 @@ public:
     // Writes, creations and deletions at or below this path fail (a
     // write-protected medium).
     void protect(const std::string& path);
+    // The disk fills up after this many more written bytes: a write that
+    // passes it stores what fits and fails. Nothing: no limit.
+    void setFreeSpace(std::optional<std::uint64_t> bytes);
     // Files that cannot be deleted (in use).
     void lockFile(const std::string& path);
     void unlockFile(const std::string& path);
@@ -38,9 +41,12 @@ public:
     std::optional<platform::FileAttributes> attributes(const std::string& path) override;
     std::unique_ptr<platform::InputFile> openRead(const std::string& path) override;
     std::unique_ptr<platform::OutputFile> openWrite(const std::string& path) override;
+    std::unique_ptr<platform::OutputFile> createNew(const std::string& path) override;
     bool deleteFile(const std::string& path) override;
     bool copyFile(const std::string& from, const std::string& to, bool failIfExists) override;
     bool moveFile(const std::string& from, const std::string& to) override;
+    bool replaceFile(const std::string& from, const std::string& to) override;
+    bool setReadOnly(const std::string& path, bool readOnly) override;
     bool createDirectory(const std::string& path) override;
     bool removeDirectory(const std::string& path) override;
     // Names in the fake's own (upper-case) spelling. A folder set with
@@ -64,6 +70,7 @@ private:
     std::set<std::string> protected_;
     std::set<std::string> locked_;
     std::set<std::string> unlistable_;
+    std::shared_ptr<std::optional<std::uint64_t>> freeSpace_ = std::make_shared<std::optional<std::uint64_t>>();
 };
 
 class MemoryDrives final : public platform::Drives {

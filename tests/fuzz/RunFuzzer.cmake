@@ -10,7 +10,10 @@ if(EXISTS ${CORPUS})
         file(COPY ${seeds} DESTINATION ${work})
     endif()
 endif()
-execute_process(COMMAND ${FUZZER} -runs=${RUNS} -seed=1 -max_len=70000 -rss_limit_mb=2048 ${work}
+# An input that runs for more than -timeout seconds is a failure (a pack that
+# nests itself without end, a decoder that never stops), as is one that
+# needs more than -rss_limit_mb.
+execute_process(COMMAND ${FUZZER} -runs=${RUNS} -seed=1 -max_len=70000 -rss_limit_mb=2048 -timeout=25 ${work}
                 RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
     message(FATAL_ERROR "${name} failed (exit ${rc})")

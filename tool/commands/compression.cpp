@@ -25,11 +25,16 @@ public:
     std::optional<platform::FileAttributes> attributes(const std::string& p) override { return host_.attributes(toHost(p)); }
     std::unique_ptr<platform::InputFile> openRead(const std::string& p) override { return host_.openRead(toHost(p)); }
     std::unique_ptr<platform::OutputFile> openWrite(const std::string& p) override { return host_.openWrite(toHost(p)); }
+    std::unique_ptr<platform::OutputFile> createNew(const std::string& p) override { return host_.createNew(toHost(p)); }
     bool deleteFile(const std::string& p) override { return host_.deleteFile(toHost(p)); }
     bool copyFile(const std::string& f, const std::string& t, bool failIfExists) override {
         return host_.copyFile(toHost(f), toHost(t), failIfExists);
     }
     bool moveFile(const std::string& f, const std::string& t) override { return host_.moveFile(toHost(f), toHost(t)); }
+    bool replaceFile(const std::string& f, const std::string& t) override {
+        return host_.replaceFile(toHost(f), toHost(t));
+    }
+    bool setReadOnly(const std::string& p, bool readOnly) override { return host_.setReadOnly(toHost(p), readOnly); }
     bool createDirectory(const std::string& p) override { return host_.createDirectory(toHost(p)); }
     bool removeDirectory(const std::string& p) override { return host_.removeDirectory(toHost(p)); }
 

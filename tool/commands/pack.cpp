@@ -222,6 +222,27 @@ struct WalkedRecord {
     std::int64_t dataSize = -1; // WriteFile only; -1: none or invalid
 };
 
+// Whether a record begins at or after position but has no end: "<" and the
+// tag, or the first bytes of them, then the end of the file.
+bool recordCutShort(platform::FileSystem& files, const std::string& path, std::int64_t position,
+                    const std::string& storedTag) {
+    const auto file = files.openRead(path);
+    if (!file || position < 1 || static_cast<std::uint64_t>(position) > file->size()) return false;
+    const std::string start = "<'" + storedTag + "'";
+    std::vector<std::uint8_t> block(64 * 1024);
+    for (std::uint64_t at = static_cast<std::uint64_t>(position - 1); at < file->size(); at += block.size() - start.size()) {
+        const std::size_t got = file->readAt(at, block);
+        for (std::size_t i = 0; i < got; ++i) {
+            if (block[i] != '<') continue;
+            std::size_t k = 0;
+            while (k < start.size() && i + k < got && block[i + k] == static_cast<unsigned char>(start[k])) ++k;
+            if (k == start.size() || (i + k == got && at + got == file->size())) return true;
+        }
+        if (at + got >= file->size()) break;
+    }
+    return false;
+}
+
 // The records in the order the extractor takes them (no nested packs).
 std::vector<WalkedRecord> walkPack(platform::FileSystem& files, const std::string& path, std::int32_t& markerAt) {
     std::vector<WalkedRecord> records;
@@ -379,6 +400,39 @@ std::optional<fs::path> makeDirectoriesFor(const fs::path& outDir, const fs::pat
     return target;
 }
 
+// Where the next record would be looked for after the walked ones.
+std::int64_t lastPosition(const std::vector<WalkedRecord>& records, std::int32_t markerAt) {
+    if (records.empty()) return markerAt;
+    const WalkedRecord& last = records.back();
+    return static_cast<std::int64_t>(last.read.recordEnd) + 1 + std::max<std::int64_t>(last.dataSize, 0);
+}
+
+bool copyOut(platform::FileSystem& files, platform::InputFile& pack, std::uint64_t at, std::uint64_t size,
+             const std::string& target) {
+    std::string temporary;
+    std::unique_ptr<platform::OutputFile> out;
+    for (int attempt = 0; attempt < 100 && !out; ++attempt) {
+        temporary = target + "." + std::to_string(attempt) + ".partial";
+        out = files.createNew(temporary);
+    }
+    if (!out) return false;
+    std::vector<std::uint8_t> block(128000);
+    bool ok = true;
+    for (std::uint64_t done = 0; ok && done < size;) {
+        const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(block.size(), size - done));
+        ok = pack.readAt(at + done, std::span(block.data(), n)) == n && out->write(std::span(block.data(), n));
+        done += n;
+    }
+    ok = ok && out->flush();
+    ok = out->close() && ok;
+    out.reset();
+    if (!ok || !files.moveFile(temporary, target)) {
+        files.deleteFile(temporary);
+        return false;
+    }
+    return true;
+}
+
 int extractCommand(tool::Context& context, const std::vector<std::string>& args) {
     if (args.size() != 2) return tool::UsageError(context, "extract");
     const std::string& path = args[0];
@@ -417,20 +471,29 @@ int extractCommand(tool::Context& context, const std::vector<std::string>& args)
             ++failures;
             continue;
         }
-        Bytes data(static_cast<std::size_t>(r.dataSize));
-        const bool complete =
-            pack->readAt(static_cast<std::uint64_t>(r.read.recordEnd), data) == data.size();
-        auto out = files.openWrite(target->string());
-        const bool stored = complete && out && out->write(data) && out->close();
-        if (!stored) {
-            context.err << "setupmaker extract: " << quoted(r.parsed.Text2)
-                        << (complete ? ": cannot write " + target->string() : ": the pack ends inside its data")
+        // Sizes are checked against the bytes present before anything is
+        // written; the data are copied in blocks into a new file beside the
+        // target, which then takes the target's name: an existing file (or
+        // a hard link to one outside) is replaced, never written through,
+        // and a failure leaves it as it was.
+        const std::uint64_t dataAt = static_cast<std::uint64_t>(r.read.recordEnd);
+        if (dataAt + static_cast<std::uint64_t>(r.dataSize) > pack->size()) {
+            context.err << "setupmaker extract: " << quoted(r.parsed.Text2) << ": the pack ends inside its data\n";
+            ++failures;
+            continue;
+        }
+        if (!copyOut(files, *pack, dataAt, static_cast<std::uint64_t>(r.dataSize), target->string())) {
+            context.err << "setupmaker extract: " << quoted(r.parsed.Text2) << ": cannot write " << target->string()
                         << '\n';
             ++failures;
             continue;
         }
-        context.out << target->string() << " (" << data.size() << " bytes)\n";
+        context.out << target->string() << " (" << r.dataSize << " bytes)\n";
         ++written;
+    }
+    if (recordCutShort(files, path, lastPosition(records, markerAt), pack::stored::kPackTag)) {
+        context.err << "setupmaker extract: '" << path << "' is damaged: it ends inside a record\n";
+        ++failures;
     }
     context.out << written << " files written\n";
     return failures == 0 ? tool::kExitOk : tool::kExitFailure;

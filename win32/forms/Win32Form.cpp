@@ -1,5 +1,7 @@
 #include "win32/forms/Win32Form.h"
 
+#include "win32/SystemLibraries.h"
+
 #include <commctrl.h>
 
 #include <algorithm>
@@ -79,8 +81,17 @@ HFONT Win32Form::makeFont(const platform::FontSpec& font) {
 }
 
 bool Win32Form::create() {
-    INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_WIN95_CLASSES};
-    InitCommonControlsEx(&icc);
+    // The common controls (the tool tips) come from the system directory by
+    // full path: comctl32 is no Known DLL, so an import of it would be
+    // looked for beside the program first. Kept loaded for the program's life.
+    using InitCommonControlsExFn = BOOL(WINAPI*)(const INITCOMMONCONTROLSEX*);
+    static const HMODULE commonControls = win32::LoadSystemLibrary("comctl32.dll");
+    if (const auto init = commonControls ? reinterpret_cast<InitCommonControlsExFn>(reinterpret_cast<void*>(
+                                               GetProcAddress(commonControls, "InitCommonControlsEx")))
+                                         : nullptr) {
+        INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_WIN95_CLASSES};
+        init(&icc);
+    }
     if (!registerClasses(instance_)) return false;
 
     HDC screen = GetDC(nullptr);

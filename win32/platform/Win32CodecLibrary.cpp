@@ -1,5 +1,7 @@
 #include "win32/platform/Win32CodecLibrary.h"
 
+#include "win32/SystemLibraries.h"
+
 #include <windows.h>
 
 #include <string>
@@ -12,25 +14,6 @@ using HuffmanFn = std::int32_t(WINAPI*)(const void*, std::int32_t, const void*, 
 using RleFn = std::int32_t(WINAPI*)(std::int32_t, const void*);
 using FetchFn = std::int32_t(WINAPI*)(std::int32_t, void*);
 
-#ifndef LOAD_LIBRARY_SEARCH_SYSTEM32
-#define LOAD_LIBRARY_SEARCH_SYSTEM32 0x00000800
-#endif
-
-HMODULE LoadFromSystemDirectory() {
-    char buffer[MAX_PATH + 1] = {};
-    const UINT length = GetSystemDirectoryA(buffer, MAX_PATH);
-    if (length == 0 || length >= MAX_PATH) return nullptr;
-    std::string path(buffer, length);
-    if (path.back() != '\\') path += '\\';
-    path += "strcodec.dll";
-    // Full path, and the library's own imports from the system directory
-    // only; systems without that flag refuse it, and then the full path
-    // alone still pins the library itself.
-    HMODULE module = LoadLibraryExA(path.c_str(), nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
-    if (!module && GetLastError() == ERROR_INVALID_PARAMETER) module = LoadLibraryExA(path.c_str(), nullptr, 0);
-    return module;
-}
-
 } // namespace
 
 Win32CodecLibrary::~Win32CodecLibrary() {
@@ -40,7 +23,7 @@ Win32CodecLibrary::~Win32CodecLibrary() {
 void* Win32CodecLibrary::function(const char* name) {
     if (!tried_) {
         tried_ = true;
-        module_ = LoadFromSystemDirectory();
+        module_ = LoadSystemLibrary("strcodec.dll");
     }
     if (!module_) return nullptr;
     return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(module_), name));

@@ -62,6 +62,11 @@ public:
         return true;
     }
 
+    bool flush() override {
+        if (handle_ == INVALID_HANDLE_VALUE || failed_) return false;
+        return FlushFileBuffers(handle_) != 0;
+    }
+
     bool close() override {
         if (handle_ == INVALID_HANDLE_VALUE) return false;
         const bool closed = CloseHandle(handle_) != 0;
@@ -108,6 +113,15 @@ std::unique_ptr<platform::OutputFile> Win32FileSystem::openWrite(const std::stri
     return std::make_unique<Win32OutputFile>(handle);
 }
 
+std::unique_ptr<platform::OutputFile> Win32FileSystem::createNew(const std::string& path) {
+    // CREATE_NEW fails on any existing name; with FILE_FLAG_OPEN_REPARSE_POINT
+    // a planted link counts as that name instead of being followed.
+    HANDLE handle = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
+                                FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return nullptr;
+    return std::make_unique<Win32OutputFile>(handle);
+}
+
 bool Win32FileSystem::deleteFile(const std::string& path) {
     return DeleteFileA(path.c_str()) != 0;
 }
@@ -120,6 +134,26 @@ bool Win32FileSystem::moveFile(const std::string& from, const std::string& to) {
     // A rename across drives becomes a copy and delete, as a rename in
     // place would be expected to work wherever the target lies.
     return MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED) != 0;
+}
+
+bool Win32FileSystem::replaceFile(const std::string& from, const std::string& to) {
+    // A read-only target stays, as Windows itself refuses it (Wine would
+    // replace it): asked here so that every system answers the same.
+    const DWORD target = GetFileAttributesA(to.c_str());
+    if (target != INVALID_FILE_ATTRIBUTES && (target & FILE_ATTRIBUTE_READONLY)) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return false;
+    }
+    // No MOVEFILE_COPY_ALLOWED: only a rename replaces in one step.
+    return MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+}
+
+bool Win32FileSystem::setReadOnly(const std::string& path, bool readOnly) {
+    const DWORD found = GetFileAttributesA(path.c_str());
+    if (found == INVALID_FILE_ATTRIBUTES || (found & FILE_ATTRIBUTE_DIRECTORY)) return false;
+    DWORD wanted = readOnly ? (found | FILE_ATTRIBUTE_READONLY) : (found & ~DWORD(FILE_ATTRIBUTE_READONLY));
+    if (wanted == 0) wanted = FILE_ATTRIBUTE_NORMAL;
+    return wanted == found || SetFileAttributesA(path.c_str(), wanted) != 0;
 }
 
 bool Win32FileSystem::createDirectory(const std::string& path) {

@@ -10,9 +10,12 @@ public:
     std::optional<platform::FileAttributes> attributes(const std::string& path) override;
     std::unique_ptr<platform::InputFile> openRead(const std::string& path) override;
     std::unique_ptr<platform::OutputFile> openWrite(const std::string& path) override;
+    std::unique_ptr<platform::OutputFile> createNew(const std::string& path) override;
     bool deleteFile(const std::string& path) override;
     bool copyFile(const std::string& from, const std::string& to, bool failIfExists) override;
     bool moveFile(const std::string& from, const std::string& to) override;
+    bool replaceFile(const std::string& from, const std::string& to) override;
+    bool setReadOnly(const std::string& path, bool readOnly) override;
     bool createDirectory(const std::string& path) override;
     bool removeDirectory(const std::string& path) override;
     std::optional<std::vector<std::string>> listFiles(const std::string& directory) override;

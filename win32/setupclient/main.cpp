@@ -8,11 +8,13 @@
 #include "win32/forms/EventForwarder.h"
 #include "win32/forms/Win32Form.h"
 #include "win32/platform/Win32CodecLibrary.h"
+#include "win32/SystemLibraries.h"
 #include "win32/platform/Win32Machine.h"
 
 #include <windows.h>
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
+    win32::RestrictLibrarySearchToSystem();
     win32::Win32Machine machine;
     client::RandomGenerator random;
     win32forms::EventForwarder events;

@@ -5,11 +5,13 @@
 #include "client/pack/SPACKCfrmLayout.h"
 #include "win32/forms/EventForwarder.h"
 #include "win32/forms/Win32Form.h"
+#include "win32/SystemLibraries.h"
 #include "win32/platform/Win32Machine.h"
 
 #include <windows.h>
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
+    win32::RestrictLibrarySearchToSystem();
     win32::Win32Machine machine;
     win32forms::EventForwarder events;
     win32forms::Win32Form window(instance, pack::SPACKCfrm_Layout(), events);

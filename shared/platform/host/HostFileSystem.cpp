@@ -2,6 +2,10 @@
 
 #include <cstdio>
 #include <filesystem>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <system_error>
 
 namespace platform {
@@ -35,6 +39,11 @@ public:
         if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) failed_ = true;
         return !failed_;
     }
+    bool flush() override {
+        if (!file_ || failed_) return false;
+        if (std::fflush(file_) != 0 || fsync(fileno(file_)) != 0) failed_ = true;
+        return !failed_;
+    }
     bool close() override {
         if (file_) {
             if (std::fclose(file_) != 0) failed_ = true;
@@ -53,9 +62,13 @@ private:
 std::optional<FileAttributes> HostFileSystem::attributes(const std::string& path) {
     std::error_code ec;
     auto st = fs::status(path, ec);
+    // A link that leads nowhere still takes its name, as on Windows.
+    if (ec || !fs::exists(st)) st = fs::symlink_status(path, ec);
     if (ec || !fs::exists(st)) return std::nullopt;
     FileAttributes a;
     a.directory = fs::is_directory(st);
+    const auto write = fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
+    a.readOnly = !a.directory && (st.permissions() & write) == fs::perms::none;
     return a;
 }
 
@@ -78,6 +91,17 @@ std::unique_ptr<OutputFile> HostFileSystem::openWrite(const std::string& path) {
     return std::make_unique<HostOutputFile>(f);
 }
 
+std::unique_ptr<OutputFile> HostFileSystem::createNew(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0) return nullptr;
+    std::FILE* f = fdopen(fd, "wb");
+    if (!f) {
+        ::close(fd);
+        return nullptr;
+    }
+    return std::make_unique<HostOutputFile>(f);
+}
+
 bool HostFileSystem::deleteFile(const std::string& path) {
     std::error_code ec;
     if (!fs::is_regular_file(path, ec)) return false;
@@ -93,6 +117,20 @@ bool HostFileSystem::copyFile(const std::string& from, const std::string& to, bo
 bool HostFileSystem::moveFile(const std::string& from, const std::string& to) {
     std::error_code ec;
     fs::rename(from, to, ec);
+    return !ec;
+}
+
+bool HostFileSystem::replaceFile(const std::string& from, const std::string& to) {
+    if (const auto target = attributes(to); target && (target->readOnly || target->directory)) return false;
+    return std::rename(from.c_str(), to.c_str()) == 0;
+}
+
+bool HostFileSystem::setReadOnly(const std::string& path, bool readOnly) {
+    std::error_code ec;
+    if (!fs::is_regular_file(path, ec)) return false;
+    const auto write = fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
+    if (readOnly) fs::permissions(path, write, fs::perm_options::remove, ec);
+    else fs::permissions(path, fs::perms::owner_write, fs::perm_options::add, ec);
     return !ec;
 }
 

@@ -11,9 +11,14 @@ public:
     std::optional<FileAttributes> attributes(const std::string& path) override;
     std::unique_ptr<InputFile> openRead(const std::string& path) override;
     std::unique_ptr<OutputFile> openWrite(const std::string& path) override;
+    std::unique_ptr<OutputFile> createNew(const std::string& path) override;
     bool deleteFile(const std::string& path) override;
     bool copyFile(const std::string& from, const std::string& to, bool failIfExists) override;
     bool moveFile(const std::string& from, const std::string& to) override;
+    // A file without any write permission counts as read-only and is not
+    // replaced, as on Windows.
+    bool replaceFile(const std::string& from, const std::string& to) override;
+    bool setReadOnly(const std::string& path, bool readOnly) override;
     bool createDirectory(const std::string& path) override;
     bool removeDirectory(const std::string& path) override;
 };

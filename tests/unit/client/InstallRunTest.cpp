@@ -214,6 +214,25 @@ TEST_F(InstallTest, MissingScriptGivesTwoMessagesAndStaysOnPageFour) {
     EXPECT_EQ(wizard.CurrentPage, 5);
 }
 
+TEST_F(InstallTest, DiskFullDuringTheCopyFailsTheRunAndLeavesNoCutOffFile) {
+    addFile("first.bin", "", sample(1000, 1));
+    addFile("big.bin", "", sample(3 * 128000, 2));
+    addFile("after.bin", "", sample(1000, 3));
+    script.RegistryEntries = {{kHkcu, "Software\\Demo", "Path", "x"}};
+    buildSetup();
+    readyToInstall();
+    m.files.setFreeSpace(200000); // fills up inside big.bin
+    press(GUI4InstallCommand);
+
+    EXPECT_EQ(messageTexts(), (std::vector<std::string>{kFailureMessage}));
+    EXPECT_EQ(m.files.fileBytes(std::string(kTarget) + "first.bin"), expected[std::string(kTarget) + "first.bin"]);
+    EXPECT_FALSE(m.files.isFile(std::string(kTarget) + "big.bin"));
+    EXPECT_FALSE(m.files.isFile(std::string(kTarget) + "after.bin")); // the copy stopped there
+    EXPECT_FALSE(m.registry.keyExists(0x80000001u, "Software\\Demo"));
+    EXPECT_EQ(statusTexts().back(), "Error during installation !");
+    EXPECT_EQ(wizard.CurrentPage, 4);
+}
+
 struct BrokenFileCase {
     const char* name;
     bool damaged;  // else missing

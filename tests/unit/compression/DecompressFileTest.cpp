@@ -123,16 +123,38 @@ TEST_F(DecompressFile, FailureInALaterChunkDiscardsEverything) {
     EXPECT_TRUE(tmpFiles().empty());
 }
 
-TEST_F(DecompressFile, CopyFailureIsReportedButCountsAsSuccess) {
+TEST_F(DecompressFile, AFileThatCannotBeReplacedStaysAndTheCallFails) {
     const Bytes file = RleFile("rle", "new");
-    m.files.addFile(kFile, file);
-    m.files.lockFile(kFile);
-    EXPECT_TRUE(run());
-    m.files.unlockFile(kFile);
-    EXPECT_EQ(bytes(), file);
-    ASSERT_EQ(m.messages.shown.size(), 1u);
-    EXPECT_EQ(m.messages.shown[0].text, "internal error in GFCompression_DecompressFile(): FileCopy() failed !");
-    EXPECT_TRUE(tmpFiles().empty());
+    for (const bool readOnly : {false, true}) {
+        m.messages.shown.clear();
+        m.files.addFile(kFile, file, {.readOnly = readOnly});
+        if (!readOnly) m.files.lockFile(kFile);
+        EXPECT_FALSE(run()) << readOnly;
+        m.files.unlockFile(kFile);
+        EXPECT_EQ(bytes(), file);
+        ASSERT_EQ(m.messages.shown.size(), 1u);
+        EXPECT_EQ(m.messages.shown[0].text, "internal error in GFCompression_DecompressFile(): FileCopy() failed !");
+        EXPECT_TRUE(tmpFiles().empty());
+    }
+}
+
+TEST_F(DecompressFile, AFullDiskNeverLeavesTheFileCutShort) {
+    // Room for the decoded bytes once but not twice: copying them over the
+    // original would cut it; putting the written file in its place cannot.
+    const std::string text(5000, 'z');
+    const Bytes file = RleFile("rle", text);
+    const struct {
+        std::uint64_t space;
+        bool decoded;
+    } cases[] = {{0, false}, {2500, false}, {4999, false}, {5000, true}, {7500, true}};
+    for (const auto& c : cases) {
+        m.files.addFile(kFile, file);
+        m.files.setFreeSpace(c.space);
+        EXPECT_EQ(run(), c.decoded) << c.space;
+        m.files.setFreeSpace(std::nullopt);
+        EXPECT_EQ(bytes(), c.decoded ? Text(text) : file) << c.space;
+        EXPECT_TRUE(tmpFiles().empty()) << c.space;
+    }
 }
 
 TEST_F(DecompressFile, KeepTemporaryLeavesBothFiles) {

@@ -42,4 +42,17 @@ inline Bytes FileStart(const std::string& method) {
     return b;
 }
 
+// An lz77 payload whose main stream is `codes` markers, every code naming
+// one dictionary entry of `entrySize` bytes 'x': a block of entrySize +
+// 3 x codes bytes that decodes to entrySize x codes bytes.
+inline Bytes Lz77RepeatedEntry(std::int32_t entrySize, std::int32_t codes, std::int32_t decodedLength) {
+    Bytes p = Concat({Int32(decodedLength), Bytes{'#'}, Int32(codes), Bytes(static_cast<std::size_t>(codes), '#'),
+                      Int32(2 * codes)});
+    for (std::int32_t i = 0; i < codes; ++i) p.insert(p.end(), {1, 0});
+    Put32(p, entrySize);
+    p.insert(p.end(), static_cast<std::size_t>(entrySize), 'x');
+    p.push_back(0); // an entry ending at the last byte would not be taken
+    return p;
+}
+
 } // namespace fixtures

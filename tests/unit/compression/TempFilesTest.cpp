@@ -75,4 +75,30 @@ TEST_F(TempNameTest, GivesUpAfter32767ExistingNames) {
     EXPECT_EQ(random.state(), copy.state());
 }
 
+TEST_F(TempNameTest, CreatesTheFileAndPassesOverNamesThatAreTaken) {
+    m.files.addDirectory("C:\\SETUP");
+    client::RandomGenerator copy = random;
+    const std::string first = "C:\\SETUP\\" + client::TempFileDigits(copy.next()) + ".tmp";
+    const std::string second = "C:\\SETUP\\" + client::TempFileDigits(copy.next()) + ".tmp";
+    m.files.addFile(first, "planted");
+
+    client::TempFile temp = client::CreateTempFile(m.files, random, "C:\\SETUP");
+    ASSERT_TRUE(temp.file);
+    EXPECT_EQ(temp.path, second);
+    EXPECT_EQ(m.files.fileText(first), "planted"); // never opened, never truncated
+    const std::uint8_t byte = 'w';
+    EXPECT_TRUE(temp.file->write(std::span(&byte, 1)) && temp.file->close());
+    EXPECT_EQ(m.files.fileText(second), "w");
+}
+
+TEST_F(TempNameTest, NoFileWhereNothingCanBeCreatedWithoutTryingEveryName) {
+    m.files.addDirectory("C:\\CDROM");
+    m.files.protect("C:\\CDROM");
+    client::RandomGenerator copy = random;
+    copy.next();
+    const client::TempFile temp = client::CreateTempFile(m.files, random, "C:\\CDROM");
+    EXPECT_FALSE(temp.file);
+    EXPECT_EQ(random.state(), copy.state());
+}
+
 } // namespace

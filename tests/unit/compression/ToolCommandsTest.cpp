@@ -1,4 +1,5 @@
 // setupmaker compress / decompress on real files of the build machine.
+#include "client/TempFiles.h"
 #include "tool/Command.h"
 #include "tool/ToolMachine.h"
 
@@ -63,6 +64,31 @@ TEST_F(ToolCommands, UncompressedFilesAreLeftAndBadInputIsRefused) {
     write(path("broken.dat"), broken);
     EXPECT_EQ(run({"decompress", path("broken.dat")}), tool::kExitFailure);
     EXPECT_EQ(read(path("broken.dat")), broken);
+}
+
+TEST_F(ToolCommands, DecompressFailsOnAReadOnlyFileAndLeavesItWhole) {
+    write(path("plain.txt"), std::string(5000, 'r'));
+    ASSERT_EQ(run({"compress", "rle", path("plain.txt"), path("packed.dat")}), tool::kExitOk);
+    const std::string packed = read(path("packed.dat"));
+    fs::permissions(path("packed.dat"), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    EXPECT_EQ(run({"decompress", path("packed.dat")}), tool::kExitFailure);
+    EXPECT_EQ(read(path("packed.dat")), packed);
+    EXPECT_EQ(files(), (std::vector<std::string>{"packed.dat", "plain.txt"}));
+}
+
+TEST_F(ToolCommands, ALinkPlantedAtTheTemporaryNameIsNeverFollowed) {
+    // The name generator is never seeded: its first name is known in advance.
+    write(path("plain.txt"), "decoded content");
+    ASSERT_EQ(run({"compress", "zlib", path("plain.txt"), path("packed.dat")}), tool::kExitOk);
+    client::RandomGenerator same;
+    const std::string first = client::TempFileDigits(same.next()) + ".tmp";
+    write(path("victim.txt"), "victim");
+    fs::create_symlink(dir / "victim.txt", dir / first);
+    fs::create_symlink(dir / "nowhere.txt", dir / (client::TempFileDigits(same.next()) + ".tmp"));
+    ASSERT_EQ(run({"decompress", path("packed.dat")}), tool::kExitOk) << err.str();
+    EXPECT_EQ(read(path("packed.dat")), "decoded content");
+    EXPECT_EQ(read(path("victim.txt")), "victim");
+    EXPECT_FALSE(fs::exists(dir / "nowhere.txt"));
 }
 
 } // namespace

@@ -107,6 +107,28 @@ TEST_F(ProgramFileFixture, UnreadableFileFallsBackToTheLoadedImage) {
     EXPECT_EQ(v.RequiredSize, 0);
 }
 
+TEST_F(ProgramFileFixture, WithoutTheSecondRecordTheReaderHoldsNoMoreThanABlock) {
+    // Only the first record, then 40 MB of program and pack.
+    const std::string first = *ConfigRecord_Build(pack::kAppNameRecordText1, "Half");
+    pack::ConfigRecordScanner scanner;
+    std::vector<std::uint8_t> block(1 << 20, 'P');
+    std::copy(first.begin(), first.end(), block.begin() + 1000);
+    std::size_t most = 0;
+    for (int i = 0; i < 40; ++i) {
+        EXPECT_FALSE(scanner.feed(block));
+        std::fill(block.begin(), block.end(), 'P');
+        most = std::max(most, scanner.heldBytes());
+    }
+    EXPECT_EQ(scanner.first(), first);
+    EXPECT_LE(most, block.size() + 2 * pack::kConfigRecordLength);
+
+    std::string bytes(1000, 'M');
+    bytes += first + std::string(3 << 20, 'Z');
+    m.files.addFile(exe, bytes);
+    const auto v = pack::Setup_ReadConfigRecords(m.files, exe, pack::Setup_InitRecordKey());
+    EXPECT_EQ(v.AppName, ""); // the image's own records
+}
+
 TEST_F(ProgramFileFixture, FindLocatesTheRecordsForPatching) {
     writeProgram(123, "A", "1");
     const auto bytes = *m.files.fileBytes(exe);

@@ -21,14 +21,14 @@ inline std::vector<std::uint8_t> pattern(std::size_t n, unsigned seed = 7) {
 
 struct Progress {
     std::string path;
-    std::int32_t size, position, length;
+    std::int64_t size, position, length;
     bool operator==(const Progress&) const = default;
 };
 
 class RecordingOwner final : public pack::PackOwner, public pack::Msg810Receiver {
 public:
     std::vector<Progress> calls;
-    void SPackC_ReceiveMsg810Info(const std::string& p, std::int32_t s, std::int32_t pos, std::int32_t len) override {
+    void SPackC_ReceiveMsg810Info(const std::string& p, std::int64_t s, std::int64_t pos, std::int64_t len) override {
         calls.push_back({p, s, pos, len});
     }
 };

@@ -66,6 +66,72 @@ TEST_F(ExtractorFixture, OverwriteFlagDecidesAboutExistingFilesAndDataIsNeverTak
     }
 }
 
+TEST_F(ExtractorFixture, AReadOnlyTargetIsReplacedAndOneThatStaysFailsTheExtraction) {
+    const struct {
+        const char* name;
+        bool readOnly, locked, replaced;
+    } cases[] = {{"read-only", true, false, true}, {"in use", false, true, false},
+                 {"read-only and in use", true, true, false}};
+    for (const auto& c : cases) {
+        pack::PackWriter w;
+        w.writeFile(target + "\\app.exe", bytesOf("new program"));
+        w.runProgram(target + "\\app.exe");
+        putProgram(w);
+        m.processes.started.clear();
+        m.files.addFile(target + "\\app.exe", "planted program", {.readOnly = c.readOnly});
+        if (c.locked) m.files.lockFile(target + "\\app.exe");
+        extract();
+        m.files.unlockFile(target + "\\app.exe");
+        EXPECT_EQ(x->ExtractionFailed(), !c.replaced) << c.name;
+        EXPECT_EQ(*m.files.fileText(target + "\\app.exe"), c.replaced ? "new program" : "planted program") << c.name;
+        // The old file is never started in place of the pack's.
+        EXPECT_EQ(m.processes.started.size(), c.replaced ? 1u : 0u) << c.name;
+    }
+}
+
+TEST_F(ExtractorFixture, AFileThatCannotBeWrittenFailsTheExtractionAndLeavesNothingCutOff) {
+    const struct {
+        const char* name;
+        bool protectedFolder;
+        std::uint64_t freeBytes;
+    } cases[] = {{"disk full midway", false, 150000}, {"cannot be created", true, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m.files.setFreeSpace(std::nullopt);
+        pack::PackWriter w;
+        w.writeFile(target + "\\sub\\big.bin", std::vector<std::uint8_t>(300000, 'b'));
+        w.runProgram(target + "\\sub\\big.bin");
+        putProgram(w);
+        m.processes.started.clear();
+        m.files.createDirectory(target + "\\sub");
+        if (c.protectedFolder) m.files.protect(target + "\\sub");
+        else m.files.setFreeSpace(c.freeBytes);
+        extract();
+        EXPECT_TRUE(x->ExtractionFailed());
+        EXPECT_FALSE(m.files.isFile(target + "\\sub\\big.bin"));
+        EXPECT_TRUE(m.processes.started.empty()); // the run command after it never comes
+    }
+}
+
+TEST_F(ExtractorFixture, ProgressPositionsPastTwoGigabytesStayPositive) {
+    // A record near the end of the 32-bit range whose data lies beyond it
+    // (the bytes are missing; the calls are still made).
+    pack::PackWriter w;
+    w.record(810, target + "\\big.bin", "2147483647");
+    imageSize = 200000;
+    putProgram(w);
+    RecordingOwner owner;
+    extract(&owner);
+    ASSERT_GT(owner.calls.size(), 16000u);
+    std::int64_t previous = 0;
+    for (const Progress& call : owner.calls) {
+        ASSERT_GT(call.position, previous);
+        previous = call.position;
+        EXPECT_EQ(call.size, 2147483647);
+    }
+    EXPECT_GT(owner.calls.back().position, std::int64_t(INT32_MAX));
+}
+
 TEST_F(ExtractorFixture, OwnersWithoutTheProgressOperationAndFailingTargetsAreSkippedQuietly) {
     pack::PackWriter w;
     w.writeFile("Q:\\nowhere\\x.txt", bytesOf("lost"));     // directory cannot be made
@@ -96,7 +162,7 @@ TEST_F(ExtractorFixture, NegativeOrNonNumericSizeMakesTheRecordInvalid) {
     extract();
     EXPECT_FALSE(m.files.isFile(target + "\\neg.txt"));
     EXPECT_FALSE(m.files.isFile(target + "\\huge.txt"));
-    EXPECT_EQ(m.processes.started, (std::vector<std::string>{"after.exe", "last.exe"}));
+    EXPECT_EQ(m.processes.started, (std::vector<std::string>{"\"after.exe\"", "\"last.exe\""}));
 }
 
 // ---------------------------------------------------------------- other commands
@@ -118,13 +184,53 @@ TEST_F(ExtractorFixture, RunsDeletesAndEndsInRecordOrder) {
     putProgram(w);
     EXPECT_EQ(extract(), AfterRun::EndProgram);
     EXPECT_EQ(m.processes.started,
-              (std::vector<std::string>{"notepad.exe readme.txt", "C:\\SETUP\\helper.exe /quiet /x"}));
+              (std::vector<std::string>{"\"notepad.exe\" readme.txt", "\"C:\\SETUP\\helper.exe\" /quiet /x"}));
     EXPECT_FALSE(m.files.isFile("C:\\tmp\\gone.txt"));
     EXPECT_TRUE(m.files.isFile("C:\\tmp\\hidden.txt"));
     EXPECT_TRUE(x->programEndRequested());
     // Once the program is ending nothing more runs.
     EXPECT_EQ(extract(), AfterRun::EndProgram);
     EXPECT_EQ(m.processes.started.size(), 2u);
+}
+
+TEST_F(ExtractorFixture, RunCommandsStartTheProgramTheyNameNotAShorterPlantedOne) {
+    m.files.addFile("C:\\SETUP\\my.exe", "planted");
+    m.files.addFile("C:\\SETUP\\my", "planted");
+    m.files.addFile("C:\\SETUP\\my dir\\app.exe", "app");
+    m.files.addFile("C:\\Program.exe", "planted");
+    m.files.addFile("C:\\Program Files\\App\\app.exe", "app");
+    m.files.addFile("C:\\Program Files\\App\\app.exe x", "a file whose name goes on");
+    m.files.addDirectory("C:\\Tools dir");
+    const struct {
+        std::string command, started;
+    } cases[] = {
+        {"%currentdir%\\my dir\\app.exe /x", R"("C:\SETUP\my dir\app.exe" /x)"},
+        {"C:\\Program Files\\App\\app.exe", R"("C:\Program Files\App\app.exe")"},
+        {"C:\\Program Files\\App\\app.exe  two  spaces", R"("C:\Program Files\App\app.exe"  two  spaces)"},
+        {"C:\\Program Files\\App\\app.exe x y", R"("C:\Program Files\App\app.exe x" y)"}, // the longest
+        {"\"C:\\Program Files\\App\\app.exe\" /q", R"("C:\Program Files\App\app.exe" /q)"}, // quoted already
+        {"notepad.exe readme.txt", R"("notepad.exe" readme.txt)"},                         // left to the search
+        // Nothing names a file: the whole path, never "C:\Program".
+        {"C:\\Program Files\\Gone\\app.exe /x", R"("C:\Program Files\Gone\app.exe /x")"},
+        {"C:\\Tools dir\\run.exe", R"("C:\Tools dir\run.exe")"}, // a folder is no program
+    };
+    for (const auto& c : cases) {
+        pack::PackWriter w;
+        w.runProgram(c.command);
+        putProgram(w);
+        m.processes.started.clear();
+        extract();
+        EXPECT_EQ(m.processes.started, std::vector<std::string>{c.started}) << c.command;
+    }
+    // The extractor's own arguments follow the quoted program.
+    m.processes.info.commandLineTail = "/s";
+    load();
+    pack::PackWriter w;
+    w.runProgramWithArguments("%currentdir%\\my dir\\app.exe -v");
+    putProgram(w);
+    m.processes.started.clear();
+    extract();
+    EXPECT_EQ(m.processes.started, std::vector<std::string>{R"("C:\SETUP\my dir\app.exe" -v /s)"});
 }
 
 TEST_F(ExtractorFixture, CloseWindowDecidesWhetherTheFileAfterItIsRemoved) {
@@ -188,16 +294,45 @@ TEST_F(ExtractorFixture, NestedPackRunsFromItsPositionAndAMissingOneEndsTheRun) 
     putProgram(w);
     extract();
     EXPECT_EQ(*m.files.fileText(target + "\\inner.txt"), "inner");
-    EXPECT_EQ(m.processes.started, (std::vector<std::string>{"after-nested.exe"}));
+    EXPECT_EQ(m.processes.started, (std::vector<std::string>{"\"after-nested.exe\""}));
 }
 
-TEST_F(ExtractorFixture, APackThatNamesItselfNestsOnlyToTheLimit) {
+TEST_F(ExtractorFixture, APackIsNeverEnteredAgainWhileItIsProcessed) {
+    // Three records that nest the setup program's own pack, under any start
+    // position before its marker: each would run the pack again.
     pack::PackWriter w;
     w.runProgram("level.exe");
     w.extractNestedPack(exe, 1);
+    w.extractNestedPack("%currentdir%\\setupclient.exe", 0);
+    w.extractNestedPack("c:\\setup\\SETUPCLIENT.EXE", packBase() - 10);
+    w.runProgram("done.exe");
     putProgram(w);
     extract();
-    EXPECT_EQ(m.processes.started.size(), static_cast<std::size_t>(SPACKCfrm::kMaxNesting));
+    EXPECT_EQ(m.processes.started, (std::vector<std::string>{"\"level.exe\"", "\"done.exe\""}));
+}
+
+TEST_F(ExtractorFixture, PacksThatNestEachOtherManyTimesOverEndWithinTheBudget) {
+    // Ten packs, each nesting the next three times: 3^10 runs unbounded.
+    for (int i = 0; i < 10; ++i) {
+        pack::PackWriter p;
+        p.runProgram("p" + std::to_string(i) + ".exe");
+        for (int k = 0; k < 3; ++k) p.extractNestedPack("C:\\SETUP\\p" + std::to_string(i + 1) + ".pak", 1);
+        m.files.addFile("C:\\SETUP\\p" + std::to_string(i) + ".pak", p.bytes());
+    }
+    pack::PackWriter last;
+    last.runProgram("p10.exe");
+    m.files.addFile("C:\\SETUP\\p10.pak", last.bytes());
+    pack::PackWriter w;
+    w.extractNestedPack("C:\\SETUP\\p0.pak", 1);
+    w.runProgram("after.exe");
+    putProgram(w);
+    extract();
+    EXPECT_EQ(m.processes.started.size(), static_cast<std::size_t>(SPACKCfrm::kMaxNestedRuns));
+    EXPECT_NE(m.processes.started.back(), "\"after.exe\""); // the whole extraction ended
+    // The next extraction has its budget again.
+    m.processes.started.clear();
+    extract();
+    EXPECT_EQ(m.processes.started.size(), static_cast<std::size_t>(SPACKCfrm::kMaxNestedRuns));
 }
 
 TEST_F(ExtractorFixture, ItemFilterWritesOnlyTheMatchingFileToTheOutputPath) {
@@ -292,7 +427,7 @@ TEST_F(PromptFixture, AccessCodeThenDirectoryAreAskedOnceForAllUserDirectoryReco
     ASSERT_EQ(extract(), AfterRun::Continue);
     EXPECT_EQ(*m.files.fileText("D:\\Mine\\a.txt"), "A");
     EXPECT_EQ(*m.files.fileText("D:\\Mine\\sub\\b.txt"), "B");
-    EXPECT_EQ(m.processes.started, (std::vector<std::string>{"after.exe"}));
+    EXPECT_EQ(m.processes.started, (std::vector<std::string>{"\"after.exe\""}));
     EXPECT_TRUE(x->AccessGranted());
     EXPECT_FALSE(form.control(platform::kFormItself).visible);
     EXPECT_EQ(form.control(SPACKCfrm::t1).mask, '\0');

@@ -99,7 +99,7 @@ TEST_F(ToolFixture, PackFromAListIsWhatTheExtractorRuns) {
     EXPECT_EQ(e->m.files.fileText("C:\\App\\doc\\readme.txt"), "read me");
     EXPECT_EQ(e->m.files.fileText("C:\\App\\big.bin"), std::string(200000, 'b'));
     EXPECT_EQ(e->m.processes.started,
-              (std::vector<std::string>{"notepad.exe %userdir%\\doc\\readme.txt", "C:\\SETUP\\helper.exe "}));
+              (std::vector<std::string>{"\"notepad.exe\" %userdir%\\doc\\readme.txt", "\"C:\\SETUP\\helper.exe\" "}));
 }
 
 TEST_F(ToolFixture, PackIsAppendedToACopyOfTheProgram) {
@@ -210,6 +210,56 @@ TEST_F(ToolFixture, ExtractWritesFilesBelowTheDirectoryAndNothingElse) {
     EXPECT_EQ(run({"extract", path("linked.pak"), path("out2")}), 1);
     EXPECT_FALSE(fs::exists(dir / "elsewhere" / "through.txt"));
     EXPECT_FALSE(fs::exists(dir / "elsewhere" / "deeper"));
+}
+
+TEST_F(ToolFixture, ExtractOfADamagedPackFailsAndLeavesExistingFilesAsTheyWere) {
+    pack::PackWriter w;
+    w.writeFile("%userdir%\\a.txt", std::vector<std::uint8_t>(1000, 'n'));
+    w.writeFile("%userdir%\\b.txt", {'b'});
+    const std::string whole(w.bytes().begin(), w.bytes().end());
+    const std::size_t aData = whole.find(std::string(1000, 'n'));
+    const std::size_t bRecord = whole.find('<', aData + 1000);
+    ASSERT_NE(bRecord, std::string::npos);
+
+    // A 2 GB claim in a pack of a few hundred bytes.
+    pack::PackWriter huge;
+    huge.record(810, "%userdir%\\a.txt", "2147483647");
+    huge.raw("just a few bytes");
+    const struct {
+        const char* name;
+        std::string bytes;
+        std::string message;
+    } cases[] = {
+        {"cut inside a file's data", whole.substr(0, aData + 500), "the pack ends inside its data"},
+        {"cut inside a record", whole.substr(0, bRecord + 12), "it ends inside a record"},
+        {"cut right after a record's '<'", whole.substr(0, bRecord + 1), "it ends inside a record"},
+        {"a size beyond the bytes present", std::string(huge.bytes().begin(), huge.bytes().end()),
+         "the pack ends inside its data"},
+    };
+    for (const auto& c : cases) {
+        write("damaged.pak", c.bytes);
+        write("out/userdir/a.txt", "existing a");
+        EXPECT_EQ(run({"extract", path("damaged.pak"), path("out")}), 1) << c.name;
+        EXPECT_NE(err.str().find(c.message), std::string::npos) << c.name << ": " << err.str();
+        EXPECT_EQ(read(dir / "out" / "userdir" / "a.txt"), c.name == cases[1].name || c.name == cases[2].name
+                                                                ? std::string(1000, 'n')
+                                                                : "existing a")
+            << c.name;
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir / "out" / "userdir"), fs::directory_iterator()), 1)
+            << c.name << ": no partial file is left";
+    }
+}
+
+TEST_F(ToolFixture, ExtractReplacesAHardLinkInsteadOfWritingThroughIt) {
+    pack::PackWriter w;
+    w.writeFile("%userdir%\\linked.txt", {'n', 'e', 'w'});
+    write("app.pak", std::string(w.bytes().begin(), w.bytes().end()));
+    write("outside.txt", "outside");
+    fs::create_directories(dir / "out" / "userdir");
+    fs::create_hard_link(dir / "outside.txt", dir / "out" / "userdir" / "linked.txt");
+    EXPECT_EQ(run({"extract", path("app.pak"), path("out")}), 0) << err.str();
+    EXPECT_EQ(read(dir / "out" / "userdir" / "linked.txt"), "new");
+    EXPECT_EQ(read(dir / "outside.txt"), "outside");
 }
 
 } // namespace

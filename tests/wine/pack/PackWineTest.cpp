@@ -48,8 +48,8 @@ std::vector<std::uint8_t> bytesOf(const std::string& s) { return {s.begin(), s.e
 
 class Owner final : public pack::PackOwner, public pack::Msg810Receiver {
 public:
-    std::vector<std::int32_t> chunks;
-    void SPackC_ReceiveMsg810Info(const std::string&, std::int32_t, std::int32_t, std::int32_t length) override {
+    std::vector<std::int64_t> chunks;
+    void SPackC_ReceiveMsg810Info(const std::string&, std::int64_t, std::int64_t, std::int64_t length) override {
         chunks.push_back(length);
     }
 };
@@ -105,7 +105,7 @@ TEST_F(PackOnWindows, FilesLandInTheTargetAndInPlaceholderDirectories) {
     EXPECT_EQ(readFile(extractor->ExtractorDir() + "beside.txt"), "beside");
     EXPECT_EQ(readFile(extractor->WindowsDir() + "packtest-win.txt"), "win");
     EXPECT_EQ(readFile(extractor->WindowsDir() + "SYSTEM32\\packtest-sys.txt"), "sys");
-    EXPECT_EQ(owner.chunks, (std::vector<std::int32_t>{5, 128000, 128000, 44000, 6, 3, 3}));
+    EXPECT_EQ(owner.chunks, (std::vector<std::int64_t>{5, 128000, 128000, 44000, 6, 3, 3}));
 }
 
 TEST_F(PackOnWindows, ExistingFileIsKeptOrReplacedByTheOverwriteFlag) {

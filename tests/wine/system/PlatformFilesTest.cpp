@@ -140,6 +140,36 @@ TEST_F(Win32FileSystemTest, MoveReplacesAnExistingTarget) {
     EXPECT_FALSE(files.moveFile(dir + "old.txt", dir + "again.txt"));
 }
 
+TEST_F(Win32FileSystemTest, CreateNewNeverOpensAnExistingName) {
+    ASSERT_TRUE(writeTextFile(dir + "taken.tmp", "someone's"));
+    EXPECT_FALSE(files.createNew(dir + "taken.tmp"));
+    EXPECT_EQ(readTextFile(dir + "taken.tmp"), "someone's");
+    EXPECT_FALSE(files.createNew(dir));
+    auto out = files.createNew(dir + "fresh.tmp");
+    ASSERT_TRUE(out);
+    ASSERT_TRUE(out->write(bytesOf("mine")));
+    EXPECT_TRUE(out->flush());
+    EXPECT_TRUE(out->close());
+    EXPECT_EQ(readTextFile(dir + "fresh.tmp"), "mine");
+}
+
+TEST_F(Win32FileSystemTest, ReplaceIsARenameThatAReadOnlyTargetRefuses) {
+    ASSERT_TRUE(writeTextFile(dir + "new.tmp", "decoded"));
+    ASSERT_TRUE(writeTextFile(dir + "file.dat", "original"));
+    ASSERT_TRUE(files.setReadOnly(dir + "file.dat", true));
+    EXPECT_TRUE(files.attributes(dir + "file.dat")->readOnly);
+    EXPECT_FALSE(files.replaceFile(dir + "new.tmp", dir + "file.dat"));
+    EXPECT_EQ(readTextFile(dir + "file.dat"), "original");
+    EXPECT_EQ(readTextFile(dir + "new.tmp"), "decoded");
+
+    ASSERT_TRUE(files.setReadOnly(dir + "file.dat", false));
+    EXPECT_FALSE(files.attributes(dir + "file.dat")->readOnly);
+    EXPECT_TRUE(files.replaceFile(dir + "new.tmp", dir + "file.dat"));
+    EXPECT_EQ(readTextFile(dir + "file.dat"), "decoded");
+    EXPECT_FALSE(exists(dir + "new.tmp"));
+    EXPECT_FALSE(files.setReadOnly(dir + "missing.dat", true));
+}
+
 TEST_F(Win32FileSystemTest, DeleteAndFolderOperations) {
     ASSERT_TRUE(writeTextFile(dir + "gone.txt", "x"));
     EXPECT_TRUE(files.deleteFile(dir + "gone.txt"));

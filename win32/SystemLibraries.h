@@ -1,0 +1,45 @@
+// Libraries of the system directory, and nothing from anywhere else. A
+// program started from a download folder must never load a DLL planted
+// beside it: the programs import only Known DLLs (which the loader always
+// takes from the system), restrict the search for everything loaded later
+// to the system directory first thing, and load any other library by its
+// full path there.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+namespace win32 {
+
+#ifndef LOAD_LIBRARY_SEARCH_SYSTEM32
+#define LOAD_LIBRARY_SEARCH_SYSTEM32 0x00000800
+#endif
+
+// The first call of a program's entry point.
+inline void RestrictLibrarySearchToSystem() {
+    using SetDefaultDllDirectoriesFn = BOOL(WINAPI*)(DWORD);
+    // Looked up, not imported: systems without the call still start, and
+    // then at least the current directory leaves the search.
+    const auto set = reinterpret_cast<SetDefaultDllDirectoriesFn>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "SetDefaultDllDirectories")));
+    if (!set || !set(LOAD_LIBRARY_SEARCH_SYSTEM32)) SetDllDirectoryA("");
+}
+
+// Loads fileName from the system directory by its full path, its own
+// imports from there too; null when it is not there.
+inline HMODULE LoadSystemLibrary(const char* fileName) {
+    char buffer[MAX_PATH + 1] = {};
+    const UINT length = GetSystemDirectoryA(buffer, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH) return nullptr;
+    std::string path(buffer, length);
+    if (path.back() != '\\') path += '\\';
+    path += fileName;
+    // Systems without the flag refuse it; the full path alone still pins
+    // the library itself.
+    HMODULE module = LoadLibraryExA(path.c_str(), nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+    if (!module && GetLastError() == ERROR_INVALID_PARAMETER) module = LoadLibraryExA(path.c_str(), nullptr, 0);
+    return module;
+}
+
+} // namespace win32
