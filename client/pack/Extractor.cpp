@@ -64,6 +64,7 @@ AfterRun SPACKCfrm::SPackC_ExtractPack(const std::string& packPath, const std::s
     OverwriteExisting_ = overwrite;
     Owner_ = owner;
     extractionFailed_ = false;
+    filesNotWritten_ = false;
     return SPackC_ProcessPack(packPath, 1, itemFilter, itemOutputPath);
 }
 
@@ -211,14 +212,8 @@ SPACKCfrm::Step SPACKCfrm::writeFile(Run& run, std::int64_t recordEnd, std::int6
     if (Pack_NormalFileExists(files, path)) return Step::Next;
 
     const auto pack = files.openRead(run.packPath);
-    auto out = path.empty() ? nullptr : files.openWrite(path);
-    // A file that cannot be created or written (a full disk, a protected
-    // folder) would leave the installation without it, or cut off: the
-    // extraction fails instead of going on as if it had been written.
-    if (!path.empty() && !out) {
-        extractionFailed_ = true;
-        return Step::EndRun;
-    }
+    const bool namesFile = !path.empty() && !endsWithBackslash(path);
+    auto out = namesFile ? files.openWrite(path) : nullptr;
     bool writing = out != nullptr;
     auto* receiver = dynamic_cast<Msg810Receiver*>(Owner_);
     std::vector<std::uint8_t> block;
@@ -230,14 +225,19 @@ SPACKCfrm::Step SPACKCfrm::writeFile(Run& run, std::int64_t recordEnd, std::int6
         std::size_t got = pack ? pack->readAt(static_cast<std::uint64_t>(p - 1), block) : 0;
         if (writing && got > 0 && !out->write(std::span(block.data(), got))) writing = false;
         if (receiver) receiver->SPackC_ReceiveMsg810Info(path, size, p, n);
-        if (endRequested_ || !writing) break;
+        if (endRequested_) break;
     }
     if (out && !out->close()) writing = false;
-    if (out && !writing) {
-        out.reset();
-        files.deleteFile(path); // the cut-off file is ours: it goes
-        extractionFailed_ = true;
-        return Step::EndRun;
+    // A file that could not be created or was cut off (a full disk, a
+    // protected folder) is skipped like any failing step, but a cut-off
+    // file is not left behind and the caller learns that the pack was not
+    // written whole.
+    if (namesFile && !writing) {
+        if (out) {
+            out.reset();
+            files.deleteFile(path);
+        }
+        filesNotWritten_ = true;
     }
     return Step::Next;
 }

@@ -120,6 +120,9 @@ public:
     // The last extraction could not put a file of the pack in place (an
     // existing target that could not be replaced) and ended there.
     bool ExtractionFailed() const { return extractionFailed_; }
+    // The last extraction could not write some file of the pack (it went on
+    // with the next command).
+    bool FilesNotWritten() const { return filesNotWritten_; }
 
     // State, for the caller and for tests to look at.
     const std::string& PackKey() const { return PackKey_; }
@@ -172,6 +175,7 @@ private:
     std::int16_t MkdirDepth_ = 0;
     bool endRequested_ = false;
     bool extractionFailed_ = false;
+    bool filesNotWritten_ = false;
     // Packs being processed, by upper-case path and marker position: one
     // that is entered again would loop.
     std::set<std::pair<std::string, std::int64_t>> activePacks_;
@@ -201,7 +205,8 @@ public:
                                  PackOwner* owner);
     std::string GFSPack_ExpandPath(const std::string& text);
     // Whether the last GFSPack_ExtractPack failed (see SPACKCfrm).
-    bool GFSPack_ExtractionFailed() const { return form_ && form_->ExtractionFailed(); }
+    // The last extraction did not put every file of the pack in place.
+    bool GFSPack_ExtractionFailed() const { return form_ && (form_->ExtractionFailed() || form_->FilesNotWritten()); }
     SPACKCfrm& form();
 
 private:

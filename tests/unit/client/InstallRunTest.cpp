@@ -217,7 +217,6 @@ TEST_F(InstallTest, MissingScriptGivesTwoMessagesAndStaysOnPageFour) {
 TEST_F(InstallTest, DiskFullDuringTheCopyFailsTheRunAndLeavesNoCutOffFile) {
     addFile("first.bin", "", sample(1000, 1));
     addFile("big.bin", "", sample(3 * 128000, 2));
-    addFile("after.bin", "", sample(1000, 3));
     script.RegistryEntries = {{kHkcu, "Software\\Demo", "Path", "x"}};
     buildSetup();
     readyToInstall();
@@ -227,7 +226,6 @@ TEST_F(InstallTest, DiskFullDuringTheCopyFailsTheRunAndLeavesNoCutOffFile) {
     EXPECT_EQ(messageTexts(), (std::vector<std::string>{kFailureMessage}));
     EXPECT_EQ(m.files.fileBytes(std::string(kTarget) + "first.bin"), expected[std::string(kTarget) + "first.bin"]);
     EXPECT_FALSE(m.files.isFile(std::string(kTarget) + "big.bin"));
-    EXPECT_FALSE(m.files.isFile(std::string(kTarget) + "after.bin")); // the copy stopped there
     EXPECT_FALSE(m.registry.keyExists(0x80000001u, "Software\\Demo"));
     EXPECT_EQ(statusTexts().back(), "Error during installation !");
     EXPECT_EQ(wizard.CurrentPage, 4);

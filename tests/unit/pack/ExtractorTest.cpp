@@ -89,7 +89,7 @@ TEST_F(ExtractorFixture, AReadOnlyTargetIsReplacedAndOneThatStaysFailsTheExtract
     }
 }
 
-TEST_F(ExtractorFixture, AFileThatCannotBeWrittenFailsTheExtractionAndLeavesNothingCutOff) {
+TEST_F(ExtractorFixture, AFileThatCannotBeWrittenIsReportedAndLeavesNothingCutOff) {
     const struct {
         const char* name;
         bool protectedFolder;
@@ -99,18 +99,25 @@ TEST_F(ExtractorFixture, AFileThatCannotBeWrittenFailsTheExtractionAndLeavesNoth
         SCOPED_TRACE(c.name);
         m.files.setFreeSpace(std::nullopt);
         pack::PackWriter w;
+        w.writeFile(target + "\\ok.txt", bytesOf("fine"));
         w.writeFile(target + "\\sub\\big.bin", std::vector<std::uint8_t>(300000, 'b'));
-        w.runProgram(target + "\\sub\\big.bin");
+        w.runProgram(target + "\\ok.txt");
         putProgram(w);
         m.processes.started.clear();
-        m.files.createDirectory(target + "\\sub");
         if (c.protectedFolder) m.files.protect(target + "\\sub");
         else m.files.setFreeSpace(c.freeBytes);
         extract();
-        EXPECT_TRUE(x->ExtractionFailed());
+        EXPECT_TRUE(x->FilesNotWritten());
         EXPECT_FALSE(m.files.isFile(target + "\\sub\\big.bin"));
-        EXPECT_TRUE(m.processes.started.empty()); // the run command after it never comes
+        // Like any failing step it is skipped: the commands after it run.
+        EXPECT_EQ(m.processes.started.size(), 1u);
     }
+    m.files.setFreeSpace(std::nullopt);
+    pack::PackWriter w;
+    w.writeFile(target + "\\ok.txt", bytesOf("fine"));
+    putProgram(w);
+    extract();
+    EXPECT_FALSE(x->FilesNotWritten()); // each extraction starts afresh
 }
 
 TEST_F(ExtractorFixture, ProgressPositionsPastTwoGigabytesStayPositive) {
