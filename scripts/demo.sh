@@ -10,10 +10,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 
-# ---- The one switch: the install and the removal under Wine need the setup
-# program's install run and the uninstaller. Until both have landed, the demo
-# builds the setup program only. Set to 1 to run it under Wine.
-run_under_wine=${DEMO_UNDER_WINE:-0}
+source tests/wine/gui/control-ids.sh
+# DEMO_UNDER_WINE=0 builds the setup program only.
+run_under_wine=${DEMO_UNDER_WINE:-1}
 
 setupmaker=$root/build/native/tool/setupmaker
 setupclient=$root/build/win/win32/setupclient/setupclient.exe
@@ -51,39 +50,39 @@ if [ "${DEMO_INSIDE:-}" = 1 ]; then
 timeout 30000
 start 'C:\media\DemoSetup.exe'
 window-part "Harbour Demo"
-expect #103 visible
+expect $GUI1NextLabel visible
 echo SHOT 1-welcome
 sleep 1000
-click #904
-expect #203 visible
+click $GUINextCommand
+expect $GUI2LicenseCheck visible
 echo SHOT 2-licence
 sleep 1000
-check #203
-click #904
-expect #303 visible
-expect #303 text '$app\'
+check $GUI2LicenseCheck
+click $GUINextCommand
+expect $GUI3UserDirText visible
+expect $GUI3UserDirText text '$app\'
 echo SHOT 3-folder
 sleep 1000
-click #904
+click $GUINextCommand
 box
 press yes
-expect #402 visible
+expect $GUI4InstallCommand visible
 echo SHOT 4-install
 sleep 1000
 timeout 120000
-click #402
-expect #502 visible
+click $GUI4InstallCommand
+expect $GUI5StartMenuFolderEnabledCheck visible
 timeout 30000
-expect #503 text "Harbour Demo"
-check #504
+expect $GUI5StartMenuFolderNameText text "Harbour Demo"
+check $GUI5CreateDesktopShortCutCheck
 echo SHOT 5-shortcuts
 sleep 1000
-click #904
-expect #602 visible
-check #602
+click $GUINextCommand
+expect $GUI6LaunchCheck visible
+check $GUI6LaunchCheck
 echo SHOT 6-finish
 sleep 1000
-click #904
+click $GUINextCommand
 exit
 attach '$app\harbour.exe'
 window "Harbour Demo"
@@ -139,23 +138,15 @@ if [ "${1:-}" = --snapshot ]; then
 fi
 
 # ---- the setup program, from the manifest
-for f in "$setupmaker" "$setupclient"; do
+for f in "$setupmaker" "$setupclient" "$uninstaller"; do
     [ -f "$f" ] || { echo "missing $f: run scripts/build.sh first" >&2; exit 1; }
 done
 mkdir -p "$out"
-if [ ! -f "$uninstaller" ]; then
-    # Until the uninstaller is built, a stand-in takes its place in the
-    # installation; the run under Wine stays off (see run_under_wine).
-    uninstaller=$out/Uninstall-stand-in.exe
-    echo "Uninstall.exe stand-in: the uninstaller is not built yet" >"$uninstaller"
-    run_under_wine=0
-fi
 echo "== Making the demo's setup program from examples/demo/demo.toml"
 "$setupmaker" build examples/demo/demo.toml -o "$setup" --setup-program "$setupclient" --uninstaller "$uninstaller"
 
 if [ "$run_under_wine" != 1 ]; then
-    echo "(The demo's install and removal under Wine are switched off until the setup program's install run"
-    echo " and the uninstaller have landed: run_under_wine in scripts/demo.sh.)"
+    echo "(The install and removal under Wine are left out: DEMO_UNDER_WINE=$run_under_wine.)"
 else
     [ -f "$driver" ] || { echo "missing $driver: run scripts/build.sh first" >&2; exit 1; }
     echo "== Installing and removing it under Wine, in a fresh prefix"
