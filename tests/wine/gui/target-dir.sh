@@ -11,8 +11,8 @@ new_setup "$WINEPREFIX/drive_c/media" "Tulip Writer" 2000000
 map_drives r "$WINEPREFIX/cdrom" cdrom s "$WINEPREFIX/share" network
 nested="$WINEPREFIX/drive_c/new/sub/deeper"
 
-{ to_page3_steps 'C:\media\setupclient.exe' "Tulip Writer Installation v2.2"; cat <<STEPS; } | drive ||
-    fail "target directory page"
+caption="Tulip Writer Installation v2.2"
+{ to_page3_steps 'C:\media\setupclient.exe' "$caption"; cat <<STEPS; } | drive || fail "target directory page"
 # Next is enabled from the third character on.
 settext $GUI3UserDirText ""
 expect $GUINextCommand disabled
