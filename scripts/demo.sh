@@ -24,6 +24,28 @@ shots=$out/screenshots
 app='C:\Program Files\Harbour Demo'
 export WINEDEBUG=-all
 
+# ---- what the machine holds of the application: files, registry values,
+# shortcuts, one per line.
+if [ "${1:-}" = --snapshot ]; then
+    user=$WINEPREFIX/drive_c/users/$(id -un)
+    dir="$WINEPREFIX/drive_c/Program Files/Harbour Demo"
+    if [ -d "$dir" ]; then
+        (cd "$dir" && find . -type f | sed 's|^\./||' | sort | while read -r f; do
+            printf 'file  %s\\%s (%s bytes)\n' "$app" "${f//\//\\}" "$(stat -c %s "$f")"
+        done)
+    fi
+    wine reg query 'HKCU\Software\Installer Project\Harbour Demo' 2>/dev/null | tr -d '\r' |
+        sed -n 's/^ *\([^ ].*\) *REG_SZ *\(.*\)$/registry  HKEY_CURRENT_USER\\Software\\Installer Project\\Harbour Demo: \1 = \2/p' |
+        sed 's/  *=/ =/'
+    for place in "$user/AppData/Roaming/Microsoft/Windows/Start Menu/Programs" "$user/Desktop"; do
+        [ -d "$place" ] || continue
+        (cd "$place" && find . -name '*.lnk' | sed 's|^\./||' | sort | while read -r l; do
+            printf 'shortcut  %s\\%s\n' "$(basename "$place")" "${l//\//\\}"
+        done)
+    done
+    exit 0
+fi
+
 # ---- inside the X server (see run_under_wine below): drive the wizard and
 # the uninstaller, taking a screenshot wherever the driver says "SHOT name".
 if [ "${DEMO_INSIDE:-}" = 1 ]; then
@@ -112,28 +134,6 @@ exit
 echo DONE
 STEPS
     bash "$0" --snapshot >"$out/left.txt"
-    exit 0
-fi
-
-# ---- what the machine holds of the application: files, registry values,
-# shortcuts, one per line.
-if [ "${1:-}" = --snapshot ]; then
-    user=$WINEPREFIX/drive_c/users/$(id -un)
-    dir="$WINEPREFIX/drive_c/Program Files/Harbour Demo"
-    if [ -d "$dir" ]; then
-        (cd "$dir" && find . -type f | sed 's|^\./||' | sort | while read -r f; do
-            printf 'file  %s\\%s (%s bytes)\n' "$app" "${f//\//\\}" "$(stat -c %s "$f")"
-        done)
-    fi
-    wine reg query 'HKCU\Software\Installer Project\Harbour Demo' 2>/dev/null | tr -d '\r' |
-        sed -n 's/^ *\([^ ].*\) *REG_SZ *\(.*\)$/registry  HKEY_CURRENT_USER\\Software\\Installer Project\\Harbour Demo: \1 = \2/p' |
-        sed 's/  *=/ =/'
-    for place in "$user/AppData/Roaming/Microsoft/Windows/Start Menu/Programs" "$user/Desktop"; do
-        [ -d "$place" ] || continue
-        (cd "$place" && find . -name '*.lnk' | sed 's|^\./||' | sort | while read -r l; do
-            printf 'shortcut  %s\\%s\n' "$(basename "$place")" "${l//\//\\}"
-        done)
-    done
     exit 0
 fi
 
