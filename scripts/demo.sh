@@ -34,7 +34,8 @@ if [ "${1:-}" = --snapshot ]; then
             printf 'file  %s\\%s (%s bytes)\n' "$app" "${f//\//\\}" "$(stat -c %s "$f")"
         done)
     fi
-    wine reg query 'HKCU\Software\Installer Project\Harbour Demo' 2>/dev/null | tr -d '\r' |
+    # No key (after the removal) is no value.
+    { wine reg query 'HKCU\Software\Installer Project\Harbour Demo' 2>/dev/null || true; } | tr -d '\r' |
         sed -n 's/^ *\([^ ].*\) *REG_SZ *\(.*\)$/registry  HKEY_CURRENT_USER\\Software\\Installer Project\\Harbour Demo: \1 = \2/p' |
         sed 's/  *=/ =/'
     for place in "$user/AppData/Roaming/Microsoft/Windows/Start Menu/Programs" "$user/Desktop"; do
@@ -167,7 +168,10 @@ else
     grep -q 'harbour.exe' "$out/installed.txt" || { echo "the program was not installed" >&2; exit 1; }
     grep -q '^registry .*Version = 1.0' "$out/installed.txt" || { echo "the registry value is missing" >&2; exit 1; }
     [ "$(grep -c '^shortcut' "$out/installed.txt")" -ge 3 ] || { echo "shortcuts are missing" >&2; exit 1; }
-    ! grep -q 'harbour.exe\|^registry\|^shortcut' "$out/left.txt" || { echo "the removal left:" >&2; cat "$out/left.txt" >&2; exit 1; }
+    # Left behind may be only the file marked keep and the uninstaller itself,
+    # which cannot delete its own running program.
+    kept='\\data\\settings.ini \|\\Uninstall.exe '
+    ! grep -v "$kept" "$out/left.txt" | grep -q . || { echo "the removal left:" >&2; cat "$out/left.txt" >&2; exit 1; }
     [ ! -f "$WINEPREFIX/drive_c/media/Install.dat" ] || { echo "Install.dat was left in the setup folder" >&2; exit 1; }
 
     echo
@@ -181,8 +185,9 @@ else
     echo "  The uninstaller removed:"
     grep -vxFf "$out/left.txt" "$out/installed.txt" | sed 's/^[a-z]*  /    /'
     if [ -s "$out/left.txt" ]; then
-        echo "  and left (kept on purpose):"
-        sed 's/^[a-z]*  /    /' "$out/left.txt"
+        echo "  and left:"
+        sed 's/^[a-z]*  /    /; s/\\data\\settings.ini .*/& - marked keep = true in the manifest/
+             s/\\Uninstall.exe .*/& - the uninstaller, which cannot delete itself while it runs/' "$out/left.txt"
     fi
     echo "  Screenshots of every page and of the uninstaller: build/demo/screenshots/"
 fi
