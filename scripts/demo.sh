@@ -10,10 +10,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 
-# ---- The one switch: the install and the removal under Wine need the setup
-# program's install run and the uninstaller. Until both have landed, the demo
-# builds the setup program only. Set to 1 to run it under Wine.
-run_under_wine=${DEMO_UNDER_WINE:-0}
+source tests/wine/gui/control-ids.sh
+# DEMO_UNDER_WINE=0 builds the setup program only.
+run_under_wine=${DEMO_UNDER_WINE:-1}
 
 setupmaker=$root/build/native/tool/setupmaker
 setupclient=$root/build/win/win32/setupclient/setupclient.exe
@@ -24,6 +23,29 @@ setup=$out/DemoSetup.exe
 shots=$out/screenshots
 app='C:\Program Files\Harbour Demo'
 export WINEDEBUG=-all
+
+# ---- what the machine holds of the application: files, registry values,
+# shortcuts, one per line.
+if [ "${1:-}" = --snapshot ]; then
+    user=$WINEPREFIX/drive_c/users/$(id -un)
+    dir="$WINEPREFIX/drive_c/Program Files/Harbour Demo"
+    if [ -d "$dir" ]; then
+        (cd "$dir" && find . -type f | sed 's|^\./||' | sort | while read -r f; do
+            printf 'file  %s\\%s (%s bytes)\n' "$app" "${f//\//\\}" "$(stat -c %s "$f")"
+        done)
+    fi
+    # No key (after the removal) is no value.
+    { wine reg query 'HKCU\Software\Installer Project\Harbour Demo' 2>/dev/null || true; } | tr -d '\r' |
+        sed -n 's/^ *\([^ ].*\) *REG_SZ *\(.*\)$/registry  HKEY_CURRENT_USER\\Software\\Installer Project\\Harbour Demo: \1 = \2/p' |
+        sed 's/  *=/ =/'
+    for place in "$user/AppData/Roaming/Microsoft/Windows/Start Menu/Programs" "$user/Desktop"; do
+        [ -d "$place" ] || continue
+        (cd "$place" && find . -name '*.lnk' | sed 's|^\./||' | sort | while read -r l; do
+            printf 'shortcut  %s\\%s\n' "$(basename "$place")" "${l//\//\\}"
+        done)
+    done
+    exit 0
+fi
 
 # ---- inside the X server (see run_under_wine below): drive the wizard and
 # the uninstaller, taking a screenshot wherever the driver says "SHOT name".
@@ -51,39 +73,39 @@ if [ "${DEMO_INSIDE:-}" = 1 ]; then
 timeout 30000
 start 'C:\media\DemoSetup.exe'
 window-part "Harbour Demo"
-expect #103 visible
+expect $GUI1NextLabel visible
 echo SHOT 1-welcome
 sleep 1000
-click #904
-expect #203 visible
+click $GUINextCommand
+expect $GUI2LicenseCheck visible
 echo SHOT 2-licence
 sleep 1000
-check #203
-click #904
-expect #303 visible
-expect #303 text '$app\'
+check $GUI2LicenseCheck
+click $GUINextCommand
+expect $GUI3UserDirText visible
+expect $GUI3UserDirText text '$app\'
 echo SHOT 3-folder
 sleep 1000
-click #904
+click $GUINextCommand
 box
 press yes
-expect #402 visible
+expect $GUI4InstallCommand visible
 echo SHOT 4-install
 sleep 1000
 timeout 120000
-click #402
-expect #502 visible
+click $GUI4InstallCommand
+expect $GUI5StartMenuFolderEnabledCheck visible
 timeout 30000
-expect #503 text "Harbour Demo"
-check #504
+expect $GUI5StartMenuFolderNameText text "Harbour Demo"
+check $GUI5CreateDesktopShortCutCheck
 echo SHOT 5-shortcuts
 sleep 1000
-click #904
-expect #602 visible
-check #602
+click $GUINextCommand
+expect $GUI6LaunchCheck visible
+check $GUI6LaunchCheck
 echo SHOT 6-finish
 sleep 1000
-click #904
+click $GUINextCommand
 exit
 attach '$app\harbour.exe'
 window "Harbour Demo"
@@ -116,46 +138,16 @@ STEPS
     exit 0
 fi
 
-# ---- what the machine holds of the application: files, registry values,
-# shortcuts, one per line.
-if [ "${1:-}" = --snapshot ]; then
-    user=$WINEPREFIX/drive_c/users/$(id -un)
-    dir="$WINEPREFIX/drive_c/Program Files/Harbour Demo"
-    if [ -d "$dir" ]; then
-        (cd "$dir" && find . -type f | sed 's|^\./||' | sort | while read -r f; do
-            printf 'file  %s\\%s (%s bytes)\n' "$app" "${f//\//\\}" "$(stat -c %s "$f")"
-        done)
-    fi
-    wine reg query 'HKCU\Software\Installer Project\Harbour Demo' 2>/dev/null | tr -d '\r' |
-        sed -n 's/^ *\([^ ].*\) *REG_SZ *\(.*\)$/registry  HKEY_CURRENT_USER\\Software\\Installer Project\\Harbour Demo: \1 = \2/p' |
-        sed 's/  *=/ =/'
-    for place in "$user/AppData/Roaming/Microsoft/Windows/Start Menu/Programs" "$user/Desktop"; do
-        [ -d "$place" ] || continue
-        (cd "$place" && find . -name '*.lnk' | sed 's|^\./||' | sort | while read -r l; do
-            printf 'shortcut  %s\\%s\n' "$(basename "$place")" "${l//\//\\}"
-        done)
-    done
-    exit 0
-fi
-
 # ---- the setup program, from the manifest
-for f in "$setupmaker" "$setupclient"; do
+for f in "$setupmaker" "$setupclient" "$uninstaller"; do
     [ -f "$f" ] || { echo "missing $f: run scripts/build.sh first" >&2; exit 1; }
 done
 mkdir -p "$out"
-if [ ! -f "$uninstaller" ]; then
-    # Until the uninstaller is built, a stand-in takes its place in the
-    # installation; the run under Wine stays off (see run_under_wine).
-    uninstaller=$out/Uninstall-stand-in.exe
-    echo "Uninstall.exe stand-in: the uninstaller is not built yet" >"$uninstaller"
-    run_under_wine=0
-fi
 echo "== Making the demo's setup program from examples/demo/demo.toml"
 "$setupmaker" build examples/demo/demo.toml -o "$setup" --setup-program "$setupclient" --uninstaller "$uninstaller"
 
 if [ "$run_under_wine" != 1 ]; then
-    echo "(The demo's install and removal under Wine are switched off until the setup program's install run"
-    echo " and the uninstaller have landed: run_under_wine in scripts/demo.sh.)"
+    echo "(The install and removal under Wine are left out: DEMO_UNDER_WINE=$run_under_wine.)"
 else
     [ -f "$driver" ] || { echo "missing $driver: run scripts/build.sh first" >&2; exit 1; }
     echo "== Installing and removing it under Wine, in a fresh prefix"
@@ -176,7 +168,10 @@ else
     grep -q 'harbour.exe' "$out/installed.txt" || { echo "the program was not installed" >&2; exit 1; }
     grep -q '^registry .*Version = 1.0' "$out/installed.txt" || { echo "the registry value is missing" >&2; exit 1; }
     [ "$(grep -c '^shortcut' "$out/installed.txt")" -ge 3 ] || { echo "shortcuts are missing" >&2; exit 1; }
-    ! grep -q 'harbour.exe\|^registry\|^shortcut' "$out/left.txt" || { echo "the removal left:" >&2; cat "$out/left.txt" >&2; exit 1; }
+    # Left behind may be only the file marked keep and the uninstaller itself,
+    # which cannot delete its own running program.
+    kept='\\data\\settings.ini \|\\Uninstall.exe '
+    ! grep -v "$kept" "$out/left.txt" | grep -q . || { echo "the removal left:" >&2; cat "$out/left.txt" >&2; exit 1; }
     [ ! -f "$WINEPREFIX/drive_c/media/Install.dat" ] || { echo "Install.dat was left in the setup folder" >&2; exit 1; }
 
     echo
@@ -190,8 +185,9 @@ else
     echo "  The uninstaller removed:"
     grep -vxFf "$out/left.txt" "$out/installed.txt" | sed 's/^[a-z]*  /    /'
     if [ -s "$out/left.txt" ]; then
-        echo "  and left (kept on purpose):"
-        sed 's/^[a-z]*  /    /' "$out/left.txt"
+        echo "  and left:"
+        sed 's/^[a-z]*  /    /; s/\\data\\settings.ini .*/& - marked keep = true in the manifest/
+             s/\\Uninstall.exe .*/& - the uninstaller, which cannot delete itself while it runs/' "$out/left.txt"
     fi
     echo "  Screenshots of every page and of the uninstaller: build/demo/screenshots/"
 fi

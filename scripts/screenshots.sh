@@ -5,16 +5,16 @@
 # install run, of the welcome animation in mid-drop, and of the uninstaller's
 # window and messages.
 # Usage: scripts/screenshots.sh [OUTDIR] (default build/screenshots).
-# Needs build/win (setupclient.exe, Uninstall.exe, make_shell_link.exe,
-# guidriver.exe), build/native's setupmaker, xvfb-run and ImageMagick.
+# Needs build/win (setupclient.exe, Uninstall.exe, guidriver.exe),
+# build/native's setupmaker, xvfb-run and ImageMagick.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
+source tests/wine/gui/control-ids.sh
 out=$(realpath -m "${1:-build/screenshots}")
 exe=$root/build/win/win32/setupclient/setupclient.exe
 driver=$root/build/win/tests/wine/guidriver.exe
 uninstall=$root/build/win/win32/uninstall/Uninstall.exe
-make_shell_link=$root/build/win/tests/wine/make_shell_link.exe
 desktop="shots,800x600"
 export WINEDEBUG=-all
 
@@ -24,19 +24,19 @@ if [ "${SCREENSHOTS_INSIDE:-}" = 1 ]; then
     # a marker on each page and waits while the picture is taken.
     log=$out/driver.log
     printf '%s\n' 'start C:\setup\setupclient.exe' 'window-part "Installation v2.2"' \
-        'expect #904 enabled' 'expect #103 visible' 'echo SHOT page1' 'sleep 3000' \
-        'click #904' 'expect #202 visible' 'echo SHOT page2' 'sleep 3000' \
-        'check #203' 'click #904' 'expect #303 visible' 'echo SHOT page3' 'sleep 3000' \
-        'click #904' 'box' 'press yes' 'expect #402 visible' 'echo SHOT page4' 'sleep 3000' \
-        'click #402' 'expect #403 text "Copying files, please wait..."' 'sleep 1500' 'echo SHOT page4-run' \
-        'sleep 3000' 'timeout 60000' 'expect #501 visible' 'timeout 10000' 'echo SHOT page5' 'sleep 3000' \
-        'click #904' 'expect #601 visible' 'echo SHOT page6' 'sleep 3000' \
-        'uncheck #602' 'click #904' 'exit' |
+        "expect $GUINextCommand enabled" "expect $GUI1NextLabel visible" 'echo SHOT page1' 'sleep 3000' \
+        "click $GUINextCommand" "expect $GUI2LicenseText visible" 'echo SHOT page2' 'sleep 3000' \
+        "check $GUI2LicenseCheck" "click $GUINextCommand" "expect $GUI3UserDirText visible" 'echo SHOT page3' 'sleep 3000' \
+        "click $GUINextCommand" 'box' 'press yes' "expect $GUI4InstallCommand visible" 'echo SHOT page4' 'sleep 3000' \
+        "click $GUI4InstallCommand" "expect $GUI4ProgressLabel text \"Copying files, please wait...\"" 'sleep 1500' 'echo SHOT page4-run' \
+        'sleep 3000' 'timeout 60000' "expect $GUI5Label visible" 'timeout 10000' 'echo SHOT page5' 'sleep 3000' \
+        "click $GUINextCommand" "expect $GUI6Label visible" 'echo SHOT page6' 'sleep 3000' \
+        "uncheck $GUI6LaunchCheck" "click $GUINextCommand" 'exit' |
         wine explorer /desktop=$desktop "$driver" - >"$log" 2>&1 &
     # The animation starts as the window appears: a second of flash, then
     # the drop. Frames are taken as fast as ImageMagick can; the mid-drop
     # one is picked afterwards.
-    for _ in $(seq 300); do grep -q 'expect "#904"' "$log" 2>/dev/null && break; sleep 0.02; done
+    for _ in $(seq 300); do grep -q "expect \"$GUINextCommand\"" "$log" 2>/dev/null && break; sleep 0.02; done
     for i in $(seq -w 1 60); do
         grep -q 'SHOT page1' "$log" && break
         import -window root "$out/frame-$i.png" 2>/dev/null || true
@@ -69,7 +69,7 @@ if [ "${SCREENSHOTS_INSIDE:-}" = 1 ]; then
     exit 0
 fi
 
-for f in "$exe" "$driver" "$uninstall" "$make_shell_link"; do [ -f "$f" ] || { echo "missing $f: build build/win first" >&2; exit 1; }; done
+for f in "$exe" "$driver" "$uninstall"; do [ -f "$f" ] || { echo "missing $f: build build/win first" >&2; exit 1; }; done
 mkdir -p "$out"
 rm -f "$out"/*.png
 
@@ -79,8 +79,6 @@ export WINEPREFIX
 WINEPREFIX=$(mktemp -d "${TMPDIR:-/tmp}/wine-shots.XXXXXX")
 new_wine_prefix "$root/build/win/wine-template" "$WINEPREFIX"
 trap 'wineserver -k >/dev/null 2>&1 || true; wineserver -w >/dev/null 2>&1 || true; rm -rf "$WINEPREFIX"' EXIT
-wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d x11 /f >/dev/null 2>&1
-wineserver -w
 # The program runs from a writable folder of the prefix.
 mkdir -p "$WINEPREFIX/drive_c/setup"
 # A real installation, made with the build tool: two files of 1 MB with a
@@ -99,19 +97,20 @@ printf '%s\n' 'file Install.dat => %currentdir%\Install.dat' 'file part1.dat => 
 "$setupmaker" pack "$work/app.list" "$WINEPREFIX/drive_c/setup/setupclient.exe" "$exe" >/dev/null
 "$setupmaker" configure "$WINEPREFIX/drive_c/setup/setupclient.exe" "Tulip Writer" 2000000 >/dev/null
 
-# An installed application for the uninstaller, and a copy without its log.
-if [ -x "$setupmaker" ]; then
-    (
-        source tests/wine/gui/lib.sh
-        UNINSTALL=$uninstall SETUPMAKER=$setupmaker MAKE_SHELL_LINK=$make_shell_link
-        source tests/wine/gui/installed-app.sh
-        install_application "Tulip Writer" 'C:\Apps\Tulip Writer' "Tulip Writer" 'Software\Maker\Tulip'
-    )
-else
-    echo "no setupmaker: no install log for the uninstaller" >&2
-fi
+# An application for the uninstaller, installed through the wizard out of
+# sight (the prefix still draws no windows), and a copy without its log.
+(
+    source tests/wine/gui/lib.sh
+    GUIDRIVER=$driver SETUPCLIENT=$exe UNINSTALL=$uninstall SETUPMAKER=$setupmaker
+    source tests/wine/gui/installed-app.sh
+    install_application "Tulip Writer" 'C:\Apps\Tulip Writer' "Tulip Writer" 'Software\Maker\Tulip'
+) || { echo "installing the application for the uninstaller failed" >&2; exit 1; }
 mkdir -p "$WINEPREFIX/drive_c/Apps/NoLog"
 cp "$uninstall" "$WINEPREFIX/drive_c/Apps/NoLog/Uninstall.exe"
+# From here on the windows are drawn, on the virtual X server.
+wineserver -w
+wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d x11 /f >/dev/null 2>&1
+wineserver -k; wineserver -w
 
 SCREENSHOTS_INSIDE=1 out=$out xvfb-run -a -s '-screen 0 800x600x24' bash "$0" "$out"
 

@@ -1,1 +1,1 @@
-installer_fuzz_target(pack_fuzz ${CMAKE_CURRENT_SOURCE_DIR}/pack/pack_fuzz.cpp pack_core pack_writer test_fakes)
+installer_fuzz_target(fuzz_pack ${CMAKE_CURRENT_LIST_DIR}/pack/fuzz_pack.cpp pack_core pack_writer test_fakes)

@@ -9,17 +9,9 @@ media="$WINEPREFIX/drive_c/media"
 new_setup "$media" "Tulip Writer" 2000000
 echo "left over from an earlier run" > "$media/Install.dat"
 
-drive <<STEPS || fail "abort"
-timeout 20000
-start 'C:\media\setupclient.exe'
-window "Tulip Writer Installation v2.2"
-click #904
-check #203
-timeout 10000
-click #904
-expect #301 visible
-settext #303 'C:\Apps\Tulip'
-click #902
+{ to_page3_steps 'C:\media\setupclient.exe' "Tulip Writer Installation v2.2"; cat <<STEPS; } | drive || fail "abort"
+settext $GUI3UserDirText 'C:\Apps\Tulip'
+click $GUIAbortCommand
 box
 expect box title "Setup"
 expect box text "Are you sure you want to abort the installation ?"
@@ -27,33 +19,33 @@ press no
 no-box 300
 alive
 expect window visible
-expect #301 visible
-expect #303 visible
-expect #303 text 'C:\Apps\Tulip'
-expect #904 enabled
+expect $GUI3Label visible
+expect $GUI3UserDirText visible
+expect $GUI3UserDirText text 'C:\Apps\Tulip'
+expect $GUINextCommand enabled
 close
 box
 expect box title "Setup"
 expect box text "Are you sure you want to abort the installation ?"
 press no
 alive
-expect #301 visible
+expect $GUI3Label visible
 # On the install page, before installing.
-click #904
+click $GUINextCommand
 box
 expect box text "The directory '"'C:\Apps\Tulip\'"' does not exist, do you want Setup to create it ?"
 press yes
-expect #401 visible
-click #902
+expect $GUI4Label visible
+click $GUIAbortCommand
 box
 expect box text "Are you sure you want to abort the installation ?"
 press no
 no-box 300
 alive
-expect #401 visible
-expect #402 enabled
-expect #903 enabled
-click #902
+expect $GUI4Label visible
+expect $GUI4InstallCommand enabled
+expect $GUIBackCommand enabled
+click $GUIAbortCommand
 box
 press yes
 exit

@@ -23,11 +23,11 @@ make_app "$src" "$launched"
 failure="The installation was not successful. Please verify there is enough space available on the target drive and try again !"
 
 # Ends the program through Abort, answered Yes.
-abort_steps() { printf '%s\n' 'click #902' 'box' 'press yes' 'exit 0'; }
+abort_steps() { printf '%s\n' "click $GUIAbortCommand" 'box' 'press yes' 'exit 0'; }
 # Page 4 after a failed run: the error label, and every way on open.
 failed_page_steps() {
-    printf '%s\n' 'expect #403 text "Error during installation !"' 'expect #401 visible' \
-        'expect #903 enabled' 'expect #904 enabled' 'expect #402 enabled'
+    printf '%s\n' "expect $GUI4ProgressLabel text \"Error during installation !\"" "expect $GUI4Label visible" \
+        "expect $GUIBackCommand enabled" "expect $GUINextCommand enabled" "expect $GUI4InstallCommand enabled"
 }
 no_registry() {
     ! wine reg query 'HKCU\Software\Tulip Writer' >/dev/null 2>&1 || fail "registry values were written"
@@ -38,7 +38,7 @@ case $case in
 missing-script)
     NO_SCRIPT=1 build_setup "$media" "$src" "$(script_text)" "" "Tulip Writer" 200000
     { to_page4_steps; cat <<STEPS; failed_page_steps; abort_steps; } | drive || fail "$case"
-click #402
+click $GUI4InstallCommand
 box
 expect box text 'Error: InstallFile '"'"'C:\media\Install.dat'"'"' not found !'
 expect box title "setupclient"
@@ -57,7 +57,7 @@ missing-file)
     text=$(script_text | sed '2i file "" "%userdir%\\\\gone.dll" remove')
     build_setup "$media" "$src" "$text" "" "Tulip Writer" 200000
     { to_page4_steps; cat <<STEPS; failed_page_steps; abort_steps; } | drive || fail "$case"
-click #402
+click $GUI4InstallCommand
 box
 expect box title "Setup"
 expect box text "$failure"
@@ -75,7 +75,7 @@ damaged-file)
     }
     PACK_HOOK=damage build_setup "$media" "$src" "$(script_text)" "" "Tulip Writer" 200000
     { to_page4_steps; cat <<STEPS; failed_page_steps; abort_steps; } | drive || fail "$case"
-click #402
+click $GUI4InstallCommand
 box
 expect box title "Setup"
 expect box text "$failure"
@@ -96,18 +96,19 @@ space-no)
     cleanup() { umount "$small"; rm -rf "$src"; }
     map_drives t "$small" hd
     build_setup "$media" "$src" "$(script_text)" "" "Tulip Writer" 2000000
-    { to_page4_steps 'T:\Tulip'; cat <<'STEPS'; abort_steps; } | drive || fail "$case"
-expect #405 text "Space required: 1,953 KB"
-click #402
+    space_text='"The space on drive \nT:\\\nseems to be insufficient. Continue anyway ?"'
+    { to_page4_steps 'T:\Tulip'; cat <<STEPS; abort_steps; } | drive || fail "$case"
+expect $GUI4SpaceRequiredLabel text "Space required: 1,953 KB"
+click $GUI4InstallCommand
 box
 expect box title "Setup"
-expect box text "The space on drive \nT:\\\nseems to be insufficient. Continue anyway ?"
+expect box text $space_text
 press no
 no-box 500
-expect #401 visible
-expect #903 enabled
-expect #402 enabled
-expect #904 disabled
+expect $GUI4Label visible
+expect $GUIBackCommand enabled
+expect $GUI4InstallCommand enabled
+expect $GUINextCommand disabled
 STEPS
     [ -z "$(ls -A "$small/Tulip")" ] || fail "files were written after No: $(ls "$small/Tulip")"
     [ ! -e "$media/Install.dat" ] || fail "Install.dat was extracted after No"
@@ -121,12 +122,12 @@ abort-during-run)
         mv "$1/list.new" "$1/app.list"
     }
     PACK_HOOK=pause_first build_setup "$media" "$src" "$(script_text)" "" "Tulip Writer" 200000
-    { to_page4_steps; cat <<'STEPS'; } | drive || fail "$case"
-click #402
-click #902
+    { to_page4_steps; cat <<STEPS; } | drive || fail "$case"
+click $GUI4InstallCommand
+click $GUIAbortCommand
 box
 expect box text "Are you sure you want to abort the installation ?"
-expect #403 text "Copying files, please wait..."
+expect $GUI4ProgressLabel text "Copying files, please wait..."
 press yes
 exit 0
 STEPS
@@ -137,21 +138,22 @@ STEPS
     ;;
 bad-folder-name)
     build_setup "$media" "$src" "$(script_text)" "" "Tulip Writer" 200000
-    { to_page4_steps; cat <<'STEPS'; } | drive || fail "$case"
-click #402
+    folder_text='"A start menu folder name must not contain the following chars:\n<|>:\"/\\*?"'
+    { to_page4_steps; cat <<STEPS; } | drive || fail "$case"
+click $GUI4InstallCommand
 timeout 60000
-expect #501 visible
+expect $GUI5Label visible
 timeout 10000
-settext #503 'Tulip:Apps'
-click #904
+settext $GUI5StartMenuFolderNameText 'Tulip:Apps'
+click $GUINextCommand
 box
 expect box title "Setup"
-expect box text "A start menu folder name must not contain the following chars:\n<|>:\"/\\*?"
+expect box text $folder_text
 press ok
 no-box 300
-expect #501 visible
-expect #503 text 'Tulip:Apps'
-expect #904 enabled
+expect $GUI5Label visible
+expect $GUI5StartMenuFolderNameText text 'Tulip:Apps'
+expect $GUINextCommand enabled
 STEPS
     [ ! -e "$target/Uninstall.dat" ] || fail "the log was written"
     [ -e "$media/Install.dat" ] || fail "Install.dat was deleted"

@@ -66,19 +66,14 @@ script_text() {
 # The driver's steps from the start to page 4 with the target directory
 # TARGET (default C:\Apps\Tulip), which is created.
 to_page4_steps() {
+    to_page3_steps 'C:\media\setupclient.exe' "Tulip Writer Installation v2.2"
     cat <<STEPS
 timeout 20000
-start 'C:\media\setupclient.exe'
-window "Tulip Writer Installation v2.2"
-click #904
-check #203
-click #904
-expect #301 visible
-settext #303 '${1:-C:\Apps\Tulip}'
-click #904
+settext $GUI3UserDirText '${1:-C:\Apps\Tulip}'
+click $GUINextCommand
 box
 press yes
-expect #401 visible
-expect #402 enabled
+expect $GUI4Label visible
+expect $GUI4InstallCommand enabled
 STEPS
 }

@@ -20,24 +20,24 @@ programs="C:\\users\\$user\\AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Pr
 desktop="C:\\users\\$user\\Desktop"
 
 { to_page4_steps; cat <<STEPS; } | drive || fail "installation"
-click #402
+click $GUI4InstallCommand
 timeout 60000
-expect #501 visible
+expect $GUI5Label visible
 timeout 10000
-expect #903 disabled
-expect #501 like "*These links allow you to start Tulip Writer quick and easy.*"
-expect #502 enabled
-expect #502 checked
-expect #503 text "Tulip Folder"
-expect #504 checked
-settext #503 "Tulip Apps"
-click #904
-expect #601 visible
-expect #601 text "Tulip Writer has been installed successfully !\r\n\r\nYou can make Setup launch the installed program now."
-expect #904 text "Finish"
-expect #903 disabled
-check #602
-click #904
+expect $GUIBackCommand disabled
+expect $GUI5Label like "*These links allow you to start Tulip Writer quick and easy.*"
+expect $GUI5StartMenuFolderEnabledCheck enabled
+expect $GUI5StartMenuFolderEnabledCheck checked
+expect $GUI5StartMenuFolderNameText text "Tulip Folder"
+expect $GUI5CreateDesktopShortCutCheck checked
+settext $GUI5StartMenuFolderNameText "Tulip Apps"
+click $GUINextCommand
+expect $GUI6Label visible
+expect $GUI6Label text "Tulip Writer has been installed successfully !\r\n\r\nYou can make Setup launch the installed program now."
+expect $GUINextCommand text "Finish"
+expect $GUIBackCommand disabled
+check $GUI6LaunchCheck
+click $GUINextCommand
 no-box 300
 exit 0
 link '$programs\\Tulip Writer.lnk' 'C:\\Apps\\Tulip\\launched.exe'

@@ -5,6 +5,8 @@ set -uo pipefail
 export WINEDEBUG=-all
 # Size texts use the user's digit grouping: an English (US) user's comma.
 export LC_ALL=C.UTF-8
+# The windows' control ids by name: $GUINextCommand, $UninstallLabel1...
+source "$(dirname "${BASH_SOURCE[0]}")/control-ids.sh" || exit 1
 
 # winpath UNIXPATH: the same file as Wine names it (Z: is the Unix root).
 winpath() {
@@ -50,4 +52,22 @@ map_drives() {
     wineserver -w
     # On its own, so that it does not hold the test runner's output open.
     wineserver -p30 >/dev/null 2>&1 </dev/null
+}
+
+# to_page3_steps SETUP CAPTION: the driver's steps that start the setup
+# program SETUP (a Windows path), wait for its window CAPTION and go through
+# the welcome page and the accepted licence to the target directory page;
+# later steps wait up to 10 s.
+to_page3_steps() {
+    cat <<STEPS
+timeout 20000
+start '$1'
+window "$2"
+click $GUINextCommand
+check $GUI2LicenseCheck
+timeout 10000
+click $GUINextCommand
+expect $GUI3Label visible
+expect $GUI3UserDirText visible
+STEPS
 }

@@ -44,7 +44,7 @@ exit
 attach 'C:\copy\setupclient.exe'
 timeout 20000
 window "Tulip Writer Installation v2.2"
-expect #102 text "Congratulations for purchasing Tulip Writer."
+expect $GUI1IntroLabel text "Congratulations for purchasing Tulip Writer."
 STEPS
 # Windows names are case-blind: the copy may be named setupclient.EXE, and
 # it replaced the older file.

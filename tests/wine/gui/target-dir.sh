@@ -11,92 +11,85 @@ new_setup "$WINEPREFIX/drive_c/media" "Tulip Writer" 2000000
 map_drives r "$WINEPREFIX/cdrom" cdrom s "$WINEPREFIX/share" network
 nested="$WINEPREFIX/drive_c/new/sub/deeper"
 
-drive <<STEPS || fail "target directory page"
-timeout 20000
-start 'C:\media\setupclient.exe'
-window "Tulip Writer Installation v2.2"
-click #904
-check #203
-timeout 10000
-click #904
-expect #303 visible
+caption="Tulip Writer Installation v2.2"
+{ to_page3_steps 'C:\media\setupclient.exe' "$caption"; cat <<STEPS; } | drive || fail "target directory page"
 # Next is enabled from the third character on.
-settext #303 ""
-expect #904 disabled
-type #303 "C:"
-expect #904 disabled
-type #303 '\'
-expect #904 enabled
-type #303 "\b"
-expect #904 disabled
+settext $GUI3UserDirText ""
+expect $GUINextCommand disabled
+type $GUI3UserDirText "C:"
+expect $GUINextCommand disabled
+type $GUI3UserDirText '\'
+expect $GUINextCommand enabled
+type $GUI3UserDirText "\b"
+expect $GUINextCommand disabled
 # Form: neither a drive path nor a network path.
-settext #303 "Cxx"
-click #904
+settext $GUI3UserDirText "Cxx"
+click $GUINextCommand
 box
 expect box title "Setup"
 expect box text "Sorry, "'Cxx\'" is not a valid directory !\nPossible errors could be:\n-the drive name is invalid\n-the drive is write-protected\n-you have no write access for the drive\nPlease enter an other installation directory."
 press ok
-expect #303 text 'Cxx\'
-expect #301 visible
+expect $GUI3UserDirText text 'Cxx\'
+expect $GUI3Label visible
 # Characters.
-settext #303 'C:\a*b'
-click #904
+settext $GUI3UserDirText 'C:\a*b'
+click $GUINextCommand
 box
 expect box title "Setup"
 expect box text "A directory name must not contain the following chars:\n<|>\"/*?"
 press ok
-expect #303 text 'C:\a*b\'
+expect $GUI3UserDirText text 'C:\a*b\'
 # Going back with an invalid text shows nothing.
-click #903
+click $GUIBackCommand
 no-box 300
-expect #203 visible
-click #904
-expect #303 text 'C:\a*b\'
+expect $GUI2LicenseCheck visible
+click $GUINextCommand
+expect $GUI3UserDirText text 'C:\a*b\'
 # Drive types: a CD-ROM is refused, a network drive accepted.
-settext #303 'R:\Apps'
-click #904
+settext $GUI3UserDirText 'R:\Apps'
+click $GUINextCommand
 box
 expect box title "Setup"
 expect box text "Sorry, you can install on a hard disk, floppy or network drive only !"
 press ok
-expect #301 visible
-settext #303 'S:\Apps'
-click #904
+expect $GUI3Label visible
+settext $GUI3UserDirText 'S:\Apps'
+click $GUINextCommand
 box
 expect box text "The directory '"'S:\Apps\'"' does not exist, do you want Setup to create it ?"
 press no
 no-box 300
-expect #301 visible
-expect #401 hidden
+expect $GUI3Label visible
+expect $GUI4Label hidden
 # A nested directory is created after one question.
-settext #303 'C:\new\sub\deeper'
-click #904
+settext $GUI3UserDirText 'C:\new\sub\deeper'
+click $GUINextCommand
 box
 expect box title "Setup"
 expect box text "The directory '"'C:\new\sub\deeper\'"' does not exist, do you want Setup to create it ?"
 press yes
 # Page 4.
-expect #401 visible
-expect #301 hidden
-expect #401 text "You are now ready to install Tulip Writer.\r\n\r\nPress 'Install now' to install or 'Abort' if you wish to leave Setup without installing."
-expect #402 text "Install now"
-expect #405 text "Space required: 1,953 KB"
-expect #406 like "Space available: *KB"
-expect #904 disabled
-expect #903 enabled
+expect $GUI4Label visible
+expect $GUI3Label hidden
+expect $GUI4Label text "You are now ready to install Tulip Writer.\r\n\r\nPress 'Install now' to install or 'Abort' if you wish to leave Setup without installing."
+expect $GUI4InstallCommand text "Install now"
+expect $GUI4SpaceRequiredLabel text "Space required: 1,953 KB"
+expect $GUI4SpaceAvailableLabel like "Space available: *KB"
+expect $GUINextCommand disabled
+expect $GUIBackCommand enabled
 # An existing directory asks before it is used again.
-click #903
-expect #303 text 'C:\new\sub\deeper\'
-click #904
+click $GUIBackCommand
+expect $GUI3UserDirText text 'C:\new\sub\deeper\'
+click $GUINextCommand
 box
 expect box text "The directory '"'C:\new\sub\deeper\'"' already exists. When installing there files may be overwritten, do you want to continue ?"
 press no
-expect #301 visible
-click #904
+expect $GUI3Label visible
+click $GUINextCommand
 box
 press yes
-expect #401 visible
-click #902
+expect $GUI4Label visible
+click $GUIAbortCommand
 box
 press yes
 exit

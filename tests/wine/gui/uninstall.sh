@@ -4,15 +4,12 @@
 # Start-menu folder go; a file marked to keep, another program's value in a
 # shared key and a user's file in the installation folder stay. A file in use
 # brings Retry/Cancel; without a log only a message shows; No removes
-# nothing.
-# Usage: uninstall.sh GUIDRIVER UNINSTALL SETUPMAKER MAKE_SHELL_LINK
+# nothing. Each application is installed through the wizard first.
+# Usage: uninstall.sh GUIDRIVER SETUPCLIENT SETUPMAKER UNINSTALL
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/lib.sh"
-GUIDRIVER=$1
-UNINSTALL=$2
-SETUPMAKER=$3
-MAKE_SHELL_LINK=$4
-[ -x "$SETUPMAKER" ] || fail "build tool $SETUPMAKER not built (scripts/build.sh builds it)"
+gui_test_args "$@"
+UNINSTALL=$4
 
 source "$here/installed-app.sh"
 
@@ -25,12 +22,12 @@ wine reg add "$run_key" /v OtherApp /d 'C:\Other\other.exe' /f >/dev/null 2>&1 |
 # ---- a confirmed run removes the application
 install_application "Tulip Writer" 'C:\Apps\Tulip Writer' "Tulip Writer" 'Software\Maker\Tulip'
 app="$drive_c/Apps/Tulip Writer"
-drive <<'STEPS' || fail "confirmed run"
+drive <<STEPS || fail "confirmed run"
 timeout 15000
 start 'C:\Apps\Tulip Writer\Uninstall.exe'
 window "Uninstall"
-expect #101 text "Please wait, uninstalling..."
-expect #102 visible
+expect $UninstallLabel1 text "Please wait, uninstalling..."
+expect $UninstallImage1 visible
 box
 expect box text "Do you really want to remove 'Tulip Writer' from this computer ?"
 expect box title "Uninstall"
