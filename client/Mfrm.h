@@ -8,7 +8,7 @@
 
 #include "client/GFPalette.h"
 #include "client/GFProgressBar.h"
-#include "client/TempFiles.h"
+#include "client/compression/TempFiles.h"
 #include "client/compression/Compression.h"
 #include "client/pack/Extractor.h"
 #include "shared/installfile/InstallScript.h"
@@ -32,7 +32,7 @@ public:
     // endProgram ends the process at once; it does not return in the real
     // program. The extractor module and the decompressor are the program's
     // own, shared with nobody else.
-    Mfrm(platform::Form& form, platform::Canvas& canvas, platform::Machine& machine, RandomGenerator& random,
+    Mfrm(platform::Form& form, platform::Canvas& canvas, platform::Machine& machine, compression::RandomGenerator& random,
          pack::GFSPackmod& packmod, compression::Decompressor& decompressor, std::function<void()> endProgram);
 
     // ---- state of the form
@@ -134,7 +134,7 @@ private:
     platform::Form& form_;
     platform::Canvas& canvas_;
     platform::Machine& machine_;
-    RandomGenerator& random_;
+    compression::RandomGenerator& random_;
     pack::GFSPackmod& packmod_;
     compression::Decompressor& decompressor_;
     std::function<void()> endProgram_;

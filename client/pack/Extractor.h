@@ -114,7 +114,6 @@ public:
     double SPackC_ClockSince(double start);
     bool SPackC_CreateDirectoryChain(const std::string& path);
     static std::string SPackC_DirectoryOfPath(const std::string& path);
-    static std::string FileNameOfPath(const std::string& path);
 
     bool programEndRequested() const { return endRequested_; }
     // The last extraction could not put a file of the pack in place (an

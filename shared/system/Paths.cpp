@@ -10,18 +10,3 @@ std::string Path_GetRoot(const std::string& pathIn) {
     if (share == std::string::npos) return {};
     return path.substr(0, share + 1);
 }
-
-std::string Path_GetParent(const std::string& path) {
-    auto pos = path.find_last_of('\\');
-    return pos == std::string::npos ? std::string() : path.substr(0, pos + 1);
-}
-
-std::string FileNameOfPath(const std::string& path) {
-    auto pos = path.find_last_of('\\');
-    return pos == std::string::npos ? std::string() : path.substr(pos + 1);
-}
-
-std::string Path_WithBackslash(std::string path) {
-    if (path.empty() || path.back() != '\\') path += '\\';
-    return path;
-}

@@ -1,5 +1,6 @@
 #include "shared/system/ShellRegistration.h"
 
+#include "shared/base/PathText.h"
 #include "shared/system/ShellLinks.h"
 
 namespace {
@@ -7,7 +8,7 @@ namespace {
 // As the system's buffers are read: cut at the first NUL, "\" appended.
 std::string directoryText(std::string text) {
     if (auto nul = text.find('\0'); nul != std::string::npos) text.resize(nul);
-    if (!text.empty() && text.back() != '\\') text += '\\';
+    text = shared::withBackslashUnlessEmpty(std::move(text));
     return text;
 }
 

@@ -29,7 +29,7 @@ bool hasValidForm(const std::string& path) {
 
 bool TargetDir_Validate(platform::Machine& machine, DirectoryCreationDepth& depth, const std::string& pathIn) {
     std::string path = pathIn;
-    if (path.empty() || path.back() != '\\') path += '\\';
+    path = shared::withBackslash(std::move(path));
 
     if (hasValidForm(path)) {
         if (path.find_first_of("<|>*\"/?") != std::string::npos) {

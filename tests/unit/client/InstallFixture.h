@@ -3,7 +3,7 @@
 // in one of the compression methods.
 #pragma once
 
-#include "client/compression/encode/Encoders.h"
+#include "tool/encode/Encoders.h"
 #include "client/pack/PackWriter.h"
 #include "shared/installfile/InstallFile.h"
 #include "tests/unit/client/WizardFixture.h"
