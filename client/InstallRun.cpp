@@ -14,6 +14,8 @@
 #include "shared/system/Paths.h"
 #include "shared/system/Rmod.h"
 
+using namespace shared;
+
 namespace client {
 
 using namespace mfrm;

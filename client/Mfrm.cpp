@@ -16,6 +16,8 @@
 
 #include <cmath>
 
+using namespace shared;
+
 namespace client {
 
 using namespace mfrm;

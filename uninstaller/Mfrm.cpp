@@ -5,6 +5,8 @@
 #include "shared/system/Paths.h"
 #include "shared/system/ShellRegistration.h"
 
+using namespace shared;
+
 namespace uninstaller {
 
 using platform::MessageButtons;

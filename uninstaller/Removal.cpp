@@ -15,6 +15,8 @@
 #include <tuple>
 #include <utility>
 
+using namespace shared;
+
 namespace {
 
 // Special folders whose other contents belong to the user or the system

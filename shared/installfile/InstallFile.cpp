@@ -9,6 +9,8 @@
 #include <new>
 #include <optional>
 
+namespace shared {
+
 namespace {
 
 constexpr char kHeader[] = "InstallFile";
@@ -217,3 +219,5 @@ bool InstallFile_Write(platform::Machine& machine, const std::string& path, cons
     if (!written) warn(machine, installfile_messages::writeFailed(path));
     return written;
 }
+
+} // namespace shared

@@ -4,6 +4,8 @@
 #include "shared/base/PlainFile.h"
 #include "shared/installfile/InstallFile.h"
 
+namespace shared {
+
 bool InstallLog_Write(platform::Machine& machine, InstallLogPaths paths, const InstallScript& script) {
     std::string dir = paths.targetDir;
     dir = shared::withBackslashUnlessEmpty(std::move(dir));
@@ -17,3 +19,5 @@ bool File_DeleteIfPresent(platform::Machine& machine, const std::string& path) {
     if (!shared::isPlainFile(machine.files, path)) return false;
     return machine.files.deleteFile(path);
 }
+
+} // namespace shared

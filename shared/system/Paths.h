@@ -6,6 +6,8 @@
 
 #include <string>
 
+namespace shared {
+
 // The drive root ("C:\", the first three characters, whatever they are) or,
 // for a path starting with "\\", the share root "\\server\share\" (empty when
 // the path names no share). The path is first cut to 32767 characters.
@@ -16,3 +18,5 @@ inline std::string Path_GetParent(const std::string& path) { return shared::dire
 
 // The text after the last "\"; empty when the path holds none.
 inline std::string FileNameOfPath(const std::string& path) { return shared::fileNameOfPath(path); }
+
+} // namespace shared

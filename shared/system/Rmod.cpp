@@ -6,6 +6,8 @@
 #include <optional>
 #include <vector>
 
+namespace shared {
+
 namespace {
 
 std::uint32_t rootValue(std::int32_t root) { return static_cast<std::uint32_t>(root); }
@@ -85,3 +87,5 @@ std::optional<std::vector<std::string>> Registry_ValueNames(platform::Machine& m
     if (machine.registry.valueNames(rootValue(root), keyPath, names) != 0) return std::nullopt;
     return names;
 }
+
+} // namespace shared

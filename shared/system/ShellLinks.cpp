@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <string_view>
 
+namespace shared {
+
 namespace {
 
 // A single name that cannot leave its folder or name a stream or device path.
@@ -74,3 +76,5 @@ bool ShellLink_Remove(platform::Machine& machine, const std::string& folder, con
     if (!a || a->directory) return false;
     return machine.files.deleteFile(*linkPath);
 }
+
+} // namespace shared

@@ -3,6 +3,8 @@
 #include "shared/base/PathText.h"
 #include "shared/system/ShellLinks.h"
 
+namespace shared {
+
 namespace {
 
 // As the system's buffers are read: cut at the first NUL, "\" appended.
@@ -36,3 +38,5 @@ std::string GFShellRegistration_GetWindowsDirectory(platform::Machine& machine) 
 std::string GFShellRegistration_GetSystemDirectory(platform::Machine& machine) {
     return directoryText(machine.shell.systemDirectory());
 }
+
+} // namespace shared

@@ -4,6 +4,8 @@
 #include "shared/system/Paths.h"
 #include "shared/system/TargetDirMessages.h"
 
+namespace shared {
+
 namespace msg = targetdir_messages;
 using platform::MessageButtons;
 using platform::MessageIcon;
@@ -48,3 +50,5 @@ bool TargetDir_Validate(platform::Machine& machine, DirectoryCreationDepth& dept
     warn(machine, msg::notValid(path));
     return false;
 }
+
+} // namespace shared

@@ -27,6 +27,8 @@
 
 #include <unistd.h>
 
+using namespace shared;
+
 namespace {
 
 namespace fs = std::filesystem;

@@ -7,6 +7,8 @@
 
 #include <cstdio>
 
+using namespace shared;
+
 int main(int argc, char** argv) {
     if (argc != 4) {
         std::fprintf(stderr, "usage: make_shell_link FOLDER NAME TARGET\n");
