@@ -640,6 +640,8 @@ bool Driver::Link(const std::string& path, const std::string& target) {
         return true;
     if (!link) return Fail("no shell link " + Quote(path) + " within " + std::to_string(timeoutMs_) + " ms");
     return Fail("the shell link " + Quote(path) + " points to " + Quote(link->target) + ", expected " + Quote(target));
+}
+
 bool Driver::NoWindow() {
     if (!pid_) return Fail("no program: use 'start' or 'attach' first");
     for (HWND top : TopWindows(pid_))
