@@ -6,7 +6,7 @@
 // bound (a 180 KB lz77 block of 2 GB, an rle chain after huffman), each in a
 // child process of its own.
 #include "client/compression/Compression.h"
-#include "client/compression/encode/Encoders.h"
+#include "tool/encode/Encoders.h"
 #include "tests/fakes/MemoryMachine.h"
 #include "tests/unit/compression/Fixtures.h"
 
@@ -123,7 +123,7 @@ struct DiscardingSink final : compression::ByteSink {
 void DecodeMethod(benchmark::State& state, const Method& method, const Bytes& input) {
     const Workload w = Prepare(method, input);
     fakes::MemoryMachine machine;
-    client::RandomGenerator random;
+    compression::RandomGenerator random;
     compression::Decompressor decompressor(machine.machine(), random, nullptr);
     Bytes buffer;
     for (auto _ : state) {
@@ -187,7 +187,7 @@ void PrintMemoryFigures() {
         if (pipe(pipeEnds) != 0) return;
         const MemoryFigure figure = InChild([&] {
             fakes::MemoryMachine machine;
-            client::RandomGenerator random;
+            compression::RandomGenerator random;
             compression::Decompressor decompressor(machine.machine(), random, nullptr);
             DiscardingSink sink;
             std::int32_t consumed = 0;

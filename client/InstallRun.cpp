@@ -8,11 +8,13 @@
 #include "client/pack/PackLayout.h"
 #include "client/pack/Record.h"
 #include "client/pack/StoredTexts.h"
+#include "shared/base/PlainFile.h"
 #include "shared/installfile/InstallFile.h"
 #include "shared/system/FreeSpace.h"
 #include "shared/system/Paths.h"
-#include "shared/system/PlainFile.h"
 #include "shared/system/Rmod.h"
+
+using namespace shared;
 
 namespace client {
 
@@ -75,7 +77,7 @@ void Mfrm::GUI4InstallCommand_Click() {
     bool failed = packmod_.GFSPack_ExtractionFailed();
     if (failed) {
         // nothing more to read: the failure message follows
-    } else if (File_IsPlain(machine_.files, InstallFilePath)) {
+    } else if (shared::isPlainFile(machine_.files, InstallFilePath)) {
         std::string temporary;
         decompressor_.GFCompression_DecompressFile(InstallFilePath, false, temporary);
         InstallFile_Read(machine_, InstallFilePath, Script);
@@ -119,7 +121,7 @@ bool Mfrm::InstallRun_DecompressFiles(const std::vector<FileEntry>& files) {
                                         static_cast<float>(i) / static_cast<float>(count) * 100.0f);
         machine_.windows.processPendingEvents();
         const std::string path = packmod_.GFSPack_ExpandPath(files[i - 1].FilePath);
-        if (!File_IsPlain(machine_.files, path)) {
+        if (!shared::isPlainFile(machine_.files, path)) {
             failed = true;
             continue;
         }

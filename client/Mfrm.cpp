@@ -2,18 +2,21 @@
 
 #include "client/MfrmControls.h"
 #include "client/pack/ConfigRecords.h"
+#include "shared/base/PathText.h"
+#include "shared/base/PlainFile.h"
+#include "shared/base/TextCase.h"
 #include "shared/installfile/InstallLog.h"
 #include "shared/system/FolderBrowse.h"
 #include "shared/system/FreeSpace.h"
 #include "shared/system/Paths.h"
-#include "shared/system/PlainFile.h"
 #include "shared/system/ShellLinks.h"
 #include "shared/system/ShellRegistration.h"
 #include "shared/system/SizeText.h"
 #include "shared/system/TargetDir.h"
 
-#include <cctype>
 #include <cmath>
+
+using namespace shared;
 
 namespace client {
 
@@ -29,25 +32,13 @@ constexpr char kSetupTitle[] = "Setup";
 constexpr platform::Colour kTeal = platform::rgbColour(0, 128, 128);
 constexpr platform::Colour kBlack = platform::rgbColour(0, 0, 0);
 
-bool endsWithBackslash(const std::string& s) { return !s.empty() && s.back() == '\\'; }
-
-std::string withBackslash(std::string s) {
-    if (!endsWithBackslash(s)) s += '\\';
-    return s;
-}
-
 bool endsWith(const std::string& s, const std::string& tail) {
     return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
 }
 
-std::string upper(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
-
 } // namespace
 
-Mfrm::Mfrm(platform::Form& form, platform::Canvas& canvas, platform::Machine& machine, RandomGenerator& random,
+Mfrm::Mfrm(platform::Form& form, platform::Canvas& canvas, platform::Machine& machine, compression::RandomGenerator& random,
            pack::GFSPackmod& packmod, compression::Decompressor& decompressor, std::function<void()> endProgram)
     : form_(form), canvas_(canvas), machine_(machine), random_(random), packmod_(packmod),
       decompressor_(decompressor), endProgram_(std::move(endProgram)), palette_(form, machine),
@@ -95,9 +86,9 @@ Mfrm::LoadOutcome Mfrm::Form_Load() {
 
 void Mfrm::Setup_InitPaths() {
     const platform::ProgramInfo program = machine_.processes.program();
-    SetupDir = withBackslash(program.directory);
+    SetupDir = shared::withBackslash(program.directory);
     SetupExePath = SetupDir + program.baseName;
-    if (SetupExePath.size() < 4 || upper(SetupExePath.substr(SetupExePath.size() - 4)) != ".EXE")
+    if (SetupExePath.size() < 4 || shared::toUpper(SetupExePath.substr(SetupExePath.size() - 4)) != ".EXE")
         SetupExePath += ".EXE";
     TargetDir.clear();
     InstallFilePath = SetupDir + "Install.dat";
@@ -105,7 +96,7 @@ void Mfrm::Setup_InitPaths() {
 }
 
 bool Mfrm::Setup_IsSetupDirWritable() {
-    TempFile temp = CreateTempFile(machine_.files, random_, SetupDir);
+    compression::TempFile temp = compression::CreateTempFile(machine_.files, random_, SetupDir);
     if (!temp.file) return false;
     const bool closed = temp.file->close();
     temp.file.reset();
@@ -122,7 +113,7 @@ void Mfrm::Setup_OfferRelocation() {
             return;
         std::string directory = Folder_Browse(machine_, "Select Installer target directory:");
         if (directory.empty()) return;
-        const std::string target = withBackslash(directory) + FileNameOfPath(SetupExePath);
+        const std::string target = shared::withBackslash(directory) + FileNameOfPath(SetupExePath);
 
         const auto existing = machine_.files.attributes(target);
         if (existing && !existing->directory) {
@@ -261,7 +252,7 @@ void Mfrm::Form_Unload(std::int16_t& Cancel) {
     form_.setVisible(platform::kFormItself, false);
     form_.setEnabled(platform::kFormItself, false);
     form_.repaint(platform::kFormItself);
-    if (!InstallFilePath.empty() && !endsWithBackslash(InstallFilePath))
+    if (!InstallFilePath.empty() && !shared::endsWithBackslash(InstallFilePath))
         File_DeleteIfPresent(machine_, InstallFilePath);
     endProgram_();
 }
@@ -278,14 +269,14 @@ void Mfrm::TargetDirPage_Enter() {
                       "You generally can leave Setup without installing through pressing 'Abort'.");
     if (form_.text(GUI3UserDirText).empty()) {
         const std::string root = Path_GetRoot(GFShellRegistration_GetWindowsDirectory(machine_));
-        form_.setText(GUI3UserDirText, withBackslash(root + "Program Files\\" + AppName));
+        form_.setText(GUI3UserDirText, shared::withBackslash(root + "Program Files\\" + AppName));
     }
 }
 
 bool Mfrm::TargetDirPage_Leave() {
     const std::string typed = form_.text(GUI3UserDirText);
-    const std::string path = withBackslash(typed);
-    if (!endsWithBackslash(typed)) form_.setText(GUI3UserDirText, typed + "\\");
+    const std::string path = shared::withBackslash(typed);
+    if (!shared::endsWithBackslash(typed)) form_.setText(GUI3UserDirText, typed + "\\");
     if (movingForward()) return !TargetDir_Validate(machine_, CreationDepth, path);
     return false;
 }
@@ -293,9 +284,9 @@ bool Mfrm::TargetDirPage_Leave() {
 void Mfrm::GUI3UserDirBrowseCommand_Click() {
     std::string path = Folder_Browse(machine_, "Select target directory:");
     if (path.empty()) return;
-    path = withBackslash(path);
+    path = shared::withBackslash(path);
     if (!endsWith(path, AppName + "\\")) path += AppName;
-    form_.setText(GUI3UserDirText, withBackslash(path));
+    form_.setText(GUI3UserDirText, shared::withBackslash(path));
 }
 
 void Mfrm::GUI3UserDirText_Change() {
@@ -386,7 +377,7 @@ bool Mfrm::StartMenuFolder_Create(const std::string& name) {
     }
     const std::string programs = GFShellRegistration_GetSpecialFolder(machine_, kSpecialFolderPrograms);
     if (!programs.empty()) {
-        const std::string folder = withBackslash(programs) + name;
+        const std::string folder = shared::withBackslash(programs) + name;
         const auto existing = machine_.files.attributes(folder);
         if (!existing || !existing->directory) machine_.files.createDirectory(folder);
         const auto created = machine_.files.attributes(folder);
@@ -404,7 +395,7 @@ bool Mfrm::StartMenuFolder_IsValidName(const std::string& name) {
 void Mfrm::Shortcuts_Create(const std::vector<ShortcutEntry>& shortcuts, const std::string& folderName) {
     for (const ShortcutEntry& shortcut : shortcuts) {
         const std::string target = packmod_.GFSPack_ExpandPath(shortcut.TargetPath);
-        const std::string folder = upper(shortcut.Folder) == "%USERFOLDER%" ? "\\" + folderName : shortcut.Folder;
+        const std::string folder = shared::toUpper(shortcut.Folder) == "%USERFOLDER%" ? "\\" + folderName : shortcut.Folder;
         GFShellRegistration_CreateShellLink(machine_, folder, shortcut.LinkName, target);
     }
 }
@@ -421,7 +412,7 @@ bool Mfrm::FinishPage_Leave() {
     if (movingForward()) {
         if (form_.isChecked(GUI6LaunchCheck)) {
             // Quoted, so that blanks in the path cannot split it.
-            if (File_IsPlain(machine_.files, program))
+            if (shared::isPlainFile(machine_.files, program))
                 machine_.processes.start("\"" + program + "\"", true);
             else
                 ask("Error launching file: " + program + " !", MessageButtons::Ok, MessageIcon::Exclamation,

@@ -8,7 +8,7 @@
 
 #include "client/GFPalette.h"
 #include "client/GFProgressBar.h"
-#include "client/TempFiles.h"
+#include "client/compression/TempFiles.h"
 #include "client/compression/Compression.h"
 #include "client/pack/Extractor.h"
 #include "shared/installfile/InstallScript.h"
@@ -32,7 +32,7 @@ public:
     // endProgram ends the process at once; it does not return in the real
     // program. The extractor module and the decompressor are the program's
     // own, shared with nobody else.
-    Mfrm(platform::Form& form, platform::Canvas& canvas, platform::Machine& machine, RandomGenerator& random,
+    Mfrm(platform::Form& form, platform::Canvas& canvas, platform::Machine& machine, compression::RandomGenerator& random,
          pack::GFSPackmod& packmod, compression::Decompressor& decompressor, std::function<void()> endProgram);
 
     // ---- state of the form
@@ -52,12 +52,12 @@ public:
     // Bytes of the setup file behind its program part: what the progress
     // percentage of the extraction measures against. Set when a run starts.
     std::int64_t PackLength = 0;
-    InstallScript Script;
+    shared::InstallScript Script;
     std::string RecordKey;
     bool AnimationBusy = false;
     std::int16_t AnimationRuns = 0;
     float LastFrameTime = 0;
-    DirectoryCreationDepth CreationDepth;
+    shared::DirectoryCreationDepth CreationDepth;
 
     GFPalette& palette() { return palette_; }
     GFProgressBar& progressBar() { return progressBar_; }
@@ -93,8 +93,8 @@ public:
     // ---- page 4, install
     void InstallPage_Enter();
     void GUI4InstallCommand_Click();
-    bool InstallRun_DecompressFiles(const std::vector<FileEntry>& files);  // true: failed
-    void InstallRun_CreateRegistryEntries(const std::vector<RegistryEntry>& entries);
+    bool InstallRun_DecompressFiles(const std::vector<shared::FileEntry>& files);  // true: failed
+    void InstallRun_CreateRegistryEntries(const std::vector<shared::RegistryEntry>& entries);
     void SPackC_ReceiveMsg810Info(const std::string& targetPath, Msg810Int itemSize, Msg810Int chunkPosition,
                                   Msg810Int chunkLength) override;
 
@@ -103,7 +103,7 @@ public:
     bool ShortcutsPage_Leave();  // true: stay on page 5
     bool StartMenuFolder_Create(const std::string& name);  // true: stay on page 5
     static bool StartMenuFolder_IsValidName(const std::string& name);
-    void Shortcuts_Create(const std::vector<ShortcutEntry>& shortcuts, const std::string& folderName);
+    void Shortcuts_Create(const std::vector<shared::ShortcutEntry>& shortcuts, const std::string& folderName);
 
     // ---- page 6, finish
     void FinishPage_Enter();
@@ -134,7 +134,7 @@ private:
     platform::Form& form_;
     platform::Canvas& canvas_;
     platform::Machine& machine_;
-    RandomGenerator& random_;
+    compression::RandomGenerator& random_;
     pack::GFSPackmod& packmod_;
     compression::Decompressor& decompressor_;
     std::function<void()> endProgram_;

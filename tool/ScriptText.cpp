@@ -3,6 +3,8 @@
 #include <array>
 #include <cstdio>
 
+using namespace shared;
+
 namespace {
 
 constexpr char kHex[] = "0123456789ABCDEF";

@@ -25,11 +25,11 @@
 #include <string>
 #include <string_view>
 
-std::string ScriptText_Format(const InstallScript& script);
+std::string ScriptText_Format(const shared::InstallScript& script);
 
 // Fills `script` from `text`; on failure returns false with `error` naming the
 // line ("line 3: ...").
-bool ScriptText_Parse(std::string_view text, InstallScript& script, std::string& error);
+bool ScriptText_Parse(std::string_view text, shared::InstallScript& script, std::string& error);
 
 // The handle value of a registry root named HKEY_CLASSES_ROOT,
 // HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE or HKEY_USERS; nothing for other texts.

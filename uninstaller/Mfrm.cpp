@@ -1,9 +1,11 @@
 #include "uninstaller/Mfrm.h"
 
+#include "shared/base/PlainFile.h"
 #include "shared/installfile/InstallFile.h"
 #include "shared/system/Paths.h"
-#include "shared/system/PlainFile.h"
 #include "shared/system/ShellRegistration.h"
+
+using namespace shared;
 
 namespace uninstaller {
 
@@ -20,10 +22,10 @@ constexpr std::uint32_t kClosingPauseMs = 2000;
 void Mfrm::Form_Load() {
     Directories.WindowsDir = GFShellRegistration_GetWindowsDirectory(machine_);
     Directories.SystemDir = GFShellRegistration_GetSystemDirectory(machine_);
-    Directories.OwnDir = Path_WithBackslash(machine_.processes.program().directory);
+    Directories.OwnDir = shared::withBackslash(machine_.processes.program().directory);
     Directories.LogPath = Directories.OwnDir + "Uninstall.dat";
 
-    if (!File_IsPlain(machine_.files, Directories.LogPath)) {
+    if (!shared::isPlainFile(machine_.files, Directories.LogPath)) {
         machine_.messages.show("Sorry, uninstallling is not possible as 'Uninstall.dat' was not found in the current "
                                "directory. Try to reinstall the target application and then start uninstall again.",
                                MessageButtons::Ok, MessageIcon::Exclamation, kUninstallTitle);

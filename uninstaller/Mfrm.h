@@ -21,7 +21,7 @@ public:
 
     // ---- state of the run
     UninstallDirectories Directories;
-    InstallScript Script;
+    shared::InstallScript Script;
     bool AllFilesRemoved = true;
 
     // Runs everything; the program ends when it returns.

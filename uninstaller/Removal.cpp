@@ -1,20 +1,21 @@
 #include "uninstaller/Removal.h"
 
+#include "shared/base/PlainFile.h"
+#include "shared/base/TextCase.h"
 #include "shared/system/DirectoryCreation.h"
 #include "shared/system/Paths.h"
-#include "shared/system/PlainFile.h"
 #include "shared/system/Rmod.h"
 #include "shared/system/ShellLinks.h"
 #include "shared/system/ShellRegistration.h"
-#include "shared/system/TextCase.h"
 
-#include <cctype>
 #include <functional>
 #include <map>
 #include <optional>
 #include <set>
 #include <tuple>
 #include <utility>
+
+using namespace shared;
 
 namespace {
 
@@ -34,17 +35,7 @@ constexpr int kSharedSpecialFolders[] = {
 };
 
 bool sameFolder(const std::string& a, const std::string& b) {
-    return Text_EqualsIgnoringCase(Path_WithBackslash(a), Path_WithBackslash(b));
-}
-
-std::string withoutTrailingBackslashes(std::string text) {
-    while (!text.empty() && text.back() == '\\') text.pop_back();
-    return text;
-}
-
-std::string upper(std::string text) {
-    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return text;
+    return shared::equalsIgnoringCase(shared::withBackslash(a), shared::withBackslash(b));
 }
 
 } // namespace
@@ -69,7 +60,7 @@ void Uninstall_ExpandPath(std::string& path, const UninstallDirectories& directo
     };
     for (const auto& [placeholder, replacement] : rows) {
         const std::string_view name(placeholder);
-        if (Text_StartsWithIgnoringCase(path, name)) path = *replacement + path.substr(name.size());
+        if (shared::startsWithIgnoringCase(path, name)) path = *replacement + path.substr(name.size());
     }
 }
 
@@ -177,20 +168,20 @@ void Uninstall_RemoveRegistryKeys(platform::Machine& machine, const std::vector<
     std::vector<RemovalListEntry> keys;
     for (const RegistryEntry& entry : entries) {
         Registry_DeleteValue(machine, entry.RootKey, entry.KeyPath, entry.ValueName);
-        recorded.emplace(entry.RootKey, upper(withoutTrailingBackslashes(entry.KeyPath)), upper(entry.ValueName));
+        recorded.emplace(entry.RootKey, shared::toUpper(shared::withoutTrailingBackslashes(entry.KeyPath)), shared::toUpper(entry.ValueName));
         keys.push_back({entry.RootKey, entry.KeyPath});
     }
     Uninstall_CloseAncestors(keys);
     Uninstall_OrderLongestFirst(keys);
 
     for (const RemovalListEntry& key : keys) {
-        const std::string path = Path_WithBackslash(key.Text);
+        const std::string path = shared::withBackslash(key.Text);
         const auto names = Registry_ValueNames(machine, key.Group, path);
         if (!names) continue;
-        const std::string recordedKey = upper(withoutTrailingBackslashes(key.Text));
+        const std::string recordedKey = shared::toUpper(shared::withoutTrailingBackslashes(key.Text));
         bool othersValue = false;
         for (const std::string& name : *names)
-            if (!recorded.count({key.Group, recordedKey, upper(name)})) othersValue = true;
+            if (!recorded.count({key.Group, recordedKey, shared::toUpper(name)})) othersValue = true;
         if (othersValue) continue;
         Registry_DeleteKey(machine, key.Group, path);
     }
@@ -200,10 +191,10 @@ bool Uninstall_RemoveFiles(platform::Machine& machine, const std::vector<FileEnt
     bool allFilesRemoved = true;
     for (const FileEntry& file : files) {
         if (file.KeepOnUninstall) continue;
-        if (!File_IsPlain(machine.files, file.FilePath)) continue;
+        if (!shared::isPlainFile(machine.files, file.FilePath)) continue;
         for (;;) {
             machine.files.deleteFile(file.FilePath);
-            if (!File_IsPlain(machine.files, file.FilePath)) break;
+            if (!shared::isPlainFile(machine.files, file.FilePath)) break;
             const auto answer = machine.messages.show(
                 "Error deleting file: " + file.FilePath + "\nPress 'Cancel' to skip this file.",
                 platform::MessageButtons::RetryCancel, platform::MessageIcon::Exclamation, kUninstallTitle);
@@ -243,11 +234,11 @@ void Uninstall_RemoveFolders(platform::Machine& machine, const std::vector<FileE
     std::optional<bool> clearApplicationFolder;
     for (const RemovalListEntry& entry : folders) {
         if (!Directory_Exists(machine, entry.Text)) continue;
-        const std::string folder = Path_WithBackslash(entry.Text);
+        const std::string folder = shared::withBackslash(entry.Text);
         // A folder that cannot be listed may hold anything: left alone.
         const auto listing = machine.files.listFiles(folder);
         if (!listing) continue;
-        if (Text_EqualsIgnoringCase(folder, applicationFolder)) {
+        if (shared::equalsIgnoringCase(folder, applicationFolder)) {
             if (!clearApplicationFolder)
                 clearApplicationFolder = !Uninstall_IsSharedFolder(machine, folder, directories);
             if (*clearApplicationFolder)
@@ -265,6 +256,6 @@ void Uninstall_RemoveShortcuts(platform::Machine& machine, const std::vector<Sho
     if (startMenuFolder.empty()) return;
     const std::string programs = GFShellRegistration_GetSpecialFolder(machine, kSpecialFolderPrograms);
     if (programs.empty()) return;
-    const std::string folder = Path_WithBackslash(programs) + startMenuFolder;
+    const std::string folder = shared::withBackslash(programs) + startMenuFolder;
     if (Directory_Exists(machine, folder)) machine.files.removeDirectory(folder);
 }

@@ -40,7 +40,7 @@ void Uninstall_ExpandPath(std::string& path, const UninstallDirectories& directo
 
 // Expands the files' and shortcuts' paths and the application's CarriedPath
 // and ProgramPath in place; names and registry fields stay as recorded.
-void Uninstall_ExpandScriptPlaceholders(InstallScript& script, const UninstallDirectories& directories);
+void Uninstall_ExpandScriptPlaceholders(shared::InstallScript& script, const UninstallDirectories& directories);
 
 // ---------------------------------------------------------------- working lists
 
@@ -74,19 +74,19 @@ void Uninstall_OrderLongestFirst(std::vector<RemovalListEntry>& list);
 // them, longest first, each with a trailing "\". A key that still holds a
 // value the log does not record (another program's value in a shared key)
 // is left in place, as is a key whose values cannot be read.
-void Uninstall_RemoveRegistryKeys(platform::Machine& machine, const std::vector<RegistryEntry>& entries);
+void Uninstall_RemoveRegistryKeys(platform::Machine& machine, const std::vector<shared::RegistryEntry>& entries);
 
 // Deletes the recorded files that exist, skipping those marked
 // KeepOnUninstall; a file that resists brings the Retry/Cancel box. False
 // when the user cancelled for at least one file.
-bool Uninstall_RemoveFiles(platform::Machine& machine, const std::vector<FileEntry>& files);
+bool Uninstall_RemoveFiles(platform::Machine& machine, const std::vector<shared::FileEntry>& files);
 
 // Removes the folders of the recorded files when they are empty, deepest
 // first. The application folder (the directory of programPath) is cleared of
 // every file first, unless it is a folder that holds more than the
 // application: a drive or share root, the Windows or system directory, a
 // Program Files folder, the user's profile or another special folder.
-void Uninstall_RemoveFolders(platform::Machine& machine, const std::vector<FileEntry>& files,
+void Uninstall_RemoveFolders(platform::Machine& machine, const std::vector<shared::FileEntry>& files,
                              const std::string& programPath, const UninstallDirectories& directories);
 
 // True for the folders whose other files are never cleared (see above);
@@ -97,5 +97,5 @@ bool Uninstall_IsSharedFolder(platform::Machine& machine, const std::string& fol
 // Removes the desktop shortcut named applicationName, every recorded
 // shortcut from its (expanded) folder, then the application's Start-menu
 // folder when it is empty.
-void Uninstall_RemoveShortcuts(platform::Machine& machine, const std::vector<ShortcutEntry>& shortcuts,
+void Uninstall_RemoveShortcuts(platform::Machine& machine, const std::vector<shared::ShortcutEntry>& shortcuts,
                                const std::string& applicationName, const std::string& startMenuFolder);

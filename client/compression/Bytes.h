@@ -3,6 +3,8 @@
 // than read past its end.
 #pragma once
 
+#include "shared/base/LittleEndian.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -21,18 +23,14 @@ inline bool InBounds(std::int64_t offset, std::int64_t count, std::size_t size) 
 
 inline bool ReadInt32(ByteView data, std::int64_t offset, std::int32_t& value) {
     if (!InBounds(offset, 4, data.size())) return false;
-    const std::uint8_t* p = data.data() + offset;
-    value = static_cast<std::int32_t>(std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 |
-                                      std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24);
+    value = static_cast<std::int32_t>(shared::loadLe32(data.data() + offset));
     return true;
 }
 
 inline void AppendInt32(Bytes& out, std::int32_t value) {
-    const auto v = static_cast<std::uint32_t>(value);
-    out.push_back(static_cast<std::uint8_t>(v));
-    out.push_back(static_cast<std::uint8_t>(v >> 8));
-    out.push_back(static_cast<std::uint8_t>(v >> 16));
-    out.push_back(static_cast<std::uint8_t>(v >> 24));
+    std::uint8_t bytes[4];
+    shared::storeLe32(bytes, static_cast<std::uint32_t>(value));
+    out.insert(out.end(), bytes, bytes + 4);
 }
 
 } // namespace compression

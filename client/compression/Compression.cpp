@@ -1,6 +1,8 @@
 #include "client/compression/Compression.h"
 
-#include <cctype>
+#include "shared/base/PathText.h"
+#include "shared/base/TextCase.h"
+
 #include <cstring>
 
 namespace compression {
@@ -19,16 +21,15 @@ std::optional<std::vector<StageKind>> StagesOfMethod(const std::string& method) 
 std::string MethodNameOfField(ByteView firstBytes) {
     std::string name;
     for (std::size_t i = 0; i < firstBytes.size() && i < kMethodFieldSize && firstBytes[i] != 0; ++i)
-        name += static_cast<char>(std::tolower(firstBytes[i]));
+        name += shared::lowerLetter(static_cast<char>(firstBytes[i]));
     return name;
 }
 
 std::string GFCompression_GetDirectory(const std::string& path) {
-    const auto slash = path.rfind('\\');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+    return shared::directoryOfPath(path);
 }
 
-Decompressor::Decompressor(platform::Machine machine, client::RandomGenerator& random,
+Decompressor::Decompressor(platform::Machine machine, compression::RandomGenerator& random,
                            platform::CodecLibrary* library)
     : machine_(machine), random_(random),
       huffman_([this](const std::string& t) { showError(t); }, [this] { return GFCompression_CodecLibraryPresent(); },
@@ -46,13 +47,13 @@ void Decompressor::showError(const std::string& text) {
 bool Decompressor::GFCompression_CodecLibraryPresent() {
     std::string dir = machine_.shell.systemDirectory();
     if (const auto nul = dir.find('\0'); nul != std::string::npos) dir.resize(nul);
-    if (dir.empty() || dir.back() != '\\') dir += '\\';
+    dir = shared::withBackslash(std::move(dir));
     const auto found = machine_.files.attributes(dir + "strcodec.dll");
     return found && !found->directory;
 }
 
 std::string Decompressor::GFCompression_GetTempFileName(const std::string& directory) {
-    return client::MakeTempFileName(machine_.files, random_, directory);
+    return compression::MakeTempFileName(machine_.files, random_, directory);
 }
 
 Stage& Decompressor::stage(StageKind kind) {
@@ -106,7 +107,7 @@ private:
 bool Decompressor::GFCompression_DecompressFile(const std::string& path, bool keepTemporary,
                                                 std::string& temporaryName) {
     platform::FileSystem& files = machine_.files;
-    const auto attributes = path.empty() || path.back() == '\\' ? std::nullopt : files.attributes(path);
+    const auto attributes = path.empty() || shared::endsWithBackslash(path) ? std::nullopt : files.attributes(path);
     if (!attributes || attributes->directory) {
         showError("internal error in GFCompression_DecompressFile(): file " + path + " not found !");
         return false;
@@ -120,10 +121,10 @@ bool Decompressor::GFCompression_DecompressFile(const std::string& path, bool ke
 
     // Created, never opened: a name already taken (a planted link) is
     // passed over for the next.
-    client::TempFile temp = client::CreateTempFile(files, random_, GFCompression_GetDirectory(path));
+    compression::TempFile temp = compression::CreateTempFile(files, random_, GFCompression_GetDirectory(path));
     auto removeTemp = [&] {
         temp.file.reset();
-        if (!temp.path.empty() && temp.path.back() != '\\' && files.attributes(temp.path))
+        if (!temp.path.empty() && !shared::endsWithBackslash(temp.path) && files.attributes(temp.path))
             files.deleteFile(temp.path);
     };
     auto fail = [&] {

@@ -2,7 +2,7 @@
 // one stage or a chain of stages; the file is replaced only as a whole.
 #pragma once
 
-#include "client/TempFiles.h"
+#include "client/compression/TempFiles.h"
 #include "client/compression/Huffman.h"
 #include "client/compression/LZ77.h"
 #include "client/compression/RLE.h"
@@ -35,7 +35,7 @@ std::string GFCompression_GetDirectory(const std::string& path);
 class Decompressor {
 public:
     // `library` may be null: the built-in decoders are then always used.
-    Decompressor(platform::Machine machine, client::RandomGenerator& random,
+    Decompressor(platform::Machine machine, compression::RandomGenerator& random,
                  platform::CodecLibrary* library);
 
     bool GFCompression_DecompressFile(const std::string& path, bool keepTemporary, std::string& temporaryName);
@@ -55,7 +55,7 @@ private:
     Stage& stage(StageKind kind);
 
     platform::Machine machine_;
-    client::RandomGenerator& random_;
+    compression::RandomGenerator& random_;
     HuffmanStage huffman_;
     RLEStage rle_;
     LZ77Stage lz77_;

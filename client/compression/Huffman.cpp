@@ -1,5 +1,7 @@
 #include "client/compression/Huffman.h"
 
+#include "shared/base/LittleEndian.h"
+
 #include <cstring>
 #include <memory>
 
@@ -15,18 +17,9 @@ inline std::uint64_t LoadBigEndian64(const std::uint8_t* p) {
     return __builtin_bswap64(v);
 }
 
-void PutInt32(std::uint8_t* at, std::int32_t value) {
-    const auto v = static_cast<std::uint32_t>(value);
-    at[0] = static_cast<std::uint8_t>(v);
-    at[1] = static_cast<std::uint8_t>(v >> 8);
-    at[2] = static_cast<std::uint8_t>(v >> 16);
-    at[3] = static_cast<std::uint8_t>(v >> 24);
-}
+void PutInt32(std::uint8_t* at, std::int32_t value) { shared::storeLe32(at, static_cast<std::uint32_t>(value)); }
 
-std::int32_t GetInt32(const std::uint8_t* at) {
-    return static_cast<std::int32_t>(std::uint32_t(at[0]) | std::uint32_t(at[1]) << 8 |
-                                     std::uint32_t(at[2]) << 16 | std::uint32_t(at[3]) << 24);
-}
+std::int32_t GetInt32(const std::uint8_t* at) { return static_cast<std::int32_t>(shared::loadLe32(at)); }
 } // namespace
 
 bool GFCompression_HuffmanTree_Read(HuffmanTreeInfo& info, ByteView payload) {

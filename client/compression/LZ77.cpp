@@ -1,5 +1,7 @@
 #include "client/compression/LZ77.h"
 
+#include "shared/base/LittleEndian.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -141,7 +143,7 @@ bool LZ77Stage::decodePayload(Bytes& data, ByteSink& sink) {
         total += literals;
         if (!m) break;
         if (k >= codeCount) return false; // more markers than codes, or past the 16,384th
-        const std::int16_t c = static_cast<std::int16_t>(codes[2 * k] | codes[2 * k + 1] << 8);
+        const std::int16_t c = static_cast<std::int16_t>(shared::loadLe16(codes + 2 * k));
         ++k;
         if (c < 0 || static_cast<std::size_t>(c) > entries_.size()) return false;
         if (c == 0) {

@@ -1,21 +1,20 @@
 #include "client/pack/Extractor.h"
 
 #include "client/pack/PackLayout.h"
+#include "shared/base/PathText.h"
+#include "shared/base/PlainFile.h"
+#include "shared/base/TextCase.h"
 
 #include <algorithm>
-#include <cctype>
 #include <limits>
 #include <vector>
 
 namespace pack {
 namespace {
 
-std::string upper(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
-
-bool endsWithBackslash(const std::string& s) { return !s.empty() && s.back() == '\\'; }
+using shared::endsWithBackslash;
+using shared::isPlainFile;
+using shared::toUpper;
 
 constexpr std::int64_t kMaxPosition = std::numeric_limits<std::int32_t>::max();
 
@@ -31,8 +30,7 @@ void SPACKCfrm::SPackC_SetKey() { PackKey_ = stored::kPackKey; }
 AfterRun SPACKCfrm::Form_Load() {
     SPackC_SetKey();
     const platform::ProgramInfo program = machine_.processes.program();
-    ExtractorDir_ = program.directory;
-    if (!endsWithBackslash(ExtractorDir_)) ExtractorDir_ += '\\';
+    ExtractorDir_ = shared::withBackslash(program.directory);
     CommandLineTail_ = program.commandLineTail;
     AccessGranted_ = false;
     WindowCloseStatus_ = -1;
@@ -93,7 +91,7 @@ AfterRun SPACKCfrm::processPack(const std::string& packPath, std::int32_t startP
     if (position == 0) return outcome();
     // A pack already being processed is not entered again, however it is
     // named (any start position before its marker finds the same pack).
-    const auto self = std::make_pair(upper(packPath), position);
+    const auto self = std::make_pair(toUpper(packPath), position);
     if (!activePacks_.insert(self).second) return outcome();
     struct Leave {
         std::set<std::pair<std::string, std::int64_t>>& active;
@@ -141,7 +139,7 @@ AfterRun SPACKCfrm::processPack(const std::string& packPath, std::int32_t startP
             break;
         case PackCommand::ExtractNestedPack: {
             const std::string nested = SPackC_ExpandPath(CurrentRecord_.Text2);
-            if (nested.empty() || endsWithBackslash(nested) || !Pack_NormalFileExists(machine_.files, nested)) {
+            if (!isPlainFile(machine_.files, nested)) {
                 step = Step::EndRun;
                 break;
             }
@@ -190,12 +188,12 @@ SPACKCfrm::Step SPACKCfrm::writeFile(Run& run, std::int64_t recordEnd, std::int6
     position = dataEnd + 1;
 
     if (!itemFilter.empty()) {
-        if (upper(itemFilter) != upper(FileNameOfPath(path))) return Step::Next;
+        if (toUpper(itemFilter) != toUpper(shared::fileNameOfPath(path))) return Step::Next;
         path = itemOutputPath;
     }
 
     platform::FileSystem& files = machine_.files;
-    if (Pack_NormalFileExists(files, path) && OverwriteExisting_ && !path.empty() && !endsWithBackslash(path)) {
+    if (isPlainFile(files, path) && OverwriteExisting_) {
         // A read-only file is replaced too. One that stays (in use) would
         // be kept in place of the pack's file, and a later run command
         // would start it: the extraction fails instead.
@@ -209,7 +207,7 @@ SPACKCfrm::Step SPACKCfrm::writeFile(Run& run, std::int64_t recordEnd, std::int6
     if (!directoryExists(directory)) SPackC_CreateDirectoryChain(directory);
 
     // An existing file that was not deleted is kept and its data passed over.
-    if (Pack_NormalFileExists(files, path)) return Step::Next;
+    if (isPlainFile(files, path)) return Step::Next;
 
     const auto pack = files.openRead(run.packPath);
     const bool namesFile = !path.empty() && !endsWithBackslash(path);
@@ -290,7 +288,7 @@ void SPACKCfrm::startProgram(const std::string& commandLine) {
 }
 
 void SPACKCfrm::removeNormalFile(const std::string& path) {
-    if (Pack_NormalFileExists(machine_.files, path)) machine_.files.deleteFile(path);
+    if (isPlainFile(machine_.files, path)) machine_.files.deleteFile(path);
 }
 
 void SPACKCfrm::closeWindow(const std::string& title) {

@@ -114,7 +114,6 @@ public:
     double SPackC_ClockSince(double start);
     bool SPackC_CreateDirectoryChain(const std::string& path);
     static std::string SPackC_DirectoryOfPath(const std::string& path);
-    static std::string FileNameOfPath(const std::string& path);
 
     bool programEndRequested() const { return endRequested_; }
     // The last extraction could not put a file of the pack in place (an
@@ -135,11 +134,13 @@ public:
     const ParsedRecord& CurrentRecord() const { return CurrentRecord_; }
 
 private:
+    // One run of SPackC_ProcessPack; a nested run has its own.
     struct Run {
         std::string packPath;
+        int depth = 0;
+        // The run's named state: whether the user directory was asked, and the answer.
         bool DirectoryAsked = false;
         std::string UserDir;
-        int depth = 0;
     };
     enum class Step { Next, EndRun };
 

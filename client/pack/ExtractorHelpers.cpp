@@ -3,18 +3,16 @@
 #include "client/pack/Extractor.h"
 
 #include "client/pack/PackLayout.h"
+#include "shared/base/PathText.h"
+#include "shared/base/TextCase.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 
 namespace pack {
 namespace {
 
-std::string withBackslash(std::string s) {
-    if (s.empty() || s.back() != '\\') s += '\\';
-    return s;
-}
+using shared::withBackslash;
 
 bool startsWith(const std::string& s, const std::string& prefix) {
     return s.size() >= prefix.size() && s.compare(0, prefix.size(), prefix) == 0;
@@ -55,15 +53,7 @@ void SPACKCfrm::SPackC_InitSystemFolders() {
     WindowsDir_ = withBackslash(dir);
 }
 
-std::string SPACKCfrm::SPackC_DirectoryOfPath(const std::string& path) {
-    const auto slash = path.rfind('\\');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
-std::string SPACKCfrm::FileNameOfPath(const std::string& path) {
-    const auto slash = path.rfind('\\');
-    return slash == std::string::npos ? std::string() : path.substr(slash + 1);
-}
+std::string SPACKCfrm::SPackC_DirectoryOfPath(const std::string& path) { return shared::directoryOfPath(path); }
 
 bool SPACKCfrm::directoryExists(const std::string& path) {
     if (path.empty()) return false;
@@ -93,17 +83,13 @@ bool SPACKCfrm::mkdirChain(const std::string& original) {
 
 std::int16_t SPACKCfrm::SPackC_FindWindowByTitle(std::string text, std::int16_t caseMode, std::int16_t matchMode,
                                                  std::int16_t action) {
-    auto toUpper = [](std::string s) {
-        for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        return s;
-    };
     platform::WindowList& windows = machine_.windows;
     for (const platform::WindowId h : windows.topLevelWindows()) {
         std::string title = windows.windowTitle(h);
         if (text.empty() || title.empty()) continue;
         if (caseMode == 0) {
-            text = toUpper(text);
-            title = toUpper(title);
+            text = shared::toUpper(text);
+            title = shared::toUpper(title);
         }
         const bool match = (matchMode == -1 && title.find(text) != std::string::npos) ||
                            (matchMode == 0 && title == text);

@@ -1,5 +1,9 @@
 #include "client/pack/PackLayout.h"
 
+#include "shared/base/LittleEndian.h"
+#include "shared/base/PlainFile.h"
+#include "shared/base/TextCase.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstring>
@@ -11,10 +15,6 @@ namespace pack {
 namespace {
 
 constexpr std::uint64_t kMaxPackSize = static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max());
-
-bool usablePackPath(platform::FileSystem& files, const std::string& path) {
-    return !path.empty() && path.back() != '\\' && Pack_NormalFileExists(files, path);
-}
 
 // Reads a file in blocks while offering the byte-at-a-time view the record
 // search is defined by. Positions are 1-based.
@@ -68,24 +68,8 @@ private:
 
 } // namespace
 
-bool Pack_NormalFileExists(platform::FileSystem& files, const std::string& path) {
-    if (path.empty()) return false;
-    const auto a = files.attributes(path);
-    return a && !a->directory && !a->hidden && !a->system;
-}
-
-namespace {
-
-std::uint32_t le(const std::uint8_t* p, int bytes) {
-    std::uint32_t v = 0;
-    for (int i = bytes - 1; i >= 0; --i) v = (v << 8) | p[i];
-    return v;
-}
-
-} // namespace
-
 std::int64_t Pack_ProgramImageEnd(platform::FileSystem& files, const std::string& path) {
-    if (!usablePackPath(files, path)) return 0;
+    if (!shared::isPlainFile(files, path)) return 0;
     const auto file = files.openRead(path);
     if (!file) return 0;
     const std::uint64_t size = file->size();
@@ -96,23 +80,23 @@ std::int64_t Pack_ProgramImageEnd(platform::FileSystem& files, const std::string
     };
     std::vector<std::uint8_t> b;
     if (!readExact(0, 64, b) || b[0] != 'M' || b[1] != 'Z') return 0;
-    const std::uint64_t pe = le(&b[0x3C], 4);
+    const std::uint64_t pe = shared::loadLe32(&b[0x3C]);
     if (!readExact(pe, 24, b) || b[0] != 'P' || b[1] != 'E' || b[2] != 0 || b[3] != 0) return 0;
-    const std::uint32_t sections = le(&b[6], 2);
-    const std::uint64_t symbolTable = le(&b[12], 4);
-    const std::uint64_t symbols = le(&b[16], 4);
-    const std::uint64_t optionalHeader = le(&b[20], 2);
+    const std::uint32_t sections = shared::loadLe16(&b[6]);
+    const std::uint64_t symbolTable = shared::loadLe32(&b[12]);
+    const std::uint64_t symbols = shared::loadLe32(&b[16]);
+    const std::uint64_t optionalHeader = shared::loadLe16(&b[20]);
     std::uint64_t end = 0;
     const std::uint64_t table = pe + 24 + optionalHeader;
     for (std::uint32_t i = 0; i < sections; ++i) {
         if (!readExact(table + 40ull * i, 40, b)) return 0;
-        const std::uint64_t rawSize = le(&b[16], 4), rawPointer = le(&b[20], 4);
+        const std::uint64_t rawSize = shared::loadLe32(&b[16]), rawPointer = shared::loadLe32(&b[20]);
         if (rawSize != 0) end = std::max(end, rawPointer + rawSize);
     }
     if (symbolTable != 0) {
         // The string table follows the symbols; its first 4 bytes give its size.
         const std::uint64_t strings = symbolTable + symbols * 18;
-        if (readExact(strings, 4, b)) end = std::max(end, strings + le(&b[0], 4));
+        if (readExact(strings, 4, b)) end = std::max(end, strings + shared::loadLe32(&b[0]));
         else end = std::max(end, strings);
     }
     return static_cast<std::int64_t>(std::min(end, size));
@@ -127,7 +111,7 @@ std::int32_t Pack_SearchStart(platform::FileSystem& files, const std::string& pa
 
 std::int32_t SPackC_FindPackStart(platform::FileSystem& files, const std::string& packPath,
                                   std::int32_t startPosition, const std::string& plainMarker) {
-    if (!usablePackPath(files, packPath) || plainMarker.empty()) return 0;
+    if (!shared::isPlainFile(files, packPath) || plainMarker.empty()) return 0;
     const auto file = files.openRead(packPath);
     if (!file) return 0;
     const std::uint64_t length = file->size();
@@ -138,7 +122,7 @@ std::int32_t SPackC_FindPackStart(platform::FileSystem& files, const std::string
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(n));
     bytes.resize(file->readAt(static_cast<std::uint64_t>(start - 1), bytes));
     const auto sameLetter = [](std::uint8_t a, char b) {
-        return std::toupper(a) == std::toupper(static_cast<unsigned char>(b));
+        return shared::upperLetter(static_cast<char>(a)) == shared::upperLetter(b);
     };
     const auto it = std::search(bytes.begin(), bytes.end(), plainMarker.begin(), plainMarker.end(), sameLetter);
     if (it == bytes.end()) return 0;
@@ -147,7 +131,7 @@ std::int32_t SPackC_FindPackStart(platform::FileSystem& files, const std::string
 
 RecordRead SPackC_ReadRecord(platform::FileSystem& files, const std::string& packPath, std::int32_t position,
                              const std::string& storedTag) {
-    if (!usablePackPath(files, packPath)) return {};
+    if (!shared::isPlainFile(files, packPath)) return {};
     const auto file = files.openRead(packPath);
     if (!file || file->size() == 0 || file->size() > kMaxPackSize) return {};
     BlockReader in(*file);

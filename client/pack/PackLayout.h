@@ -19,10 +19,6 @@ namespace pack {
 inline constexpr std::int32_t kMarkerWindow = 256000;
 inline constexpr std::size_t kMaxRecordLength = 32767;
 
-// A normal file: neither a directory nor hidden nor a system file. Only such
-// files count as existing for the extractor.
-bool Pack_NormalFileExists(platform::FileSystem& files, const std::string& path);
-
 // Where a pack appended to a Windows program file can begin: the byte after
 // the program image (its sections and symbol table, as the PE headers give
 // them), or 0 when the file is no program image. Our programs are larger

@@ -1,12 +1,15 @@
 #include "shared/installfile/InstallFile.h"
 
+#include "shared/base/LittleEndian.h"
+#include "shared/base/PlainFile.h"
 #include "shared/installfile/InstallFileMessages.h"
-#include "shared/system/PlainFile.h"
 
 #include <algorithm>
 #include <cstring>
 #include <new>
 #include <optional>
+
+namespace shared {
 
 namespace {
 
@@ -132,20 +135,18 @@ void putText(std::vector<std::uint8_t>& out, const std::string& text) {
 } // namespace
 
 std::array<std::uint8_t, 4> InstallFile_LongToBytes(std::int32_t value) {
-    auto u = static_cast<std::uint32_t>(value);
-    return {static_cast<std::uint8_t>(u), static_cast<std::uint8_t>(u >> 8), static_cast<std::uint8_t>(u >> 16),
-            static_cast<std::uint8_t>(u >> 24)};
+    std::array<std::uint8_t, 4> bytes;
+    shared::storeLe32(bytes.data(), static_cast<std::uint32_t>(value));
+    return bytes;
 }
 
 std::int32_t InstallFile_BytesToLong(std::span<const std::uint8_t, 4> b) {
-    auto u = static_cast<std::uint32_t>(b[0]) | static_cast<std::uint32_t>(b[1]) << 8 |
-             static_cast<std::uint32_t>(b[2]) << 16 | static_cast<std::uint32_t>(b[3]) << 24;
-    return static_cast<std::int32_t>(u);
+    return static_cast<std::int32_t>(shared::loadLe32(b.data()));
 }
 
 InstallFileStatus InstallFile_Read(platform::Machine& machine, const std::string& path, InstallScript& script) {
     std::unique_ptr<platform::InputFile> file;
-    if (File_IsPlain(machine.files, path)) file = machine.files.openRead(path);
+    if (shared::isPlainFile(machine.files, path)) file = machine.files.openRead(path);
     if (!file) {
         // A file that exists but cannot be opened is reported as missing too.
         warn(machine, installfile_messages::readNotFound(path));
@@ -218,3 +219,5 @@ bool InstallFile_Write(platform::Machine& machine, const std::string& path, cons
     if (!written) warn(machine, installfile_messages::writeFailed(path));
     return written;
 }
+
+} // namespace shared

@@ -18,6 +18,8 @@
 #include <span>
 #include <string>
 
+namespace shared {
+
 enum class InstallFileStatus {
     Ok,
     NotFound,        // reported with the not-found message; the script is untouched
@@ -43,3 +45,5 @@ std::vector<std::uint8_t> InstallFile_Serialize(const InstallScript& script);
 
 std::array<std::uint8_t, 4> InstallFile_LongToBytes(std::int32_t value);
 std::int32_t InstallFile_BytesToLong(std::span<const std::uint8_t, 4> bytes);
+
+} // namespace shared

@@ -3,6 +3,8 @@
 
 #include <string>
 
+namespace shared {
+
 namespace installfile_messages {
 
 inline std::string readNotFound(const std::string& path) {
@@ -19,3 +21,5 @@ inline std::string writeFailed(const std::string& path) {
 }
 
 } // namespace installfile_messages
+
+} // namespace shared

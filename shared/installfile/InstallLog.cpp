@@ -1,11 +1,14 @@
 #include "shared/installfile/InstallLog.h"
 
+#include "shared/base/PathText.h"
+#include "shared/base/PlainFile.h"
 #include "shared/installfile/InstallFile.h"
-#include "shared/system/PlainFile.h"
+
+namespace shared {
 
 bool InstallLog_Write(platform::Machine& machine, InstallLogPaths paths, const InstallScript& script) {
     std::string dir = paths.targetDir;
-    if (!dir.empty() && dir.back() != '\\') dir += '\\';
+    dir = shared::withBackslashUnlessEmpty(std::move(dir));
     paths.uninstallFilePath = dir + "Uninstall.dat";
     bool written = InstallFile_Write(machine, paths.uninstallFilePath, script);
     File_DeleteIfPresent(machine, paths.installFilePath);
@@ -13,6 +16,8 @@ bool InstallLog_Write(platform::Machine& machine, InstallLogPaths paths, const I
 }
 
 bool File_DeleteIfPresent(platform::Machine& machine, const std::string& path) {
-    if (!File_IsPlain(machine.files, path)) return false;
+    if (!shared::isPlainFile(machine.files, path)) return false;
     return machine.files.deleteFile(path);
 }
+
+} // namespace shared

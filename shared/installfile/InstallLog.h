@@ -7,6 +7,8 @@
 
 #include <string>
 
+namespace shared {
+
 // The wizard's fields the log needs. targetDir ends with "\" (one is added
 // when missing); uninstallFilePath is set to targetDir + "Uninstall.dat".
 struct InstallLogPaths {
@@ -23,3 +25,5 @@ bool InstallLog_Write(platform::Machine& machine, InstallLogPaths paths, const I
 // Deletes `path` when it names an existing plain file; otherwise, or when the
 // deletion fails, nothing happens. True when the file was deleted.
 bool File_DeleteIfPresent(platform::Machine& machine, const std::string& path);
+
+} // namespace shared

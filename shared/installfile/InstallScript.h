@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace shared {
+
 struct ApplicationRecord {
     std::string CarriedPath;
     std::string ApplicationName;
@@ -51,3 +53,5 @@ struct InstallScript {
 
 // The lists count in 16-bit signed integers.
 inline constexpr std::size_t kInstallScriptMaxEntries = 32767;
+
+} // namespace shared

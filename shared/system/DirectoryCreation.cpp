@@ -2,6 +2,8 @@
 
 #include "shared/system/Paths.h"
 
+namespace shared {
+
 namespace {
 
 struct DepthReset {
@@ -37,3 +39,5 @@ bool Directory_CreateRecursive(platform::Machine& machine, DirectoryCreationDept
         if (!Directory_Exists(machine, parent)) return false;
     }
 }
+
+} // namespace shared

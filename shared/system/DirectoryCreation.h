@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+namespace shared {
+
 // How deep the current chain of nested creations is. Owned by the caller (the
 // wizard form) for its lifetime; 0 whenever Directory_CreateRecursive returns.
 struct DirectoryCreationDepth {
@@ -21,3 +23,5 @@ bool Directory_CreateRecursive(platform::Machine& machine, DirectoryCreationDept
 
 // True when `path` names an existing directory.
 bool Directory_Exists(platform::Machine& machine, const std::string& path);
+
+} // namespace shared

@@ -1,5 +1,7 @@
 #include "shared/system/DriveType.h"
 
+namespace shared {
+
 std::string DriveTypeName(std::uint32_t type) {
     switch (type) {
     case 0: return "unknown";
@@ -15,3 +17,5 @@ std::string DriveTypeName(std::uint32_t type) {
 std::string Drive_GetTypeName(platform::Machine& machine, const std::string& root) {
     return DriveTypeName(machine.drives.driveType(root));
 }
+
+} // namespace shared

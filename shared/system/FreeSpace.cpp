@@ -1,5 +1,7 @@
 #include "shared/system/FreeSpace.h"
 
+namespace shared {
+
 double GFFileAccess_GetFreeSpace(platform::Machine& machine, const std::string& root) {
     std::uint64_t bytes = 0;
     switch (machine.drives.freeBytesAvailable(root, bytes)) {
@@ -13,3 +15,5 @@ double GFFileAccess_GetFreeSpace(platform::Machine& machine, const std::string& 
     return static_cast<double>(bytesPerSector) * static_cast<double>(sectorsPerCluster) *
            static_cast<double>(freeClusters);
 }
+
+} // namespace shared

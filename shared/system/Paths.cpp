@@ -1,5 +1,7 @@
 #include "shared/system/Paths.h"
 
+namespace shared {
+
 std::string Path_GetRoot(const std::string& pathIn) {
     std::string path = pathIn.substr(0, 32767);
     if (path.compare(0, 2, "\\\\") != 0) return path.substr(0, 3);
@@ -11,17 +13,4 @@ std::string Path_GetRoot(const std::string& pathIn) {
     return path.substr(0, share + 1);
 }
 
-std::string Path_GetParent(const std::string& path) {
-    auto pos = path.find_last_of('\\');
-    return pos == std::string::npos ? std::string() : path.substr(0, pos + 1);
-}
-
-std::string FileNameOfPath(const std::string& path) {
-    auto pos = path.find_last_of('\\');
-    return pos == std::string::npos ? std::string() : path.substr(pos + 1);
-}
-
-std::string Path_WithBackslash(std::string path) {
-    if (path.empty() || path.back() != '\\') path += '\\';
-    return path;
-}
+} // namespace shared

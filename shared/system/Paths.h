@@ -1,7 +1,12 @@
-// Path texts as the programs use them: "\" separators, directories ending in "\".
+// Path routines of the programs by the names their callers look for; the
+// plain path-text helpers live in shared/base/PathText.h.
 #pragma once
 
+#include "shared/base/PathText.h"
+
 #include <string>
+
+namespace shared {
 
 // The drive root ("C:\", the first three characters, whatever they are) or,
 // for a path starting with "\\", the share root "\\server\share\" (empty when
@@ -9,11 +14,9 @@
 std::string Path_GetRoot(const std::string& path);
 
 // The path up to and including its last "\", or empty when it holds none.
-std::string Path_GetParent(const std::string& path);
+inline std::string Path_GetParent(const std::string& path) { return shared::directoryOfPath(path); }
 
 // The text after the last "\"; empty when the path holds none.
-std::string FileNameOfPath(const std::string& path);
+inline std::string FileNameOfPath(const std::string& path) { return shared::fileNameOfPath(path); }
 
-// The path with a "\" appended when it does not end with one (an empty path
-// becomes "\").
-std::string Path_WithBackslash(std::string path);
+} // namespace shared

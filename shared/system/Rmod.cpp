@@ -1,8 +1,12 @@
 #include "shared/system/Rmod.h"
 
+#include "shared/base/LittleEndian.h"
+
 #include <charconv>
 #include <optional>
 #include <vector>
+
+namespace shared {
 
 namespace {
 
@@ -54,9 +58,8 @@ bool Registry_SetValue(platform::Machine& machine, std::int32_t root, const std:
         break;
     case kRegistryDword:
         if (auto number = dwordOf(value)) {
-            auto u = static_cast<std::uint32_t>(*number);
-            const std::uint8_t data[4] = {static_cast<std::uint8_t>(u), static_cast<std::uint8_t>(u >> 8),
-                                          static_cast<std::uint8_t>(u >> 16), static_cast<std::uint8_t>(u >> 24)};
+            std::uint8_t data[4];
+            shared::storeLe32(data, static_cast<std::uint32_t>(*number));
             ok = registry.setValue(key, valueName, 4, data) == 0;
         } else {
             ok = false;
@@ -84,3 +87,5 @@ std::optional<std::vector<std::string>> Registry_ValueNames(platform::Machine& m
     if (machine.registry.valueNames(rootValue(root), keyPath, names) != 0) return std::nullopt;
     return names;
 }
+
+} // namespace shared

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+namespace shared {
+
 // Value types of Registry_SetValue.
 inline constexpr std::int32_t kRegistryString = 1;  // REG_SZ, with its terminating NUL
 inline constexpr std::int32_t kRegistryBinary = 3;  // REG_BINARY, the text's bytes
@@ -38,3 +40,5 @@ bool Registry_DeleteValue(platform::Machine& machine, std::int32_t root, const s
 // name), or nothing when the key cannot be read.
 std::optional<std::vector<std::string>> Registry_ValueNames(platform::Machine& machine, std::int32_t root,
                                                             const std::string& keyPath);
+
+} // namespace shared

@@ -1,10 +1,13 @@
 #include "shared/system/ShellLinks.h"
 
+#include "shared/base/PathText.h"
+#include "shared/base/TextCase.h"
 #include "shared/system/DirectoryCreation.h"
-#include "shared/system/TextCase.h"
 
 #include <algorithm>
 #include <string_view>
+
+namespace shared {
 
 namespace {
 
@@ -21,7 +24,7 @@ std::optional<std::string> specialFolderPath(platform::Machine& machine, int csi
     auto path = machine.shell.specialFolder(csidl);
     if (!path) return std::nullopt;
     if (auto nul = path->find('\0'); nul != std::string::npos) path->resize(nul);
-    while (!path->empty() && path->back() == '\\') path->pop_back();
+    *path = shared::withoutTrailingBackslashes(std::move(*path));
     if (path->empty()) return std::nullopt;
     return path;
 }
@@ -31,8 +34,8 @@ std::optional<std::string> specialFolderPath(platform::Machine& machine, int csi
 std::optional<std::string> ShellLink_FolderPath(platform::Machine& machine, const std::string& folderText) {
     std::string folder = folderText;
     std::replace(folder.begin(), folder.end(), '/', '\\');
-    while (!folder.empty() && folder.back() == '\\') folder.pop_back();
-    if (Text_EqualsIgnoringCase(folder, "..\\..\\Desktop")) return specialFolderPath(machine, kSpecialFolderDesktop);
+    folder = shared::withoutTrailingBackslashes(std::move(folder));
+    if (shared::equalsIgnoringCase(folder, "..\\..\\Desktop")) return specialFolderPath(machine, kSpecialFolderDesktop);
 
     auto path = specialFolderPath(machine, kSpecialFolderPrograms);
     if (!path) return std::nullopt;
@@ -73,3 +76,5 @@ bool ShellLink_Remove(platform::Machine& machine, const std::string& folder, con
     if (!a || a->directory) return false;
     return machine.files.deleteFile(*linkPath);
 }
+
+} // namespace shared

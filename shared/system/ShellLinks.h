@@ -13,6 +13,8 @@
 #include <optional>
 #include <string>
 
+namespace shared {
+
 inline constexpr int kSpecialFolderPrograms = 2;
 inline constexpr int kSpecialFolderDesktop = 0x10;
 
@@ -31,3 +33,5 @@ bool ShellLink_Create(platform::Machine& machine, const std::string& folder, con
 
 // Deletes folder\linkName.lnk. True when it was deleted.
 bool ShellLink_Remove(platform::Machine& machine, const std::string& folder, const std::string& linkName);
+
+} // namespace shared

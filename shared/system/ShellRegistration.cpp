@@ -1,13 +1,16 @@
 #include "shared/system/ShellRegistration.h"
 
+#include "shared/base/PathText.h"
 #include "shared/system/ShellLinks.h"
+
+namespace shared {
 
 namespace {
 
 // As the system's buffers are read: cut at the first NUL, "\" appended.
 std::string directoryText(std::string text) {
     if (auto nul = text.find('\0'); nul != std::string::npos) text.resize(nul);
-    if (!text.empty() && text.back() != '\\') text += '\\';
+    text = shared::withBackslashUnlessEmpty(std::move(text));
     return text;
 }
 
@@ -35,3 +38,5 @@ std::string GFShellRegistration_GetWindowsDirectory(platform::Machine& machine) 
 std::string GFShellRegistration_GetSystemDirectory(platform::Machine& machine) {
     return directoryText(machine.shell.systemDirectory());
 }
+
+} // namespace shared

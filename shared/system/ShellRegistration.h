@@ -6,6 +6,8 @@
 
 #include <string>
 
+namespace shared {
+
 // The special folder's path ending with "\", or empty when the system has none.
 std::string GFShellRegistration_GetSpecialFolder(platform::Machine& machine, int folderNumber);
 
@@ -22,3 +24,5 @@ bool GFShellRegistration_RemoveShellLink(platform::Machine& machine, const std::
 // Empty only when the system gives no directory at all.
 std::string GFShellRegistration_GetWindowsDirectory(platform::Machine& machine);
 std::string GFShellRegistration_GetSystemDirectory(platform::Machine& machine);
+
+} // namespace shared

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdio>
 
+namespace shared {
+
 namespace {
 
 // A whole number in plain decimal digits (exact for any finite double).
@@ -38,3 +40,5 @@ std::string Size_FormatText(platform::Machine& machine, double size) {
     if (size <= 1048576) return kilobytes + " KB";
     return grouped(kilobytes, machine.shell.groupingSeparator()) + " KB";
 }
+
+} // namespace shared

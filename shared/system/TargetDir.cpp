@@ -4,6 +4,8 @@
 #include "shared/system/Paths.h"
 #include "shared/system/TargetDirMessages.h"
 
+namespace shared {
+
 namespace msg = targetdir_messages;
 using platform::MessageButtons;
 using platform::MessageIcon;
@@ -29,7 +31,7 @@ bool hasValidForm(const std::string& path) {
 
 bool TargetDir_Validate(platform::Machine& machine, DirectoryCreationDepth& depth, const std::string& pathIn) {
     std::string path = pathIn;
-    if (path.empty() || path.back() != '\\') path += '\\';
+    path = shared::withBackslash(std::move(path));
 
     if (hasValidForm(path)) {
         if (path.find_first_of("<|>*\"/?") != std::string::npos) {
@@ -48,3 +50,5 @@ bool TargetDir_Validate(platform::Machine& machine, DirectoryCreationDepth& dept
     warn(machine, msg::notValid(path));
     return false;
 }
+
+} // namespace shared

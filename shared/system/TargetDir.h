@@ -6,9 +6,13 @@
 
 #include <string>
 
+namespace shared {
+
 // True when the directory may be used: a drive path ("X:\...") or a network
 // path ("\\..."), no forbidden character, on a hard disk, removable or network
 // drive; a missing directory is created when the user agrees, an existing one
 // is used when the user agrees to overwrite. Each rejection shows its message
 // (title "Setup"); a No answer rejects without one.
 bool TargetDir_Validate(platform::Machine& machine, DirectoryCreationDepth& depth, const std::string& path);
+
+} // namespace shared

@@ -3,6 +3,8 @@
 
 #include <string>
 
+namespace shared {
+
 namespace targetdir_messages {
 
 inline const std::string kTitle = "Setup";
@@ -29,3 +31,5 @@ inline std::string notValid(const std::string& path) {
 }
 
 } // namespace targetdir_messages
+
+} // namespace shared

@@ -9,7 +9,7 @@
 // Nothing depends on the time or the order of a folder listing, so the same
 // manifest and inputs give the same bytes.
 #include "client/compression/Compression.h"
-#include "client/compression/encode/Encoders.h"
+#include "tool/encode/Encoders.h"
 #include "client/pack/ConfigRecords.h"
 #include "client/pack/PackWriter.h"
 #include "shared/installfile/InstallFile.h"
@@ -26,6 +26,8 @@
 #include <ostream>
 
 #include <unistd.h>
+
+using namespace shared;
 
 namespace {
 

@@ -1,6 +1,6 @@
 // compress and decompress: compressed files, as the setup program reads them.
 #include "client/compression/Compression.h"
-#include "client/compression/encode/Encoders.h"
+#include "tool/encode/Encoders.h"
 #include "tool/Command.h"
 
 #include <algorithm>
@@ -77,7 +77,7 @@ int decompress(tool::Context& context, const std::vector<std::string>& args) {
     platform::Machine machine = context.machine;
     platform::Machine windowsPaths{files,          machine.drives,   machine.registry,  machine.shell,
                                    machine.messages, machine.clock, machine.processes, machine.windows};
-    client::RandomGenerator random; // this program's own generator
+    compression::RandomGenerator random; // this program's own generator
     compression::Decompressor decompressor(windowsPaths, random, nullptr);
     const std::string path = BackslashPaths::toCore(args[0]);
 

@@ -6,6 +6,8 @@
 
 #include <ostream>
 
+using namespace shared;
+
 namespace {
 
 int dump(tool::Context& context, const std::vector<std::string>& args) {

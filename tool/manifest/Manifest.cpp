@@ -13,6 +13,8 @@
 #include <map>
 #include <sstream>
 
+using namespace shared;
+
 namespace manifest {
 
 namespace fs = std::filesystem;

@@ -52,8 +52,8 @@ struct Manifest {
     std::string defaultMethod;
     std::optional<std::int32_t> requiredSize;  // bytes; computed when not given
     std::vector<ManifestFile> files;           // in manifest order, directory trees sorted
-    std::vector<RegistryEntry> registry;
-    std::vector<ShortcutEntry> shortcuts;
+    std::vector<shared::RegistryEntry> registry;
+    std::vector<shared::ShortcutEntry> shortcuts;
 };
 
 struct LoadResult {

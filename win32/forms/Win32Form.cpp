@@ -1,6 +1,7 @@
 #include "win32/forms/Win32Form.h"
 
 #include "win32/SystemLibraries.h"
+#include "win32/platform/Win32Trace.h"
 
 #include <commctrl.h>
 
@@ -16,6 +17,7 @@ constexpr char kPictureClass[] = "GFPictureBox";
 
 using platform::ControlId;
 using platform::ControlKind;
+using win32::traceLastError;
 
 } // namespace
 
@@ -56,7 +58,10 @@ bool Win32Form::registerClasses(HINSTANCE instance) {
     picture.hInstance = instance;
     picture.hCursor = LoadCursor(nullptr, IDC_ARROW);
     picture.lpszClassName = kPictureClass;
-    if (!RegisterClassA(&form) || !RegisterClassA(&picture)) return false;
+    if (!RegisterClassA(&form) || !RegisterClassA(&picture)) {
+        traceLastError("RegisterClassA");
+        return false;
+    }
     done = true;
     return true;
 }
@@ -106,7 +111,10 @@ bool Win32Form::create() {
     AdjustWindowRectEx(&r, style, FALSE, 0);
     window_ = CreateWindowExA(WS_EX_CONTROLPARENT, kFormClass, spec_.caption.c_str(), style, CW_USEDEFAULT, CW_USEDEFAULT,
                               r.right - r.left, r.bottom - r.top, nullptr, nullptr, instance_, this);
-    if (!window_) return false;
+    if (!window_) {
+        traceLastError("CreateWindowExA", spec_.caption);
+        return false;
+    }
 
     defaultFont_ = makeFont(spec_.font);
     toolTip_ = CreateWindowExA(0, TOOLTIPS_CLASSA, nullptr, WS_POPUP | TTS_ALWAYSTIP, CW_USEDEFAULT,
@@ -159,8 +167,20 @@ Win32Form::Picture* Win32Form::createPicture(Control& c, int width, int height) 
     void* bits = nullptr;
     HDC screen = GetDC(nullptr);
     p->dc = CreateCompatibleDC(screen);
+    if (!p->dc) traceLastError("CreateCompatibleDC");
     p->bitmap = CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (!p->bitmap)
+        traceLastError("CreateDIBSection", std::to_string(p->width) + " x " + std::to_string(p->height));
     ReleaseDC(nullptr, screen);
+    if (!p->dc || !p->bitmap) {
+        // A picture without its drawing surface stays blank: drawing into it
+        // is skipped rather than done on a device context without a bitmap.
+        if (p->dc) DeleteDC(p->dc);
+        if (p->bitmap) DeleteObject(p->bitmap);
+        p->dc = nullptr;
+        p->bitmap = nullptr;
+        return p;
+    }
     p->oldBitmap = SelectObject(p->dc, p->bitmap);
     p->fore = 0;
     p->back = c.spec.hasBackColour ? c.spec.backColour : platform::systemColour(COLOR_BTNFACE);
@@ -169,6 +189,7 @@ Win32Form::Picture* Win32Form::createPicture(Control& c, int width, int height) 
 }
 
 void Win32Form::paintPictureBackground(Picture& p) {
+    if (!p.dc) return;
     HBRUSH brush = CreateSolidBrush(resolve(p.back));
     RECT all{0, 0, p.width, p.height};
     FillRect(p.dc, &all, brush);

@@ -1,5 +1,7 @@
 #include "win32/platform/Win32Drives.h"
 
+#include "win32/platform/Win32Trace.h"
+
 #include <windows.h>
 
 namespace win32 {
@@ -44,7 +46,10 @@ bool Win32Drives::diskFreeSpace(const std::string& root, std::uint32_t& bytesPer
     bytesPerSector = sectorsPerCluster = freeClusters = 0;
     if (root.empty()) return false;
     DWORD sectors = 0, bytes = 0, free = 0, total = 0;
-    if (!GetDiskFreeSpaceA(root.c_str(), &sectors, &bytes, &free, &total)) return false;
+    if (!GetDiskFreeSpaceA(root.c_str(), &sectors, &bytes, &free, &total)) {
+        traceLastError("GetDiskFreeSpaceA", root);
+        return false;
+    }
     bytesPerSector = bytes;
     sectorsPerCluster = sectors;
     freeClusters = free;

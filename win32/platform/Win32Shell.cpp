@@ -1,5 +1,7 @@
 #include "win32/platform/Win32Shell.h"
 
+#include "win32/platform/Win32Trace.h"
+
 #include <windows.h>
 #include <objbase.h>
 #include <shlobj.h>
@@ -103,16 +105,22 @@ bool Win32Shell::writeShellLink(const std::string& linkPath, const std::string& 
                                 const std::string& arguments) {
     ensureCom();
     ComPtr<IShellLinkA> link;
-    if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA,
-                                reinterpret_cast<void**>(link.out()))))
+    // The failing call and its HRESULT go to the trace.
+    auto failed = [&](const char* call, HRESULT result) {
+        if (FAILED(result)) traceFailure(call, static_cast<unsigned long>(result), linkPath);
+        return FAILED(result);
+    };
+    if (failed("CoCreateInstance(ShellLink)", CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER,
+                                                               IID_IShellLinkA, reinterpret_cast<void**>(link.out()))))
         return false;
-    if (FAILED(link->SetPath(target.c_str()))) return false;
-    if (!arguments.empty() && FAILED(link->SetArguments(arguments.c_str()))) return false;
+    if (failed("IShellLinkA::SetPath", link->SetPath(target.c_str()))) return false;
+    if (!arguments.empty() && failed("IShellLinkA::SetArguments", link->SetArguments(arguments.c_str()))) return false;
     ComPtr<IPersistFile> file;
-    if (FAILED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(file.out())))) return false;
+    if (failed("QueryInterface(IPersistFile)", link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(file.out()))))
+        return false;
     const std::wstring widePath = toWide(linkPath);
     if (widePath.empty()) return false;
-    return SUCCEEDED(file->Save(widePath.c_str(), TRUE));
+    return !failed("IPersistFile::Save", file->Save(widePath.c_str(), TRUE));
 }
 
 std::string Win32Shell::browseForFolder(const std::string& title) {

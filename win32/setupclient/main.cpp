@@ -16,7 +16,7 @@
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     win32::RestrictLibrarySearchToSystem();
     win32::Win32Machine machine;
-    client::RandomGenerator random;
+    compression::RandomGenerator random;
     win32forms::EventForwarder events;
     win32forms::Win32Form form(instance, client::MfrmLayout(), events);
     if (!form.create()) return 1;

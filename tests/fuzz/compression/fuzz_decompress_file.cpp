@@ -8,7 +8,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The lz77 index stream outlives a file, so one machine and one
     // decompressor serve the whole run.
     static fakes::MemoryMachine m;
-    static client::RandomGenerator random;
+    static compression::RandomGenerator random;
     static compression::Decompressor d(m.machine(), random, nullptr);
     static bool ready = (m.files.addDirectory("C:\\F"), true);
     (void)ready;

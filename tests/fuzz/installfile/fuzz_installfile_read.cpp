@@ -3,6 +3,8 @@
 
 #include <cstdlib>
 
+using namespace shared;
+
 // InstallFile_Read on any bytes: no crash, no read outside the file, never more
 // than 32767 entries of a kind, and what it read survives a write and a second
 // read unchanged.

@@ -81,7 +81,7 @@ TEST_F(WizardTest, ShakeOffsetsRepeatFromOneRunOfTheProgramToTheNext) {
     m2.processes.info = m.processes.info;
     m2.files.addFile("C:\\SETUP\\setupclient.exe", setupProgramBytes("Demo", "1"));
     platform::Machine machine2 = m2.machine();
-    client::RandomGenerator random2;
+    compression::RandomGenerator random2;
     fakes::MemoryForm extractorForm2;
     pack::GFSPackmod packmod2{machine2, extractorForm2};
     compression::Decompressor decompressor2{machine2, random2, nullptr};

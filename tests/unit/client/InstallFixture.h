@@ -3,7 +3,7 @@
 // in one of the compression methods.
 #pragma once
 
-#include "client/compression/encode/Encoders.h"
+#include "tool/encode/Encoders.h"
 #include "client/pack/PackWriter.h"
 #include "shared/installfile/InstallFile.h"
 #include "tests/unit/client/WizardFixture.h"
@@ -32,7 +32,7 @@ inline std::vector<std::uint8_t> sample(std::size_t n, unsigned seed) {
 
 class InstallTest : public WizardTest {
 protected:
-    InstallScript script;
+    shared::InstallScript script;
     // Installed path -> the bytes it must end with.
     std::map<std::string, std::vector<std::uint8_t>> expected;
     // Pack target -> the bytes the pack carries.

@@ -1,5 +1,7 @@
 #include "tests/unit/client/InstallFixture.h"
 
+using namespace shared;
+
 namespace wizardtest {
 namespace {
 

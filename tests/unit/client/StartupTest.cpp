@@ -172,10 +172,10 @@ TEST_F(Relocation, CopyThatCannotStartIsDeletedWhetherRetriedOrNot) {
 TEST_F(WizardTest, WriteTestLeavesAnExistingFileAloneWhenEveryNameIsTaken) {
     wizard.Setup_InitPaths();
     // Every one of the 32767 names the generator will draw already exists.
-    client::RandomGenerator probe = random;
+    compression::RandomGenerator probe = random;
     std::string last;
     for (int i = 0; i < 32767; ++i) {
-        last = "C:\\SETUP\\" + client::TempFileDigits(probe.next()) + ".tmp";
+        last = "C:\\SETUP\\" + compression::TempFileDigits(probe.next()) + ".tmp";
         m.files.addFile(last, "keep");
     }
     EXPECT_FALSE(wizard.Setup_IsSetupDirWritable());

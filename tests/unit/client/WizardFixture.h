@@ -32,7 +32,7 @@ protected:
     fakes::MemoryCanvas canvas;
     fakes::MemoryMachine m;
     platform::Machine machine = m.machine();
-    client::RandomGenerator random;
+    compression::RandomGenerator random;
     fakes::MemoryForm extractorForm;
     pack::GFSPackmod packmod{machine, extractorForm};
     compression::Decompressor decompressor{machine, random, nullptr};

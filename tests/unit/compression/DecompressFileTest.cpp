@@ -3,7 +3,7 @@
 #include "Fixtures.h"
 
 #include "client/compression/Compression.h"
-#include "client/compression/encode/Encoders.h"
+#include "tool/encode/Encoders.h"
 #include "client/compression/strcodec/StrCodec.h"
 #include "tests/fakes/FakeCodecLibrary.h"
 #include "tests/fakes/MemoryMachine.h"
@@ -19,7 +19,7 @@ constexpr const char* kFile = "C:\\APP\\data.bin";
 
 struct DecompressFile : ::testing::Test {
     fakes::MemoryMachine m;
-    client::RandomGenerator random;
+    compression::RandomGenerator random;
     fakes::FakeCodecLibrary library;
     compression::Decompressor decompressor{m.machine(), random, &library};
 
@@ -164,13 +164,13 @@ TEST_F(DecompressFile, KeepTemporaryLeavesBothFiles) {
     ASSERT_TRUE(decompressor.GFCompression_DecompressFile(kFile, true, temp));
     EXPECT_EQ(bytes(), file);
     EXPECT_EQ(bytes(temp), Text("kept"));
-    client::RandomGenerator fresh;
-    EXPECT_EQ(temp, "C:\\APP\\" + client::TempFileDigits(fresh.next()) + ".tmp");
+    compression::RandomGenerator fresh;
+    EXPECT_EQ(temp, "C:\\APP\\" + compression::TempFileDigits(fresh.next()) + ".tmp");
 }
 
 TEST_F(DecompressFile, TemporaryNameSkipsExistingFilesAndTheirContentSurvives) {
-    client::RandomGenerator copy;
-    const std::string taken = "C:\\APP\\" + client::TempFileDigits(copy.next()) + ".tmp";
+    compression::RandomGenerator copy;
+    const std::string taken = "C:\\APP\\" + compression::TempFileDigits(copy.next()) + ".tmp";
     m.files.addFile(taken, "someone else's");
     m.files.addFile(kFile, RleFile("rle", "x"));
     EXPECT_TRUE(run());

@@ -2,7 +2,7 @@
 #include "Fixtures.h"
 
 #include "client/compression/Compression.h"
-#include "client/compression/encode/Encoders.h"
+#include "tool/encode/Encoders.h"
 #include "tests/fakes/MemoryMachine.h"
 
 #include <gtest/gtest.h>
@@ -90,7 +90,7 @@ TEST_P(RoundTrip, FileDecodesToItsContent) {
     ASSERT_TRUE(file);
     fakes::MemoryMachine m;
     m.files.addFile("C:\\APP\\f.dat", *file);
-    client::RandomGenerator random;
+    compression::RandomGenerator random;
     compression::Decompressor d(m.machine(), random, nullptr);
     std::string temp;
     ASSERT_TRUE(d.GFCompression_DecompressFile("C:\\APP\\f.dat", false, temp));

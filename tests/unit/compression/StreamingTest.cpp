@@ -4,7 +4,7 @@
 #include "Fixtures.h"
 
 #include "client/compression/Compression.h"
-#include "client/compression/encode/Encoders.h"
+#include "tool/encode/Encoders.h"
 #include "tests/fakes/MemoryMachine.h"
 
 #include <gtest/gtest.h>
@@ -36,7 +36,7 @@ struct CountingSink final : compression::ByteSink {
 
 struct Chains : ::testing::Test {
     fakes::MemoryMachine m;
-    client::RandomGenerator random;
+    compression::RandomGenerator random;
     compression::Decompressor decompressor{m.machine(), random, nullptr};
 
     bool decode(const std::vector<compression::StageKind>& stages, Bytes chunk, CountingSink& sink) {

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace shared;
+
 namespace {
 
 using platform::MessageButtons;

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace shared;
+
 namespace {
 
 constexpr const char* kScript = "C:\\SETUP\\Install.dat";

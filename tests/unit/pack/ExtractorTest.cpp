@@ -2,6 +2,7 @@
 
 #include "client/pack/Record.h"
 #include "client/pack/StoredTexts.h"
+#include "shared/base/PathText.h"
 
 namespace {
 
@@ -614,11 +615,11 @@ TEST_F(ExtractorFixture, DirectoryChainsAndPathSplitting) {
     EXPECT_TRUE(x->SPackC_CreateDirectoryChain(fine)); // the depth counter was reset
 
     EXPECT_EQ(SPACKCfrm::SPackC_DirectoryOfPath("name"), "");
-    EXPECT_EQ(SPACKCfrm::FileNameOfPath("name"), "");
+    EXPECT_EQ(shared::fileNameOfPath("name"), "");
     EXPECT_EQ(SPACKCfrm::SPackC_DirectoryOfPath("C:\\a\\"), "C:\\a\\");
-    EXPECT_EQ(SPACKCfrm::FileNameOfPath("C:\\a\\"), "");
+    EXPECT_EQ(shared::fileNameOfPath("C:\\a\\"), "");
     EXPECT_EQ(SPACKCfrm::SPackC_DirectoryOfPath("C:\\a\\b.txt"), "C:\\a\\");
-    EXPECT_EQ(SPACKCfrm::FileNameOfPath("C:\\a\\b.txt"), "b.txt");
+    EXPECT_EQ(shared::fileNameOfPath("C:\\a\\b.txt"), "b.txt");
 }
 
 } // namespace

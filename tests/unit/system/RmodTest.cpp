@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace shared;
+
 namespace {
 
 constexpr std::int32_t kHkcu = static_cast<std::int32_t>(0x80000001u);

@@ -8,6 +8,8 @@
 #include <cmath>
 #include <limits>
 
+using namespace shared;
+
 namespace {
 
 TEST(SizeText, Table) {

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace shared;
+
 namespace {
 
 using platform::MessageButtons;

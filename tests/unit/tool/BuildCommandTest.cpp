@@ -18,6 +18,8 @@
 
 #include <unistd.h>
 
+using namespace shared;
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -312,7 +314,7 @@ TEST_F(BuildFixture, BuildThenExtractAndDecodeGivesEveryFileBackExactly) {
     extractor.Form_Load();
     extractor.SPackC_ExtractPack("C:\\SETUP\\Setup.exe", "C:\\App", true, nullptr, "", "");
 
-    client::RandomGenerator random;
+    compression::RandomGenerator random;
     compression::Decompressor decoder(machine, random, nullptr);
     std::string temporary;
     ASSERT_TRUE(decoder.GFCompression_DecompressFile("C:\\SETUP\\Install.dat", false, temporary));

@@ -1,5 +1,5 @@
 // setupmaker compress / decompress on real files of the build machine.
-#include "client/TempFiles.h"
+#include "client/compression/TempFiles.h"
 #include "tool/Command.h"
 #include "tool/ToolMachine.h"
 
@@ -80,11 +80,11 @@ TEST_F(ToolCommands, ALinkPlantedAtTheTemporaryNameIsNeverFollowed) {
     // The name generator is never seeded: its first name is known in advance.
     write(path("plain.txt"), "decoded content");
     ASSERT_EQ(run({"compress", "zlib", path("plain.txt"), path("packed.dat")}), tool::kExitOk);
-    client::RandomGenerator same;
-    const std::string first = client::TempFileDigits(same.next()) + ".tmp";
+    compression::RandomGenerator same;
+    const std::string first = compression::TempFileDigits(same.next()) + ".tmp";
     write(path("victim.txt"), "victim");
     fs::create_symlink(dir / "victim.txt", dir / first);
-    fs::create_symlink(dir / "nowhere.txt", dir / (client::TempFileDigits(same.next()) + ".tmp"));
+    fs::create_symlink(dir / "nowhere.txt", dir / (compression::TempFileDigits(same.next()) + ".tmp"));
     ASSERT_EQ(run({"decompress", path("packed.dat")}), tool::kExitOk) << err.str();
     EXPECT_EQ(read(path("packed.dat")), "decoded content");
     EXPECT_EQ(read(path("victim.txt")), "victim");

@@ -12,6 +12,8 @@
 
 #include <unistd.h>
 
+using namespace shared;
+
 namespace {
 
 class ScriptCommandsTest : public ::testing::Test {

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <random>
 
+using namespace shared;
+
 namespace {
 
 using platform::MessageButtons;

@@ -9,6 +9,8 @@
 
 #include <functional>
 
+using namespace shared;
+
 namespace {
 
 using platform::MessageButtons;

@@ -2,7 +2,7 @@
 // machine, and checks which library (if any) was loaded.
 // Usage: codec_library_check builtin|library|incomplete
 #include "client/compression/Compression.h"
-#include "client/compression/encode/Encoders.h"
+#include "tool/encode/Encoders.h"
 #include "win32/platform/Win32CodecLibrary.h"
 #include "win32/platform/Win32Machine.h"
 
@@ -43,7 +43,7 @@ int main(int argc, char** argv) {
     const std::string mode = argc > 1 ? argv[1] : "";
     win32::Win32Machine machine;
     win32::Win32CodecLibrary library;
-    client::RandomGenerator random;
+    compression::RandomGenerator random;
     compression::Decompressor decompressor(machine.machine(), random, &library);
 
     const std::string dir = "C:\\codec-check";

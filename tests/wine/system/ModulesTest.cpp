@@ -15,6 +15,8 @@
 
 #include <vector>
 
+using namespace shared;
+
 namespace {
 
 using winetest::exists;

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-namespace client {
+namespace compression {
 
 // A 24-bit linear congruential generator. It is never seeded from the clock:
 // every run of the program draws the same sequence. The program owns exactly
@@ -49,4 +49,4 @@ struct TempFile {
 // or as soon as creating fails for another reason (a read-only directory).
 TempFile CreateTempFile(platform::FileSystem& files, RandomGenerator& random, std::string directory);
 
-} // namespace client
+} // namespace compression

@@ -1,9 +1,11 @@
-#include "client/TempFiles.h"
+#include "client/compression/TempFiles.h"
+
+#include "shared/base/PathText.h"
 
 #include <cmath>
 #include <cstdio>
 
-namespace client {
+namespace compression {
 
 namespace {
 // Full-period constants for a modulus of 2^24 (a = 1 mod 4, c odd).
@@ -29,7 +31,7 @@ std::string TempFileDigits(float r) {
 
 std::string MakeTempFileName(platform::FileSystem& files, RandomGenerator& random,
                              std::string directory) {
-    if (!directory.empty() && directory.back() != '\\') directory += '\\';
+    directory = shared::withBackslashUnlessEmpty(std::move(directory));
     std::string candidate;
     for (int attempt = 0; attempt < kMaxTempNameTries; ++attempt) {
         candidate = directory + TempFileDigits(random.next()) + ".tmp";
@@ -39,7 +41,7 @@ std::string MakeTempFileName(platform::FileSystem& files, RandomGenerator& rando
 }
 
 TempFile CreateTempFile(platform::FileSystem& files, RandomGenerator& random, std::string directory) {
-    if (!directory.empty() && directory.back() != '\\') directory += '\\';
+    directory = shared::withBackslashUnlessEmpty(std::move(directory));
     for (int attempt = 0; attempt < kMaxTempNameTries; ++attempt) {
         TempFile temp{directory + TempFileDigits(random.next()) + ".tmp", nullptr};
         temp.file = files.createNew(temp.path);
@@ -49,4 +51,4 @@ TempFile CreateTempFile(platform::FileSystem& files, RandomGenerator& random, st
     return {};
 }
 
-} // namespace client
+} // namespace compression

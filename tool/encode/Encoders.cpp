@@ -1,4 +1,4 @@
-#include "client/compression/encode/Encoders.h"
+#include "tool/encode/Encoders.h"
 
 #include <zlib.h>
 
