@@ -22,6 +22,8 @@ trap cleanup EXIT
 trap 'exit 130' INT TERM
 new_wine_prefix "$template" "$WINEPREFIX"
 unset DISPLAY
+# A failing Win32 call of our programs names itself in the test's log.
+export INSTALLER_TRACE=1
 
 # wineserver must not inherit the test runner's output pipe, or the runner
 # waits for it; start it on its own first. It stays up between the test's
