@@ -7,6 +7,10 @@
 # run's fixed 1.75 s of pauses; it ends with a `sync` as the copy does.
 # Usage: bench/install_bench.sh [RUNS] (default 3). Needs build/native and
 # build/win. Prints one line per run and a summary table.
+# To see where an install's time goes, BENCH_WRAP puts a command before the
+# driver's `wine` (the setup program runs as its child), with %k replaced by
+# the kind and %r by the run, e.g.
+#   BENCH_WRAP='strace -f -c -o /tmp/strace-%k-%r.txt' bench/install_bench.sh 1
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -74,13 +78,15 @@ now() { date +%s.%N; }
 # install KIND RUN: seconds from "Install now" to page 5, less 1.75 s, plus
 # the sync that writes the installed files out.
 install() {
-    local kind=$1 run=$2 log s0 s1
+    local kind=$1 run=$2 log s0 s1 wrap
+    wrap=${BENCH_WRAP:-}; wrap=${wrap//%k/$kind}
+    wrap=${wrap//%r/$run}
     sync
     log=$(printf '%s\n' 'timeout 20000' "start 'C:\\setup-$kind\\setupclient.exe'" \
         'window "Bench App Installation v2.2"' 'click #904' 'check #203' 'click #904' 'expect #301 visible' \
         "settext #303 'C:\\bench-$kind-$run'" 'click #904' 'box' 'press yes' 'expect #402 enabled' \
         'echo BEGIN' 'click #402' 'timeout 600000' 'expect #501 visible' 'echo END' 'timeout 20000' \
-        'click #902' 'box' 'press yes' 'exit' | wine "$driver" -) || { echo "driver failed: $log" >&2; exit 1; }
+        'click #902' 'box' 'press yes' 'exit' | $wrap wine "$driver" -) || { echo "driver failed: $log" >&2; exit 1; }
     s0=$(now)
     sync
     s1=$(now)

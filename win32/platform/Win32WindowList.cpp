@@ -30,6 +30,9 @@ bool Win32WindowList::postClose(platform::WindowId window) {
 }
 
 void Win32WindowList::processPendingEvents() {
+    // Asked first: a PeekMessage that finds nothing gives up the processor,
+    // and the extractor calls this after every block it copies.
+    if (HIWORD(GetQueueStatus(QS_ALLINPUT)) == 0) return;
     MSG message;
     while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
         if (message.message == WM_QUIT) {

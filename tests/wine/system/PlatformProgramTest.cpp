@@ -4,6 +4,7 @@
 #include "win32/platform/Win32Machine.h"
 
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace {
 
@@ -126,6 +127,48 @@ TEST(Win32WindowListTest, FindsClosesWindowsAndRunsTheirEvents) {
     EXPECT_EQ(std::find(after.begin(), after.end(), id), after.end());
     EXPECT_EQ(windows.windowTitle(id), "");
     EXPECT_FALSE(windows.postClose(id));
+}
+
+// Counts what reaches it: paints, and WM_USER sent from another thread.
+int paints = 0, userMessages = 0;
+LRESULT CALLBACK countingWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_PAINT) {
+        ++paints;
+        PAINTSTRUCT paint;
+        BeginPaint(window, &paint);
+        EndPaint(window, &paint);
+        return 0;
+    }
+    if (message == WM_USER) ++userMessages;
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+TEST(Win32WindowListTest, PendingPaintsAndMessagesFromOtherThreadsRunAndAnEmptyQueueReturns) {
+    win32::Win32WindowList windows;
+    WNDCLASSA cls{};
+    cls.lpfnWndProc = countingWindowProc;
+    cls.hInstance = GetModuleHandleA(nullptr);
+    cls.lpszClassName = "PlatformCountingWindow";
+    RegisterClassA(&cls);
+    HWND window = CreateWindowExA(0, "PlatformCountingWindow", "Counting", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200,
+                                  100, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+    ASSERT_TRUE(window);
+    windows.processPendingEvents(); // the first paint and the creation's messages
+    paints = userMessages = 0;
+
+    InvalidateRect(window, nullptr, TRUE);
+    windows.processPendingEvents();
+    EXPECT_EQ(paints, 1);
+
+    // Sent, not posted: it waits among the thread's sent messages.
+    std::thread([window] { SendNotifyMessageA(window, WM_USER, 0, 0); }).join();
+    windows.processPendingEvents();
+    EXPECT_EQ(userMessages, 1);
+
+    windows.processPendingEvents(); // nothing pending: nothing runs
+    EXPECT_EQ(paints, 1);
+    EXPECT_EQ(userMessages, 1);
+    DestroyWindow(window);
 }
 
 TEST(Win32WindowListTest, QuitRequestIsLeftForTheProgramsLoop) {
