@@ -30,7 +30,9 @@
 #include <filesystem>
 #include <limits>
 #include <ostream>
+#include <optional>
 #include <sstream>
+#include <string_view>
 
 namespace {
 
@@ -70,6 +72,90 @@ std::string commandName(std::int16_t code) {
 
 // ---------------------------------------------------------------- pack
 
+// One line of the list, for the verb that writes its record.
+struct ListLine {
+    tool::Context& context;
+    const fs::path& listDir;
+    const std::string& rest; // the line after the verb, trimmed
+    pack::PackWriter& writer;
+};
+
+// What a line may hold after its verb.
+bool anyText(const std::string&) { return true; }
+bool someText(const std::string& rest) { return !rest.empty(); }
+bool noText(const std::string& rest) { return rest.empty(); }
+bool seconds(const std::string& rest) { return pack::Record_LeadingNumber(rest).has_value(); }
+
+// The problem with the line, or nothing once its record is written.
+using WriteRecord = std::optional<std::string> (*)(const ListLine& line);
+
+std::optional<std::string> writeFile(const ListLine& line) {
+    const auto arrow = line.rest.find("=>");
+    if (arrow == std::string::npos) return "expected 'file SOURCE => TARGET'";
+    const std::string source = trim(line.rest.substr(0, arrow));
+    const std::string target = trim(line.rest.substr(arrow + 2));
+    if (source.empty() || target.empty() || target.back() == '\\')
+        return "expected 'file SOURCE => TARGET' with a target file name";
+    const fs::path sourcePath = fs::path(source).is_absolute() ? fs::path(source) : line.listDir / source;
+    const auto data = ReadFileBytes(line.context.machine.files, sourcePath.string());
+    if (!data) return "cannot read '" + sourcePath.string() + "'";
+    if (data->size() > kMaxPackFile) return "'" + source + "' is too large for a pack";
+    line.writer.writeFile(target, *data);
+    return std::nullopt;
+}
+
+std::optional<std::string> writeNested(const ListLine& line) {
+    std::string path = line.rest;
+    std::int32_t position = 1;
+    if (const auto at = line.rest.rfind(" @ "); at != std::string::npos) {
+        path = trim(line.rest.substr(0, at));
+        const std::string number = trim(line.rest.substr(at + 3));
+        const auto value = pack::Record_LeadingNumber(number);
+        if (!value || number.find_first_not_of("0123456789") != std::string::npos ||
+            !pack::Record_RoundToInt32(*value))
+            return "the position after '@' must be a whole number";
+        position = *pack::Record_RoundToInt32(*value);
+    }
+    line.writer.extractNestedPack(path, position);
+    return std::nullopt;
+}
+
+// A verb whose record carries the rest of the line as it is.
+template <void (pack::PackWriter::*call)(const std::string&)>
+std::optional<std::string> writeText(const ListLine& line) {
+    (line.writer.*call)(line.rest);
+    return std::nullopt;
+}
+
+std::optional<std::string> writeEnd(const ListLine& line) {
+    line.writer.endProgram();
+    return std::nullopt;
+}
+
+struct Verb {
+    std::string_view name;
+    bool (*fits)(const std::string& rest);
+    WriteRecord write;
+};
+
+constexpr Verb kVerbs[] = {
+    {"file", anyText, writeFile},
+    {"run", someText, writeText<&pack::PackWriter::runProgram>},
+    {"run-with-args", someText, writeText<&pack::PackWriter::runProgramWithArguments>},
+    {"end", noText, writeEnd},
+    {"delete", someText, writeText<&pack::PackWriter::removeFile>},
+    {"close-window", someText, writeText<&pack::PackWriter::closeWindow>},
+    {"delete-after-close", someText, writeText<&pack::PackWriter::removeFileAfterClose>},
+    {"nested", someText, writeNested},
+    {"pause", seconds, writeText<&pack::PackWriter::pause>},
+};
+
+std::string verbNames() {
+    std::string names;
+    for (const auto& verb : kVerbs) names += (names.empty() ? "" : ", ") + std::string(verb.name);
+    return names;
+}
+
 bool buildPack(tool::Context& context, const std::string& listPath, pack::PackWriter& writer) {
     const auto listBytes = ReadFileBytes(context.machine.files, listPath);
     if (!listBytes) {
@@ -94,49 +180,10 @@ bool buildPack(tool::Context& context, const std::string& listPath, pack::PackWr
         if (!carriable(rest)) return fail("control characters cannot be carried in a pack");
         const std::size_t before = writer.bytes().size();
 
-        if (verb == "file") {
-            const auto arrow = rest.find("=>");
-            if (arrow == std::string::npos) return fail("expected 'file SOURCE => TARGET'");
-            const std::string source = trim(rest.substr(0, arrow));
-            const std::string target = trim(rest.substr(arrow + 2));
-            if (source.empty() || target.empty() || target.back() == '\\')
-                return fail("expected 'file SOURCE => TARGET' with a target file name");
-            const fs::path sourcePath = fs::path(source).is_absolute() ? fs::path(source) : listDir / source;
-            const auto data = ReadFileBytes(context.machine.files, sourcePath.string());
-            if (!data) return fail("cannot read '" + sourcePath.string() + "'");
-            if (data->size() > kMaxPackFile) return fail("'" + source + "' is too large for a pack");
-            writer.writeFile(target, *data);
-        } else if (verb == "run" && !rest.empty()) {
-            writer.runProgram(rest);
-        } else if (verb == "run-with-args" && !rest.empty()) {
-            writer.runProgramWithArguments(rest);
-        } else if (verb == "end" && rest.empty()) {
-            writer.endProgram();
-        } else if (verb == "delete" && !rest.empty()) {
-            writer.removeFile(rest);
-        } else if (verb == "close-window" && !rest.empty()) {
-            writer.closeWindow(rest);
-        } else if (verb == "delete-after-close" && !rest.empty()) {
-            writer.removeFileAfterClose(rest);
-        } else if (verb == "nested" && !rest.empty()) {
-            std::string path = rest;
-            std::int32_t position = 1;
-            if (const auto at = rest.rfind(" @ "); at != std::string::npos) {
-                path = trim(rest.substr(0, at));
-                const std::string number_ = trim(rest.substr(at + 3));
-                const auto value = pack::Record_LeadingNumber(number_);
-                if (!value || number_.find_first_not_of("0123456789") != std::string::npos ||
-                    !pack::Record_RoundToInt32(*value))
-                    return fail("the position after '@' must be a whole number");
-                position = *pack::Record_RoundToInt32(*value);
-            }
-            writer.extractNestedPack(path, position);
-        } else if (verb == "pause" && pack::Record_LeadingNumber(rest)) {
-            writer.pause(rest);
-        } else {
-            return fail("cannot read '" + line + "' (commands: file, run, run-with-args, end, delete, "
-                        "close-window, delete-after-close, nested, pause)");
-        }
+        const auto known = std::find_if(std::begin(kVerbs), std::end(kVerbs),
+                                        [&](const Verb& v) { return v.name == verb && v.fits(rest); });
+        if (known == std::end(kVerbs)) return fail("cannot read '" + line + "' (commands: " + verbNames() + ")");
+        if (const auto problem = known->write({context, listDir, rest, writer})) return fail(*problem);
         // The record itself (not its data) must fit the reader's limit.
         const std::string last(writer.bytes().begin() + static_cast<std::ptrdiff_t>(before), writer.bytes().end());
         const auto close = last.find('>');
