@@ -65,7 +65,7 @@ void declarePositionals(Declared& d) {
 }
 
 int usageOf(Context& context, const Command& command, const std::string& problem) {
-    context.err << "setupmaker " << command.name << ": " << problem << '\n';
+    ReportFailure(context, command.name, problem);
     UsageError(context, command.name);
     context.err << "(setupmaker " << command.name << " --help shows more)\n";
     return kExitUsage;
@@ -85,6 +85,11 @@ int UsageError(Context& context, std::string_view name) {
     if (auto c = find(name))
         context.err << "usage: setupmaker " << c->name << ' ' << c->arguments << '\n';
     return kExitUsage;
+}
+
+int ReportFailure(Context& context, std::string_view command, std::string_view message) {
+    context.err << "setupmaker " << command << ": " << message << '\n';
+    return kExitFailure;
 }
 
 int RunTool(Context& context, const std::vector<std::string>& args) {

@@ -76,6 +76,10 @@ std::vector<Command> Commands();
 // returns kExitUsage.
 int UsageError(Context& context, std::string_view name);
 
+// Prints "setupmaker COMMAND: MESSAGE" to context.err and returns
+// kExitFailure: every command's failures read alike.
+int ReportFailure(Context& context, std::string_view command, std::string_view message);
+
 // Parses the command line (without the program name) and runs the command
 // it names. No arguments, "-h", "--help" or "help" list the commands;
 // "--version" prints the version; "COMMAND --help" describes one command.

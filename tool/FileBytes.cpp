@@ -15,6 +15,12 @@ std::optional<Bytes> ReadFileBytes(platform::FileSystem& files, const std::strin
     return bytes;
 }
 
+std::optional<Bytes> ReadInputFile(Context& context, std::string_view command, const std::string& path) {
+    auto bytes = ReadFileBytes(context.machine.files, path);
+    if (!bytes) ReportFailure(context, command, "cannot read '" + path + "'");
+    return bytes;
+}
+
 bool WriteFileReplacing(platform::FileSystem& files, const std::string& path, const Bytes& bytes) {
     const std::string temporary = path + ".partial";
     auto out = files.openWrite(temporary);

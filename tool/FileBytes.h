@@ -2,10 +2,12 @@
 #pragma once
 
 #include "shared/platform/Platform.h"
+#include "tool/Command.h"
 
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tool {
@@ -14,6 +16,10 @@ using Bytes = std::vector<std::uint8_t>;
 
 // The file's bytes; nothing when it cannot be opened or read completely.
 std::optional<Bytes> ReadFileBytes(platform::FileSystem& files, const std::string& path);
+
+// The same for a command's input file, reporting "cannot read 'PATH'" for
+// COMMAND when it fails.
+std::optional<Bytes> ReadInputFile(Context& context, std::string_view command, const std::string& path);
 
 // Writes beside the target first (path + ".partial"), then renames, so a
 // failure never leaves a half-written file under the target's name.

@@ -108,9 +108,10 @@ public:
         const auto loaded = manifest::Manifest_Load(options_.manifest);
         if (!loaded.manifest) {
             for (const auto& error : loaded.errors) context_.err << error << '\n';
-            context_.err << "setupmaker build: " << loaded.errors.size()
-                         << (loaded.errors.size() == 1 ? " error" : " errors") << " in the manifest; nothing written\n";
-            return tool::kExitFailure;
+            return tool::ReportFailure(context_, "build",
+                                       std::to_string(loaded.errors.size()) +
+                                           (loaded.errors.size() == 1 ? " error" : " errors") +
+                                           " in the manifest; nothing written");
         }
         const manifest::Manifest& m = *loaded.manifest;
 
@@ -205,10 +206,10 @@ private:
 
     std::optional<Bytes> read(const std::string& path, const std::string& what, const std::string& option) {
         auto bytes = tool::ReadFileBytes(context_.machine.files, path);
-        if (!bytes) {
-            context_.err << "setupmaker build: cannot read the " << what << " '" << path << "' (build it with "
-                         << "scripts/build.sh, or name it with " << option << ")\n";
-        }
+        if (!bytes)
+            tool::ReportFailure(context_, "build",
+                                "cannot read the " + what + " '" + path +
+                                    "' (build it with scripts/build.sh, or name it with " + option + ")");
         return bytes;
     }
 
@@ -232,8 +233,7 @@ private:
     }
 
     int fail(const std::string& message) {
-        context_.err << "setupmaker build: " << message << "; nothing written\n";
-        return tool::kExitFailure;
+        return tool::ReportFailure(context_, "build", message + "; nothing written");
     }
 
     tool::Context& context_;

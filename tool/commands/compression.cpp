@@ -2,6 +2,7 @@
 #include "client/compression/Compression.h"
 #include "tool/encode/Encoders.h"
 #include "tool/Command.h"
+#include "tool/FileBytes.h"
 
 #include <algorithm>
 #include <ostream>
@@ -42,32 +43,21 @@ private:
     platform::FileSystem& host_;
 };
 
-bool ReadAll(platform::FileSystem& files, const std::string& path, compression::Bytes& bytes) {
-    auto in = files.openRead(path);
-    if (!in) return false;
-    bytes.resize(static_cast<std::size_t>(in->size()));
-    return in->readAt(0, bytes) == bytes.size();
-}
-
 int compress(tool::Context& context, const std::vector<std::string>& args) {
     if (args.size() != 3) return tool::UsageError(context, "compress");
     const std::string& method = args[0];
-    compression::Bytes content;
-    if (!ReadAll(context.machine.files, args[1], content)) {
-        context.err << "setupmaker compress: cannot read '" << args[1] << "'\n";
-        return tool::kExitFailure;
-    }
-    const auto file = compression::encode::CompressFile(method, content);
+    const auto content = tool::ReadInputFile(context, "compress", args[1]);
+    if (!content) return tool::kExitFailure;
+    const auto file = compression::encode::CompressFile(method, *content);
     if (!file) {
-        context.err << "setupmaker compress: unknown method '" << method
-                    << "' (huffman, rle, rle huffman, huffman rle, lz77, lz77 rle huffman, zlib)\n";
+        tool::ReportFailure(context, "compress",
+                            "unknown method '" + method +
+                                "' (huffman, rle, rle huffman, huffman rle, lz77, lz77 rle huffman, zlib)");
         return tool::kExitUsage;
     }
     auto out = context.machine.files.openWrite(args[2]);
-    if (!out || !out->write(*file) || !out->close()) {
-        context.err << "setupmaker compress: cannot write '" << args[2] << "'\n";
-        return tool::kExitFailure;
-    }
+    if (!out || !out->write(*file) || !out->close())
+        return tool::ReportFailure(context, "compress", "cannot write '" + args[2] + "'");
     return tool::kExitOk;
 }
 
@@ -90,8 +80,7 @@ int decompress(tool::Context& context, const std::vector<std::string>& args) {
     // Failures were already reported on stderr by the routine's messages,
     // except those it reports by its result alone.
     if (!decompressor.GFCompression_DecompressFile(path, false, temp)) {
-        context.err << "setupmaker decompress: " << args[0] << ": cannot be decoded; left unchanged\n";
-        return tool::kExitFailure;
+        return tool::ReportFailure(context, "decompress", args[0] + ": cannot be decoded; left unchanged");
     }
     if (!compression::StagesOfMethod(compression::MethodNameOfField(start)))
         context.out << args[0] << ": not compressed; left unchanged\n";

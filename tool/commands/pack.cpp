@@ -157,17 +157,14 @@ std::string verbNames() {
 }
 
 bool buildPack(tool::Context& context, const std::string& listPath, pack::PackWriter& writer) {
-    const auto listBytes = ReadFileBytes(context.machine.files, listPath);
-    if (!listBytes) {
-        context.err << "setupmaker pack: cannot read '" << listPath << "'\n";
-        return false;
-    }
+    const auto listBytes = tool::ReadInputFile(context, "pack", listPath);
+    if (!listBytes) return false;
     const fs::path listDir = fs::path(listPath).parent_path();
     std::istringstream lines(std::string(listBytes->begin(), listBytes->end()));
     std::string line;
     int number = 0;
     auto fail = [&](const std::string& message) {
-        context.err << "setupmaker pack: " << listPath << ":" << number << ": " << message << '\n';
+        tool::ReportFailure(context, "pack", listPath + ":" + std::to_string(number) + ": " + message);
         return false;
     };
     while (std::getline(lines, line)) {
@@ -199,27 +196,18 @@ int packCommand(tool::Context& context, const std::vector<std::string>& args) {
     if (!buildPack(context, args[0], writer)) return tool::kExitFailure;
     Bytes out;
     if (args.size() == 3) {
-        const auto program = ReadFileBytes(context.machine.files, args[2]);
-        if (!program) {
-            context.err << "setupmaker pack: cannot read '" << args[2] << "'\n";
-            return tool::kExitFailure;
-        }
+        const auto program = tool::ReadInputFile(context, "pack", args[2]);
+        if (!program) return tool::kExitFailure;
         // The extractor would take a marker in the program for the pack's start.
-        if (tool::HoldsPackStartMarker(*program)) {
-            context.err << "setupmaker pack: '" << args[2] << "' already holds a pack start marker\n";
-            return tool::kExitFailure;
-        }
+        if (tool::HoldsPackStartMarker(*program))
+            return tool::ReportFailure(context, "pack", "'" + args[2] + "' already holds a pack start marker");
         out = *program;
     }
     out.insert(out.end(), writer.bytes().begin(), writer.bytes().end());
-    if (out.size() > kMaxPackFile) {
-        context.err << "setupmaker pack: the result would be larger than 2,147,483,647 bytes\n";
-        return tool::kExitFailure;
-    }
-    if (!WriteFileReplacing(context.machine.files, args[1], out)) {
-        context.err << "setupmaker pack: cannot write '" << args[1] << "'\n";
-        return tool::kExitFailure;
-    }
+    if (out.size() > kMaxPackFile)
+        return tool::ReportFailure(context, "pack", "the result would be larger than 2,147,483,647 bytes");
+    if (!WriteFileReplacing(context.machine.files, args[1], out))
+        return tool::ReportFailure(context, "pack", "cannot write '" + args[1] + "'");
     return tool::kExitOk;
 }
 
@@ -231,33 +219,22 @@ int configureCommand(tool::Context& context, const std::vector<std::string>& arg
     const std::string& appName = args[1];
     const std::string& sizeText = args[2];
     if (sizeText.empty() || sizeText.find_first_not_of("0123456789") != std::string::npos ||
-        sizeText.size() > 10 || std::stoull(sizeText) > static_cast<unsigned long long>(kMaxPackFile)) {
-        context.err << "setupmaker configure: the size must be a whole number of bytes up to 2147483647\n";
-        return tool::kExitFailure;
-    }
+        sizeText.size() > 10 || std::stoull(sizeText) > static_cast<unsigned long long>(kMaxPackFile))
+        return tool::ReportFailure(context, "configure", "the size must be a whole number of bytes up to 2147483647");
     const auto nameRecord = pack::ConfigRecord_Build(pack::kAppNameRecordText1, appName);
     const auto sizeRecord = pack::ConfigRecord_Build(pack::kRequiredSizeRecordText1, sizeText);
-    if (!nameRecord || !sizeRecord) {
-        context.err << "setupmaker configure: the application name must be at most "
-                    << pack::kConfigValueLength << " characters without control characters\n";
-        return tool::kExitFailure;
-    }
-    auto bytes = ReadFileBytes(context.machine.files, programPath);
-    if (!bytes) {
-        context.err << "setupmaker configure: cannot read '" << programPath << "'\n";
-        return tool::kExitFailure;
-    }
+    if (!nameRecord || !sizeRecord)
+        return tool::ReportFailure(context, "configure",
+                                   "the application name must be at most " + std::to_string(pack::kConfigValueLength) +
+                                       " characters without control characters");
+    auto bytes = tool::ReadInputFile(context, "configure", programPath);
+    if (!bytes) return tool::kExitFailure;
     const auto at = pack::ConfigRecords_Find(*bytes);
-    if (!at) {
-        context.err << "setupmaker configure: '" << programPath << "' holds no configuration records\n";
-        return tool::kExitFailure;
-    }
+    if (!at) return tool::ReportFailure(context, "configure", "'" + programPath + "' holds no configuration records");
     std::copy(nameRecord->begin(), nameRecord->end(), bytes->begin() + static_cast<std::ptrdiff_t>(at->appName));
     std::copy(sizeRecord->begin(), sizeRecord->end(), bytes->begin() + static_cast<std::ptrdiff_t>(at->requiredSize));
-    if (!WriteFileReplacing(context.machine.files, programPath, *bytes)) {
-        context.err << "setupmaker configure: cannot write '" << programPath << "'\n";
-        return tool::kExitFailure;
-    }
+    if (!WriteFileReplacing(context.machine.files, programPath, *bytes))
+        return tool::ReportFailure(context, "configure", "cannot write '" + programPath + "'");
     return tool::kExitOk;
 }
 
@@ -322,11 +299,8 @@ int inspectCommand(tool::Context& context, const std::vector<std::string>& args)
     if (args.size() != 1) return tool::UsageError(context, "inspect");
     const std::string& path = args[0];
     platform::FileSystem& files = context.machine.files;
-    const auto bytes = ReadFileBytes(files, path);
-    if (!bytes) {
-        context.err << "setupmaker inspect: cannot read '" << path << "'\n";
-        return tool::kExitFailure;
-    }
+    const auto bytes = tool::ReadInputFile(context, "inspect", path);
+    if (!bytes) return tool::kExitFailure;
     if (const auto at = pack::ConfigRecords_Find(*bytes)) {
         auto text = [&](std::size_t o) {
             return std::string(bytes->begin() + static_cast<std::ptrdiff_t>(o),
@@ -406,21 +380,12 @@ int extractCommand(tool::Context& context, const std::vector<std::string>& args)
     std::error_code ec;
     fs::create_directories(args[1], ec);
     const fs::path outDir = fs::canonical(args[1], ec);
-    if (ec) {
-        context.err << "setupmaker extract: cannot use the directory '" << args[1] << "'\n";
-        return tool::kExitFailure;
-    }
+    if (ec) return tool::ReportFailure(context, "extract", "cannot use the directory '" + args[1] + "'");
     std::int32_t markerAt = 0;
     const auto records = walkPack(files, path, markerAt);
-    if (markerAt == 0) {
-        context.err << "setupmaker extract: '" << path << "' holds no pack\n";
-        return tool::kExitFailure;
-    }
+    if (markerAt == 0) return tool::ReportFailure(context, "extract", "'" + path + "' holds no pack");
     const auto pack = files.openRead(path);
-    if (!pack) {
-        context.err << "setupmaker extract: cannot read '" << path << "'\n";
-        return tool::kExitFailure;
-    }
+    if (!pack) return tool::ReportFailure(context, "extract", "cannot read '" + path + "'");
     int failures = 0, written = 0;
     for (const auto& r : records) {
         if (r.dataSize < 0) {
@@ -432,8 +397,8 @@ int extractCommand(tool::Context& context, const std::vector<std::string>& args)
         const auto place = tool::outputPlace(r.parsed.Text2);
         const auto target = place ? tool::makeDirectoriesFor(outDir, *place) : std::nullopt;
         if (!target) {
-            context.err << "setupmaker extract: skipped " << quoted(r.parsed.Text2)
-                        << ": it names no file inside the output directory\n";
+            tool::ReportFailure(context, "extract",
+                                "skipped " + quoted(r.parsed.Text2) + ": it names no file inside the output directory");
             ++failures;
             continue;
         }
@@ -444,13 +409,12 @@ int extractCommand(tool::Context& context, const std::vector<std::string>& args)
         // and a failure leaves it as it was.
         const std::uint64_t dataAt = static_cast<std::uint64_t>(r.read.recordEnd);
         if (dataAt + static_cast<std::uint64_t>(r.dataSize) > pack->size()) {
-            context.err << "setupmaker extract: " << quoted(r.parsed.Text2) << ": the pack ends inside its data\n";
+            tool::ReportFailure(context, "extract", quoted(r.parsed.Text2) + ": the pack ends inside its data");
             ++failures;
             continue;
         }
         if (!copyOut(files, *pack, dataAt, static_cast<std::uint64_t>(r.dataSize), target->string())) {
-            context.err << "setupmaker extract: " << quoted(r.parsed.Text2) << ": cannot write " << target->string()
-                        << '\n';
+            tool::ReportFailure(context, "extract", quoted(r.parsed.Text2) + ": cannot write " + target->string());
             ++failures;
             continue;
         }
@@ -458,7 +422,7 @@ int extractCommand(tool::Context& context, const std::vector<std::string>& args)
         ++written;
     }
     if (recordCutShort(files, path, lastPosition(records, markerAt), pack::stored::kPackTag)) {
-        context.err << "setupmaker extract: '" << path << "' is damaged: it ends inside a record\n";
+        tool::ReportFailure(context, "extract", "'" + path + "' is damaged: it ends inside a record");
         ++failures;
     }
     context.out << written << " files written\n";

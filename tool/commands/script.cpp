@@ -2,6 +2,7 @@
 // to its text form and back (the form is described in tool/ScriptText.h).
 #include "shared/installfile/InstallFile.h"
 #include "tool/Command.h"
+#include "tool/FileBytes.h"
 #include "tool/ScriptText.h"
 
 #include <ostream>
@@ -22,12 +23,12 @@ int dump(tool::Context& context, const std::vector<std::string>& args) {
     case InstallFileStatus::NotAnInstallFile:
         break;  // the reader's own message is already on stderr
     case InstallFileStatus::CutShort:
-        context.err << "setupmaker script-dump: " << path
-                    << ": damaged: a record is cut short or holds an impossible length\n";
+        tool::ReportFailure(context, "script-dump",
+                            path + ": damaged: a record is cut short or holds an impossible length");
         break;
     case InstallFileStatus::ListFull:
-        context.err << "setupmaker script-dump: " << path
-                    << ": more than 32767 records of one kind; the programs would drop the rest\n";
+        tool::ReportFailure(context, "script-dump",
+                            path + ": more than 32767 records of one kind; the programs would drop the rest");
         break;
     }
     return tool::kExitFailure;
@@ -38,24 +39,14 @@ int build(tool::Context& context, const std::vector<std::string>& args) {
     const std::string& textPath = args[0];
     const std::string& outPath = args[1];
 
-    auto file = context.machine.files.openRead(textPath);
-    if (!file) {
-        context.err << "setupmaker script-build: cannot read '" << textPath << "'\n";
-        return tool::kExitFailure;
-    }
-    std::string text(static_cast<std::size_t>(file->size()), '\0');
-    if (file->readAt(0, {reinterpret_cast<std::uint8_t*>(text.data()), text.size()}) != text.size()) {
-        context.err << "setupmaker script-build: cannot read '" << textPath << "'\n";
-        return tool::kExitFailure;
-    }
-    file.reset();
+    const auto bytes = tool::ReadInputFile(context, "script-build", textPath);
+    if (!bytes) return tool::kExitFailure;
+    const std::string text(bytes->begin(), bytes->end());
 
     InstallScript script;
     std::string error;
-    if (!ScriptText_Parse(text, script, error)) {
-        context.err << "setupmaker script-build: " << textPath << ": " << error << '\n';
-        return tool::kExitFailure;
-    }
+    if (!ScriptText_Parse(text, script, error))
+        return tool::ReportFailure(context, "script-build", textPath + ": " + error);
     // On failure the writer's own message is already on stderr.
     return InstallFile_Write(context.machine, outPath, script) ? tool::kExitOk : tool::kExitFailure;
 }
