@@ -7,6 +7,7 @@
 #include "shared/installfile/InstallFile.h"
 #include "tests/fakes/MemoryForm.h"
 #include "tests/fakes/MemoryMachine.h"
+#include "tests/unit/tool/ToolFolderFixture.h"
 #include "tool/Command.h"
 #include "tool/ToolMachine.h"
 
@@ -88,30 +89,14 @@ key = 'Software\Example\Cafe'
 value = "default \u20ac"
 )";
 
-struct BuildFixture : ::testing::Test {
-    fs::path dir;
-    std::ostringstream out, err;
+struct BuildFixture : tooltest::ToolFolderFixture {
+    BuildFixture() : ToolFolderFixture("build-tool") {}
 
     void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir = fs::temp_directory_path() / ("build-tool-" + std::to_string(::getpid()) + "-" + info->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
+        ToolFolderFixture::SetUp();
         write("program.exe", kProgram);
         write("Uninstall.exe", kUninstaller);
     }
-    void TearDown() override { fs::remove_all(dir); }
-
-    void write(const std::string& name, const std::string& content) { writeIn(dir, name, content); }
-    static void writeIn(const fs::path& base, const std::string& name, const std::string& content) {
-        fs::create_directories((base / name).parent_path());
-        std::ofstream(base / name, std::ios::binary) << content;
-    }
-    static std::string read(const fs::path& p) {
-        std::ifstream in(p, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    }
-    std::string path(const std::string& name) const { return (dir / name).string(); }
 
     // The application's files below `base`.
     static void writeApplication(const fs::path& base) {
@@ -129,14 +114,6 @@ struct BuildFixture : ::testing::Test {
         writeIn(base, "setup.toml", kManifest);
     }
 
-    int run(std::vector<std::string> args) {
-        out.str("");
-        err.str("");
-        tool::ToolMachine host(err);
-        auto machine = host.machine();
-        tool::Context context{machine, out, err};
-        return tool::RunTool(context, args);
-    }
     int build(const fs::path& manifest, const std::string& output) {
         return run({"build", manifest.string(), "-o", path(output), "--setup-program", path("program.exe"),
                     "--uninstaller", path("Uninstall.exe")});

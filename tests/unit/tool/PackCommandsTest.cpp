@@ -5,6 +5,7 @@
 #include "client/pack/PackWriter.h"
 #include "tests/fakes/MemoryForm.h"
 #include "tests/fakes/MemoryMachine.h"
+#include "tests/unit/tool/ToolFolderFixture.h"
 #include "tool/Command.h"
 #include "tool/ToolMachine.h"
 
@@ -18,36 +19,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct ToolFixture : ::testing::Test {
-    fs::path dir;
-    std::ostringstream out, err;
-
-    void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir = fs::temp_directory_path() / ("pack-tool-" + std::to_string(::getpid()) + "-" + info->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    void TearDown() override { fs::remove_all(dir); }
-
-    void write(const std::string& name, const std::string& content) {
-        fs::create_directories((dir / name).parent_path());
-        std::ofstream(dir / name, std::ios::binary) << content;
-    }
-    std::string read(const fs::path& p) {
-        std::ifstream in(p, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    }
-    std::string path(const std::string& name) const { return (dir / name).string(); }
-
-    int run(std::vector<std::string> args) {
-        out.str("");
-        err.str("");
-        tool::ToolMachine host(err);
-        auto machine = host.machine();
-        tool::Context context{machine, out, err};
-        return tool::RunTool(context, args);
-    }
+struct ToolFixture : tooltest::ToolFolderFixture {
+    ToolFixture() : ToolFolderFixture("pack-tool") {}
 
     // Runs a pack file's bytes through the real extractor on an in-memory machine.
     struct Extracted {
