@@ -1,12 +1,10 @@
 #include "client/pack/Extractor.h"
 
-#include "client/pack/PackLayout.h"
 #include "shared/base/PathText.h"
 #include "shared/base/PlainFile.h"
 #include "shared/base/TextCase.h"
 
 #include <algorithm>
-#include <limits>
 #include <vector>
 
 namespace pack {
@@ -15,8 +13,6 @@ namespace {
 using shared::endsWithBackslash;
 using shared::isPlainFile;
 using shared::toUpper;
-
-constexpr std::int64_t kMaxPosition = std::numeric_limits<std::int32_t>::max();
 
 } // namespace
 
@@ -78,20 +74,18 @@ AfterRun SPACKCfrm::processPack(const std::string& packPath, std::int32_t startP
                                 const std::string& itemFilter, const std::string& itemOutputPath, int depth) {
     auto outcome = [this] { return endRequested_ ? AfterRun::EndProgram : AfterRun::Continue; };
     if (endRequested_) return outcome();
-    const std::string plainMarker = decoded(stored::kPackStartMarker);
-    const std::string storedTag = stored::kPackTag;
 
     Run run;
     run.packPath = packPath;
     run.depth = depth;
-    // A search from the start of a program file starts behind the program
-    // image, which is larger than the marker window.
-    const std::int32_t searchStart = Pack_SearchStart(machine_.files, packPath, startPosition);
-    std::int64_t position = SPackC_FindPackStart(machine_.files, packPath, searchStart, plainMarker);
-    if (position == 0) return outcome();
+    PackWalk walk(machine_.files, packPath, startPosition, PackKey_);
+    // The single-file filter passes the end record over like every record
+    // that is not a WriteFile, so its walk goes on behind it.
+    if (!itemFilter.empty()) walk.goBeyondEnd();
+    if (walk.markerAt() == 0) return outcome();
     // A pack already being processed is not entered again, however it is
     // named (any start position before its marker finds the same pack).
-    const auto self = std::make_pair(toUpper(packPath), position);
+    const auto self = std::make_pair(toUpper(packPath), walk.markerAt());
     if (!activePacks_.insert(self).second) return outcome();
     struct Leave {
         std::set<std::pair<std::string, std::int64_t>>& active;
@@ -100,20 +94,16 @@ AfterRun SPACKCfrm::processPack(const std::string& packPath, std::int32_t startP
     } leave{activePacks_, self};
 
     while (!endRequested_ && !runaway_ && !extractionFailed_) {
-        if (position > kMaxPosition) break; // past any pack we can read
-        const RecordRead read =
-            SPackC_ReadRecord(machine_.files, packPath, static_cast<std::int32_t>(position), storedTag);
-        if (read.recordText.empty()) break;
-        CurrentRecord_ = Record_Parse(read.recordText, storedTag, PackKey_);
-        const std::int64_t recordEnd = read.recordEnd;
-        position = recordEnd + 1;
+        const std::optional<WalkedRecord> record = walk.next();
+        if (!record) break;
+        CurrentRecord_ = record->parsed;
         const auto code = static_cast<PackCommand>(CurrentRecord_.Code);
         if (!itemFilter.empty() && code != PackCommand::WriteFile) continue;
 
         Step step = Step::Next;
         switch (code) {
         case PackCommand::WriteFile:
-            step = writeFile(run, recordEnd, position, itemFilter, itemOutputPath);
+            step = writeFile(run, *record, itemFilter, itemOutputPath);
             break;
         case PackCommand::RunProgram: {
             const std::string command = SPackC_ExpandPath(CurrentRecord_.Text2);
@@ -169,14 +159,13 @@ AfterRun SPACKCfrm::processPack(const std::string& packPath, std::int32_t startP
     return outcome();
 }
 
-SPACKCfrm::Step SPACKCfrm::writeFile(Run& run, std::int64_t recordEnd, std::int64_t& position,
-                                     const std::string& itemFilter, const std::string& itemOutputPath) {
-    // A size that is not a number from 0 to 2^31-1 makes the record invalid:
-    // nothing is written and the search goes on right after the record.
-    const auto number = Record_LeadingNumber(CurrentRecord_.Text3);
-    const auto rounded = number ? Record_RoundToInt32(*number) : std::optional<std::int32_t>(0);
-    if (!rounded || *rounded < 0) return Step::Next;
-    const std::int64_t size = *rounded;
+SPACKCfrm::Step SPACKCfrm::writeFile(Run& run, const WalkedRecord& record, const std::string& itemFilter,
+                                     const std::string& itemOutputPath) {
+    // A size that makes the record invalid: nothing is written (the walk
+    // goes on right after the record).
+    if (record.dataSize < 0) return Step::Next;
+    const std::int64_t size = record.dataSize;
+    const std::int64_t recordEnd = record.read.recordEnd;
 
     std::string path = CurrentRecord_.Text2;
     if (path.size() >= 2 && path.compare(0, 2, "?\\") == 0) {
@@ -185,7 +174,6 @@ SPACKCfrm::Step SPACKCfrm::writeFile(Run& run, std::int64_t recordEnd, std::int6
     }
     SPackC_ExpandPlaceholders(path);
     const std::int64_t dataEnd = recordEnd + size; // last data byte
-    position = dataEnd + 1;
 
     if (!itemFilter.empty()) {
         if (toUpper(itemFilter) != toUpper(shared::fileNameOfPath(path))) return Step::Next;

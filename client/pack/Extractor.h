@@ -14,6 +14,7 @@
 // program. Nothing here exits the process.
 #pragma once
 
+#include "client/pack/PackWalk.h"
 #include "client/pack/Record.h"
 #include "client/pack/StoredTexts.h"
 #include "shared/platform/Forms.h"
@@ -45,18 +46,6 @@ public:
 };
 
 enum class AfterRun { Continue, EndProgram };
-
-enum class PackCommand : std::int16_t {
-    WriteFile = 810,
-    RunProgram = 811,
-    EndProgram = 812,
-    RunProgramWithArguments = 813,
-    RemoveFile = 814,
-    CloseWindow = 815,
-    RemoveFileAfterClose = 816,
-    ExtractNestedPack = 817,
-    Pause = 818,
-};
 
 struct ExtractorSettings {
     // The access code asked before the first "?\" directory, held scrambled
@@ -146,7 +135,7 @@ private:
 
     AfterRun processPack(const std::string& packPath, std::int32_t startPosition, const std::string& itemFilter,
                          const std::string& itemOutputPath, int depth);
-    Step writeFile(Run& run, std::int64_t recordEnd, std::int64_t& position, const std::string& itemFilter,
+    Step writeFile(Run& run, const WalkedRecord& record, const std::string& itemFilter,
                    const std::string& itemOutputPath);
     Step userDirectoryPrompt(Run& run);
     void closeWindow(const std::string& title);

@@ -164,4 +164,24 @@ RecordRead SPackC_ReadRecord(platform::FileSystem& files, const std::string& pac
     return out;
 }
 
+bool Pack_RecordCutShort(platform::FileSystem& files, const std::string& packPath, std::int64_t position,
+                         const std::string& storedTag) {
+    const auto file = files.openRead(packPath);
+    if (!file || position < 1 || static_cast<std::uint64_t>(position) > file->size()) return false;
+    const std::string start = "<'" + storedTag + "'";
+    std::vector<std::uint8_t> block(64 * 1024);
+    // Blocks overlap by the length of the start, so none is missed at a seam.
+    for (std::uint64_t at = static_cast<std::uint64_t>(position - 1); at < file->size(); at += block.size() - start.size()) {
+        const std::size_t got = file->readAt(at, block);
+        for (std::size_t i = 0; i < got; ++i) {
+            if (block[i] != '<') continue;
+            std::size_t k = 0;
+            while (k < start.size() && i + k < got && block[i + k] == static_cast<unsigned char>(start[k])) ++k;
+            if (k == start.size() || (i + k == got && at + got == file->size())) return true;
+        }
+        if (at + got >= file->size()) break;
+    }
+    return false;
+}
+
 } // namespace pack

@@ -48,4 +48,11 @@ struct RecordRead {
 RecordRead SPackC_ReadRecord(platform::FileSystem& files, const std::string& packPath,
                              std::int32_t position, const std::string& storedTag);
 
+// Whether a record begins at or after position but has no end: "<" and the
+// tag, or the first bytes of them, then the end of the file. Where
+// SPackC_ReadRecord finds no further record, this tells a pack that ends
+// cleanly from one cut off inside a record.
+bool Pack_RecordCutShort(platform::FileSystem& files, const std::string& packPath, std::int64_t position,
+                         const std::string& storedTag);
+
 } // namespace pack

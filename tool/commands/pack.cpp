@@ -19,6 +19,7 @@
 #include "client/pack/ConfigRecords.h"
 #include "client/pack/Extractor.h"
 #include "client/pack/PackLayout.h"
+#include "client/pack/PackWalk.h"
 #include "client/pack/PackWriter.h"
 #include "client/pack/Record.h"
 #include "client/pack/StoredTexts.h"
@@ -240,57 +241,26 @@ int configureCommand(tool::Context& context, const std::vector<std::string>& arg
 
 // ---------------------------------------------------------------- walking a pack
 
-struct WalkedRecord {
-    pack::RecordRead read;
-    pack::ParsedRecord parsed;
-    std::int64_t dataSize = -1; // WriteFile only; -1: none or invalid
+// The records in the order the setup program's extractor takes them (no
+// nested packs), through the extractor's own walk; with beyondEnd, also the
+// records behind the end record, which the setup never reaches.
+struct WalkedPack {
+    std::int64_t markerAt = 0;
+    std::vector<pack::WalkedRecord> records;
+    // Where the walk ended, and whether it ended by taking the end record.
+    std::int64_t endPosition = 0;
+    bool endRecordTaken = false;
 };
 
-// Whether a record begins at or after position but has no end: "<" and the
-// tag, or the first bytes of them, then the end of the file.
-bool recordCutShort(platform::FileSystem& files, const std::string& path, std::int64_t position,
-                    const std::string& storedTag) {
-    const auto file = files.openRead(path);
-    if (!file || position < 1 || static_cast<std::uint64_t>(position) > file->size()) return false;
-    const std::string start = "<'" + storedTag + "'";
-    std::vector<std::uint8_t> block(64 * 1024);
-    for (std::uint64_t at = static_cast<std::uint64_t>(position - 1); at < file->size(); at += block.size() - start.size()) {
-        const std::size_t got = file->readAt(at, block);
-        for (std::size_t i = 0; i < got; ++i) {
-            if (block[i] != '<') continue;
-            std::size_t k = 0;
-            while (k < start.size() && i + k < got && block[i + k] == static_cast<unsigned char>(start[k])) ++k;
-            if (k == start.size() || (i + k == got && at + got == file->size())) return true;
-        }
-        if (at + got >= file->size()) break;
-    }
-    return false;
-}
-
-// The records in the order the extractor takes them (no nested packs).
-std::vector<WalkedRecord> walkPack(platform::FileSystem& files, const std::string& path, std::int32_t& markerAt) {
-    std::vector<WalkedRecord> records;
-    const std::string storedTag = pack::stored::kPackTag;
-    markerAt = pack::SPackC_FindPackStart(files, path, pack::Pack_SearchStart(files, path, 1), pack::Pack_StartMarker());
-    if (markerAt == 0) return records;
-    std::int64_t position = markerAt;
-    while (position <= std::numeric_limits<std::int32_t>::max()) {
-        WalkedRecord r;
-        r.read = pack::SPackC_ReadRecord(files, path, static_cast<std::int32_t>(position), storedTag);
-        if (r.read.recordText.empty()) break;
-        r.parsed = pack::Record_Parse(r.read.recordText, storedTag, pack::stored::kPackKey);
-        position = static_cast<std::int64_t>(r.read.recordEnd) + 1;
-        if (r.parsed.Code == static_cast<std::int16_t>(pack::PackCommand::WriteFile)) {
-            const auto number = pack::Record_LeadingNumber(r.parsed.Text3);
-            const auto size = number ? pack::Record_RoundToInt32(*number) : std::optional<std::int32_t>(0);
-            if (size && *size >= 0) {
-                r.dataSize = *size;
-                position += *size;
-            }
-        }
-        records.push_back(std::move(r));
-    }
-    return records;
+WalkedPack walkPack(platform::FileSystem& files, const std::string& path, bool beyondEnd) {
+    pack::PackWalk walk(files, path, 1, pack::stored::kPackKey);
+    if (beyondEnd) walk.goBeyondEnd();
+    WalkedPack out;
+    out.markerAt = walk.markerAt();
+    while (auto record = walk.next()) out.records.push_back(std::move(*record));
+    out.endPosition = walk.position();
+    out.endRecordTaken = walk.endRecordTaken();
+    return out;
 }
 
 std::string quoted(const std::string& s) { return '"' + s + '"'; }
@@ -312,40 +282,40 @@ int inspectCommand(tool::Context& context, const std::vector<std::string>& args)
                     << values.RequiredSize << " (records at offsets " << at->appName << " and " << at->requiredSize
                     << ")\n";
     }
-    std::int32_t markerAt = 0;
-    const auto records = walkPack(files, path, markerAt);
-    if (markerAt == 0) {
+    const WalkedPack walked = walkPack(files, path, true);
+    if (walked.markerAt == 0) {
         context.out << "no pack\n";
         return tool::kExitOk;
     }
-    context.out << "pack start marker at position " << markerAt << '\n';
-    std::int64_t fileCount = 0, dataBytes = 0;
-    for (const auto& r : records) {
+    context.out << "pack start marker at position " << walked.markerAt << '\n';
+    // The counts are of what the setup program acts on.
+    std::int64_t recordCount = 0, fileCount = 0, dataBytes = 0, beyondCount = 0;
+    for (const auto& r : walked.records) {
         const auto& p = r.parsed;
         context.out << r.read.recordStart << '-' << r.read.recordEnd << ": " << p.Code << ' ' << commandName(p.Code);
         if (p.Code != 0) {
             context.out << " text2 " << quoted(p.Text2) << " text3 " << quoted(p.Text3);
             if (!p.Text1.empty()) context.out << " text1 " << quoted(p.Text1);
         }
+        if (r.dataSize >= 0) context.out << ", " << r.dataSize << " data bytes";
+        if (r.beyondEnd) {
+            context.out << " (beyond the end record; the setup ignores it)\n";
+            ++beyondCount;
+            continue;
+        }
+        context.out << '\n';
+        ++recordCount;
         if (r.dataSize >= 0) {
-            context.out << ", " << r.dataSize << " data bytes";
             ++fileCount;
             dataBytes += r.dataSize;
         }
-        context.out << '\n';
     }
-    context.out << records.size() << " records, " << fileCount << " files, " << dataBytes << " data bytes\n";
+    context.out << recordCount << " records, " << fileCount << " files, " << dataBytes << " data bytes\n";
+    if (beyondCount > 0) context.out << beyondCount << " records beyond the end record\n";
     return tool::kExitOk;
 }
 
 // ---------------------------------------------------------------- extract
-
-// Where the next record would be looked for after the walked ones.
-std::int64_t lastPosition(const std::vector<WalkedRecord>& records, std::int32_t markerAt) {
-    if (records.empty()) return markerAt;
-    const WalkedRecord& last = records.back();
-    return static_cast<std::int64_t>(last.read.recordEnd) + 1 + std::max<std::int64_t>(last.dataSize, 0);
-}
 
 bool copyOut(platform::FileSystem& files, platform::InputFile& pack, std::uint64_t at, std::uint64_t size,
              const std::string& target) {
@@ -381,13 +351,14 @@ int extractCommand(tool::Context& context, const std::vector<std::string>& args)
     fs::create_directories(args[1], ec);
     const fs::path outDir = fs::canonical(args[1], ec);
     if (ec) return tool::ReportFailure(context, "extract", "cannot use the directory '" + args[1] + "'");
-    std::int32_t markerAt = 0;
-    const auto records = walkPack(files, path, markerAt);
-    if (markerAt == 0) return tool::ReportFailure(context, "extract", "'" + path + "' holds no pack");
+    // Exactly the files the setup program would write: the walk ends at the
+    // end record.
+    const WalkedPack walked = walkPack(files, path, false);
+    if (walked.markerAt == 0) return tool::ReportFailure(context, "extract", "'" + path + "' holds no pack");
     const auto pack = files.openRead(path);
     if (!pack) return tool::ReportFailure(context, "extract", "cannot read '" + path + "'");
     int failures = 0, written = 0;
-    for (const auto& r : records) {
+    for (const auto& r : walked.records) {
         if (r.dataSize < 0) {
             if (r.parsed.Code != 0)
                 context.out << "not carried out: " << commandName(r.parsed.Code) << ' ' << quoted(r.parsed.Text2)
@@ -421,7 +392,9 @@ int extractCommand(tool::Context& context, const std::vector<std::string>& args)
         context.out << target->string() << " (" << r.dataSize << " bytes)\n";
         ++written;
     }
-    if (recordCutShort(files, path, lastPosition(records, markerAt), pack::stored::kPackTag)) {
+    // Behind the end record nothing counts; before it, a pack that stops
+    // inside a record was cut off.
+    if (!walked.endRecordTaken && pack::Pack_RecordCutShort(files, path, walked.endPosition, pack::stored::kPackTag)) {
         tool::ReportFailure(context, "extract", "'" + path + "' is damaged: it ends inside a record");
         ++failures;
     }

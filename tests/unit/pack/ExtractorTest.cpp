@@ -359,6 +359,20 @@ TEST_F(ExtractorFixture, ItemFilterWritesOnlyTheMatchingFileToTheOutputPath) {
     EXPECT_TRUE(m.files.isFile(exe));
 }
 
+TEST_F(ExtractorFixture, ItemFilterPassesTheEndRecordOverWithoutEndingTheProgram) {
+    pack::PackWriter w;
+    w.endProgram();
+    w.writeFile(target + "\\late.txt", bytesOf("late"));
+    putProgram(w);
+    m.files.addDirectory("C:\\out");
+    EXPECT_EQ(x->SPackC_ExtractPack(exe, target, true, nullptr, "late.txt", "C:\\out\\late.txt"), AfterRun::Continue);
+    EXPECT_EQ(m.files.fileText("C:\\out\\late.txt"), "late");
+    EXPECT_FALSE(x->programEndRequested());
+    // Without the filter the end record ends the run before the file.
+    EXPECT_EQ(extract(), AfterRun::EndProgram);
+    EXPECT_FALSE(m.files.isFile(target + "\\late.txt"));
+}
+
 TEST_F(ExtractorFixture, APackBehindAProgramImageLargerThanTheMarkerWindowIsFound) {
     // A program image of 600,000 bytes whose headers say so, then the pack.
     std::string image(600000, '\0');

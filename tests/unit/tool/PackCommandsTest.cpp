@@ -185,6 +185,42 @@ TEST_F(ToolFixture, ExtractWritesFilesBelowTheDirectoryAndNothingElse) {
     EXPECT_FALSE(fs::exists(dir / "elsewhere" / "deeper"));
 }
 
+TEST_F(ToolFixture, ExtractStopsAtTheEndRecordLikeTheSetupAndInspectMarksWhatLiesBeyond) {
+    pack::PackWriter w;
+    w.writeFile("%userdir%\\before.txt", {'b'});
+    w.endProgram();
+    w.writeFile("%userdir%\\after.txt", {'a'});
+    w.runProgram("after.exe");
+    // A record cut off behind the end record is no damage the setup meets.
+    w.raw(pack::PackRecord_Encode(810, "%userdir%\\cut.txt", "1").substr(0, 20));
+    write("app.pak", std::string(w.bytes().begin(), w.bytes().end()));
+
+    ASSERT_EQ(run({"extract", path("app.pak"), path("out")}), 0) << err.str();
+    EXPECT_EQ(read(dir / "out" / "userdir" / "before.txt"), "b");
+    EXPECT_FALSE(fs::exists(dir / "out" / "userdir" / "after.txt"));
+    EXPECT_NE(out.str().find("1 files written"), std::string::npos) << out.str();
+    EXPECT_EQ(out.str().find("after.exe"), std::string::npos) << out.str();
+
+    // The setup program writes the same.
+    auto e = extractInMemory(path("app.pak"));
+    EXPECT_EQ(e->m.files.fileText("C:\\App\\before.txt"), "b");
+    EXPECT_FALSE(e->m.files.isFile("C:\\App\\after.txt"));
+
+    ASSERT_EQ(run({"inspect", path("app.pak")}), 0) << err.str();
+    const std::string listing = out.str();
+    const char* marked = " (beyond the end record; the setup ignores it)\n";
+    EXPECT_NE(listing.find("810 WriteFile text2 \"%userdir%\\before.txt\" text3 \"1\", 1 data bytes\n"),
+              std::string::npos) << listing;
+    EXPECT_NE(listing.find(": 812 EndProgram text2 \"\" text3 \"\"\n"), std::string::npos) << listing;
+    EXPECT_NE(listing.find("810 WriteFile text2 \"%userdir%\\after.txt\" text3 \"1\", 1 data bytes" +
+                           std::string(marked)),
+              std::string::npos) << listing;
+    EXPECT_NE(listing.find("811 RunProgram text2 \"after.exe\" text3 \"\"" + std::string(marked)), std::string::npos)
+        << listing;
+    EXPECT_NE(listing.find("2 records, 1 files, 1 data bytes\n2 records beyond the end record\n"), std::string::npos)
+        << listing;
+}
+
 TEST_F(ToolFixture, ExtractOfADamagedPackFailsAndLeavesExistingFilesAsTheyWere) {
     pack::PackWriter w;
     w.writeFile("%userdir%\\a.txt", std::vector<std::uint8_t>(1000, 'n'));

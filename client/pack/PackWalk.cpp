@@ -1,0 +1,49 @@
+#include "client/pack/PackWalk.h"
+
+#include "client/pack/StoredTexts.h"
+
+#include <limits>
+
+namespace pack {
+
+PackWalk::PackWalk(platform::FileSystem& files, std::string packPath, std::int32_t startPosition,
+                   const std::string& packKey)
+    : files_(files), packPath_(std::move(packPath)), packKey_(packKey), storedTag_(stored::kPackTag) {
+    const std::string plainMarker = Record_Decode(stored::kPackStartMarker, packKey_);
+    const std::int32_t searchStart = Pack_SearchStart(files_, packPath_, startPosition);
+    markerAt_ = SPackC_FindPackStart(files_, packPath_, searchStart, plainMarker);
+    position_ = markerAt_;
+}
+
+std::optional<WalkedRecord> PackWalk::next() {
+    if (markerAt_ == 0 || (endTaken_ && !beyondEnd_)) return std::nullopt;
+    if (position_ > std::numeric_limits<std::int32_t>::max()) return std::nullopt; // past any pack we can read
+    WalkedRecord r;
+    r.read = SPackC_ReadRecord(files_, packPath_, static_cast<std::int32_t>(position_), storedTag_);
+    if (r.read.recordText.empty()) return std::nullopt;
+    r.parsed = Record_Parse(r.read.recordText, storedTag_, packKey_);
+    r.beyondEnd = endTaken_;
+    position_ = static_cast<std::int64_t>(r.read.recordEnd) + 1;
+    switch (static_cast<PackCommand>(r.parsed.Code)) {
+    case PackCommand::WriteFile: {
+        // A size that is not a number from 0 to 2^31-1 makes the record
+        // invalid: no data, the search goes on right after the record. A
+        // text without a number is a size of 0.
+        const auto number = Record_LeadingNumber(r.parsed.Text3);
+        const auto size = number ? Record_RoundToInt32(*number) : std::optional<std::int32_t>(0);
+        if (size && *size >= 0) {
+            r.dataSize = *size;
+            position_ += *size;
+        }
+        break;
+    }
+    case PackCommand::EndProgram:
+        endTaken_ = true;
+        break;
+    default:
+        break;
+    }
+    return r;
+}
+
+} // namespace pack

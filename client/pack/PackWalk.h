@@ -1,0 +1,76 @@
+// The one walk over a pack's records, in the order the extractor executes
+// them: from the start marker, record after record, each WriteFile record's
+// data passed over, until no record follows or the end record (EndProgram)
+// has been taken. The extractor and the build tool's inspect and extract
+// all walk with it, so the tool sees exactly the records the setup program
+// acts on.
+//
+// Untrusted input: the pack file, read through PackLayout (which bounds the
+// marker search and the record length); a position past 2^31-1 ends the walk.
+#pragma once
+
+#include "client/pack/PackLayout.h"
+#include "client/pack/Record.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace pack {
+
+enum class PackCommand : std::int16_t {
+    WriteFile = 810,
+    RunProgram = 811,
+    EndProgram = 812,
+    RunProgramWithArguments = 813,
+    RemoveFile = 814,
+    CloseWindow = 815,
+    RemoveFileAfterClose = 816,
+    ExtractNestedPack = 817,
+    Pause = 818,
+};
+
+struct WalkedRecord {
+    RecordRead read;
+    ParsedRecord parsed;
+    // WriteFile with a size from 0 to 2^31-1: that many data bytes follow the
+    // record. -1: no data (another record, or a size that makes the
+    // WriteFile invalid, so the next search starts right after it).
+    std::int64_t dataSize = -1;
+    // Behind the end record: the setup program never reaches it.
+    bool beyondEnd = false;
+};
+
+class PackWalk {
+public:
+    // Looks for the start marker from startPosition on; a search from the
+    // start of a program file starts behind its image (PackLayout).
+    PackWalk(platform::FileSystem& files, std::string packPath, std::int32_t startPosition,
+             const std::string& packKey);
+
+    // Position of the start marker's first byte; 0: no pack, next() gives nothing.
+    std::int64_t markerAt() const { return markerAt_; }
+    // The next record, or nothing when the pack ends: no record follows, the
+    // end record was the last one given, or the position passed 2^31-1.
+    std::optional<WalkedRecord> next();
+    // Where the next record is (or was last) looked for.
+    std::int64_t position() const { return position_; }
+    // Whether the walk ended by taking the end record.
+    bool endRecordTaken() const { return endTaken_; }
+    // The walk goes on behind the end record, marking those records: for
+    // listing what a pack holds, and for a run that passes the end record
+    // over instead of executing it (the extractor's single-file filter).
+    void goBeyondEnd() { beyondEnd_ = true; }
+
+private:
+    platform::FileSystem& files_;
+    std::string packPath_;
+    std::string packKey_;
+    std::string storedTag_;
+    std::int64_t markerAt_ = 0;
+    std::int64_t position_ = 0;
+    bool endTaken_ = false;
+    bool beyondEnd_ = false;
+};
+
+} // namespace pack
