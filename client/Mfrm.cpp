@@ -1,6 +1,7 @@
 #include "client/Mfrm.h"
 
 #include "client/MfrmControls.h"
+#include "client/SetupFileCheck.h"
 #include "client/pack/ConfigRecords.h"
 #include "shared/base/PathText.h"
 #include "shared/base/PlainFile.h"
@@ -87,9 +88,7 @@ Mfrm::LoadOutcome Mfrm::Form_Load() {
 void Mfrm::Setup_InitPaths() {
     const platform::ProgramInfo program = machine_.processes.program();
     SetupDir = shared::withBackslash(program.directory);
-    SetupExePath = SetupDir + program.baseName;
-    if (SetupExePath.size() < 4 || shared::toUpper(SetupExePath.substr(SetupExePath.size() - 4)) != ".EXE")
-        SetupExePath += ".EXE";
+    SetupExePath = Setup_ProgramFilePath(program);
     TargetDir.clear();
     InstallFilePath = SetupDir + "Install.dat";
     UninstallFilePath = SetupDir + "Uninstall.dat";

@@ -1,10 +1,12 @@
 #include "client/pack/Extractor.h"
 
+#include "shared/base/Crc32c.h"
 #include "shared/base/PathText.h"
 #include "shared/base/PlainFile.h"
 #include "shared/base/TextCase.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace pack {
@@ -97,13 +99,15 @@ AfterRun SPACKCfrm::processPack(const std::string& packPath, std::int32_t startP
         const std::optional<WalkedRecord> record = walk.next();
         if (!record) break;
         CurrentRecord_ = record->parsed;
+        // A FileCheck states the checksum of the WriteFile right behind it.
+        const std::optional<FileCheck> fileCheck = std::exchange(run.fileCheck, FileCheck_Of(CurrentRecord_));
         const auto code = static_cast<PackCommand>(CurrentRecord_.Code);
         if (!itemFilter.empty() && code != PackCommand::WriteFile) continue;
 
         Step step = Step::Next;
         switch (code) {
         case PackCommand::WriteFile:
-            step = writeFile(run, *record, itemFilter, itemOutputPath);
+            step = writeFile(run, *record, fileCheck, itemFilter, itemOutputPath);
             break;
         case PackCommand::RunProgram: {
             const std::string command = SPackC_ExpandPath(CurrentRecord_.Text2);
@@ -159,8 +163,8 @@ AfterRun SPACKCfrm::processPack(const std::string& packPath, std::int32_t startP
     return outcome();
 }
 
-SPACKCfrm::Step SPACKCfrm::writeFile(Run& run, const WalkedRecord& record, const std::string& itemFilter,
-                                     const std::string& itemOutputPath) {
+SPACKCfrm::Step SPACKCfrm::writeFile(Run& run, const WalkedRecord& record, const std::optional<FileCheck>& check,
+                                     const std::string& itemFilter, const std::string& itemOutputPath) {
     // A size that makes the record invalid: nothing is written (the walk
     // goes on right after the record).
     if (record.dataSize < 0) return Step::Next;
@@ -203,17 +207,31 @@ SPACKCfrm::Step SPACKCfrm::writeFile(Run& run, const WalkedRecord& record, const
     bool writing = out != nullptr;
     auto* receiver = dynamic_cast<Msg810Receiver*>(Owner_);
     std::vector<std::uint8_t> block;
+    std::int64_t written = 0;
+    std::uint32_t writtenCrc = 0;
     // Positions are 1-based; the loop also runs once past the data, so a size
     // that is a multiple of the block (or 0) ends with a call for 0 bytes.
     for (std::int64_t p = recordEnd + 1; p <= dataEnd + 1; p += kCopyBlock) {
         const std::int64_t n = std::min<std::int64_t>(kCopyBlock, dataEnd + 1 - p);
         block.resize(static_cast<std::size_t>(n));
         std::size_t got = pack ? pack->readAt(static_cast<std::uint64_t>(p - 1), block) : 0;
-        if (writing && got > 0 && !out->write(std::span(block.data(), got))) writing = false;
+        if (writing && got > 0) {
+            const std::span<const std::uint8_t> part(block.data(), got);
+            if (!out->write(part)) writing = false;
+            writtenCrc = shared::crc32c(part, writtenCrc);
+            written += static_cast<std::int64_t>(got);
+        }
         if (receiver) receiver->SPackC_ReceiveMsg810Info(path, size, p, n);
         if (endRequested_) break;
     }
     if (out && !out->close()) writing = false;
+    // The file is read back: bytes that did not reach the disk as they were
+    // meant to (a failing medium, pack data that no longer match the
+    // FileCheck stated for them) fail it like a failed write.
+    if (writing && !endRequested_) {
+        const bool checked = check && check->target == CurrentRecord_.Text2;
+        writing = fileHolds(path, written, checked ? check->crc : writtenCrc);
+    }
     // A file that could not be created or was cut off (a full disk, a
     // protected folder) is skipped like any failing step, but a cut-off
     // file is not left behind and the caller learns that the pack was not
@@ -226,6 +244,21 @@ SPACKCfrm::Step SPACKCfrm::writeFile(Run& run, const WalkedRecord& record, const
         filesNotWritten_ = true;
     }
     return Step::Next;
+}
+
+bool SPACKCfrm::fileHolds(const std::string& path, std::int64_t size, std::uint32_t crc) {
+    const auto file = machine_.files.openRead(path);
+    if (!file || file->size() != static_cast<std::uint64_t>(size)) return false;
+    std::vector<std::uint8_t> block(kCopyBlock);
+    std::uint32_t found = 0;
+    for (std::uint64_t at = 0; at < file->size();) {
+        const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(block.size(), file->size() - at));
+        const std::span<std::uint8_t> part(block.data(), n);
+        if (file->readAt(at, part) != n) return false;
+        found = shared::crc32c(part, found);
+        at += n;
+    }
+    return found == crc;
 }
 
 void SPACKCfrm::showForm() {

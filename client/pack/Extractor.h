@@ -14,6 +14,7 @@
 // program. Nothing here exits the process.
 #pragma once
 
+#include "client/pack/PackChecks.h"
 #include "client/pack/PackWalk.h"
 #include "client/pack/Record.h"
 #include "client/pack/StoredTexts.h"
@@ -22,6 +23,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -130,13 +132,16 @@ private:
         // The run's named state: whether the user directory was asked, and the answer.
         bool DirectoryAsked = false;
         std::string UserDir;
+        // The checksum the last record stated for the WriteFile behind it.
+        std::optional<FileCheck> fileCheck;
     };
     enum class Step { Next, EndRun };
 
     AfterRun processPack(const std::string& packPath, std::int32_t startPosition, const std::string& itemFilter,
                          const std::string& itemOutputPath, int depth);
-    Step writeFile(Run& run, const WalkedRecord& record, const std::string& itemFilter,
-                   const std::string& itemOutputPath);
+    Step writeFile(Run& run, const WalkedRecord& record, const std::optional<FileCheck>& check,
+                   const std::string& itemFilter, const std::string& itemOutputPath);
+    bool fileHolds(const std::string& path, std::int64_t size, std::uint32_t crc);
     Step userDirectoryPrompt(Run& run);
     void closeWindow(const std::string& title);
     void startProgram(const std::string& commandLine);

@@ -6,6 +6,14 @@
 
 namespace pack {
 
+std::string PackRecord_Encode(std::int16_t code, const std::string& text2, const std::string& text3,
+                              const std::string& text1) {
+    const std::string key = stored::kPackKey;
+    return "<'" + std::string(stored::kPackTag) + "'|" + Record_Encode(std::to_string(code), key) + "|" +
+           Record_Encode(text1, key) + "|" + Record_Encode(text2, key) + "|" + Record_Encode(text3, key) + ">";
+}
+
+
 PackWalk::PackWalk(platform::FileSystem& files, std::string packPath, std::int32_t startPosition,
                    const std::string& packKey)
     : files_(files), packPath_(std::move(packPath)), packKey_(packKey), storedTag_(stored::kPackTag) {

@@ -41,6 +41,10 @@ struct WalkedRecord {
     bool beyondEnd = false;
 };
 
+// One record in the stored (scrambled) form of packs, under the pack key.
+std::string PackRecord_Encode(std::int16_t code, const std::string& text2, const std::string& text3,
+                              const std::string& text1 = "");
+
 class PackWalk {
 public:
     // Looks for the start marker from startPosition on; a search from the

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "client/pack/Extractor.h"
+#include "client/pack/PackChecks.h"
 
 #include <cstdint>
 #include <string>
@@ -11,14 +12,15 @@
 
 namespace pack {
 
-// One command record in the stored (scrambled) form of packs.
-std::string PackRecord_Encode(std::int16_t code, const std::string& text2, const std::string& text3,
-                              const std::string& text1 = "");
+// Whether a pack carries check records (PackChecks.h).
+enum class PackChecks { None, Crc32c };
 
 class PackWriter {
 public:
-    // Starts with the plain start marker.
-    PackWriter();
+    // Starts with the plain start marker. With checks, every file's data
+    // gets a FileCheck record before its WriteFile, and sealed() puts the
+    // PackCheck behind the marker.
+    explicit PackWriter(PackChecks checks = PackChecks::None);
 
     void writeFile(const std::string& targetPath, const std::vector<std::uint8_t>& data);
     void runProgram(const std::string& commandLine);
@@ -33,10 +35,19 @@ public:
     void record(std::int16_t code, const std::string& text2, const std::string& text3);
     void raw(const std::string& bytes);
 
+    // The pack as written so far, without its PackCheck.
     const std::vector<std::uint8_t>& bytes() const { return bytes_; }
+    // The finished pack: with checks, the marker, the PackCheck over all the
+    // rest, then the records; without, bytes().
+    std::vector<std::uint8_t> sealed() const;
+    // The length of the longest record written (readers take at most
+    // kMaxRecordLength bytes of one).
+    std::size_t longestRecord() const { return longestRecord_; }
 
 private:
+    PackChecks checks_;
     std::vector<std::uint8_t> bytes_;
+    std::size_t longestRecord_ = 0;
 };
 
 // The plain start marker.

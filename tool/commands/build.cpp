@@ -179,10 +179,13 @@ public:
         std::copy(sizeRecord->begin(), sizeRecord->end(),
                   program->begin() + static_cast<std::ptrdiff_t>(records->requiredSize));
 
-        pack::PackWriter writer;
+        // Every file with its checksum, and one over the whole pack, which
+        // the setup program checks before it shows anything.
+        pack::PackWriter writer(pack::PackChecks::Crc32c);
         for (const auto& p : packed) writer.writeFile(p.target, p.stored);
         Bytes& out = *program;
-        out.insert(out.end(), writer.bytes().begin(), writer.bytes().end());
+        const Bytes packBytes = writer.sealed();
+        out.insert(out.end(), packBytes.begin(), packBytes.end());
         if (out.size() > kMaxSetupFile) return fail("the setup program would be larger than 2,147,483,647 bytes");
         if (!tool::WriteFileReplacing(context_.machine.files, options_.output, out))
             return fail("cannot write '" + options_.output + "'");

@@ -18,6 +18,7 @@
 // user types in).
 #include "client/pack/ConfigRecords.h"
 #include "client/pack/Extractor.h"
+#include "client/pack/PackChecks.h"
 #include "client/pack/PackLayout.h"
 #include "client/pack/PackWalk.h"
 #include "client/pack/PackWriter.h"
@@ -68,6 +69,8 @@ std::string commandName(std::int16_t code) {
     case pack::PackCommand::ExtractNestedPack: return "ExtractNestedPack";
     case pack::PackCommand::Pause: return "Pause";
     }
+    if (code == pack::kPackCheckCode) return "PackCheck";
+    if (code == pack::kFileCheckCode) return "FileCheck";
     return code == 0 ? "invalid record" : "unknown command";
 }
 
@@ -176,24 +179,20 @@ bool buildPack(tool::Context& context, const std::string& listPath, pack::PackWr
         const std::string verb = line.substr(0, space);
         const std::string rest = space == std::string::npos ? std::string() : trim(line.substr(space + 1));
         if (!carriable(rest)) return fail("control characters cannot be carried in a pack");
-        const std::size_t before = writer.bytes().size();
 
         const auto known = std::find_if(std::begin(kVerbs), std::end(kVerbs),
                                         [&](const Verb& v) { return v.name == verb && v.fits(rest); });
         if (known == std::end(kVerbs)) return fail("cannot read '" + line + "' (commands: " + verbNames() + ")");
         if (const auto problem = known->write({context, listDir, rest, writer})) return fail(*problem);
-        // The record itself (not its data) must fit the reader's limit.
-        const std::string last(writer.bytes().begin() + static_cast<std::ptrdiff_t>(before), writer.bytes().end());
-        const auto close = last.find('>');
-        if (close != std::string::npos && close + 1 > pack::kMaxRecordLength)
-            return fail("the record is longer than 32767 bytes");
+        // Its records themselves (not the data) must fit the reader's limit.
+        if (writer.longestRecord() > pack::kMaxRecordLength) return fail("the record is longer than 32767 bytes");
     }
     return true;
 }
 
 int packCommand(tool::Context& context, const std::vector<std::string>& args) {
     if (args.size() != 2 && args.size() != 3) return tool::UsageError(context, "pack");
-    pack::PackWriter writer;
+    pack::PackWriter writer(pack::PackChecks::Crc32c);
     if (!buildPack(context, args[0], writer)) return tool::kExitFailure;
     Bytes out;
     if (args.size() == 3) {
@@ -204,7 +203,8 @@ int packCommand(tool::Context& context, const std::vector<std::string>& args) {
             return tool::ReportFailure(context, "pack", "'" + args[2] + "' already holds a pack start marker");
         out = *program;
     }
-    out.insert(out.end(), writer.bytes().begin(), writer.bytes().end());
+    const auto packBytes = writer.sealed();
+    out.insert(out.end(), packBytes.begin(), packBytes.end());
     if (out.size() > kMaxPackFile)
         return tool::ReportFailure(context, "pack", "the result would be larger than 2,147,483,647 bytes");
     if (!WriteFileReplacing(context.machine.files, args[1], out))
@@ -265,6 +265,24 @@ WalkedPack walkPack(platform::FileSystem& files, const std::string& path, bool b
 
 std::string quoted(const std::string& s) { return '"' + s + '"'; }
 
+// What the setup program finds when it checks the pack before its first
+// page, with the form of the check records it reads.
+std::string checksLine(const pack::PackVerdict& verdict) {
+    const std::string form = std::string("(") + pack::kChecksumName +
+                             "; 820 PackCheck behind the marker: the bytes that follow it and the checksum of all "
+                             "but itself; 821 FileCheck before each WriteFile: its data's checksum)";
+    switch (verdict.state) {
+    case pack::PackState::Whole:
+        return "checks: whole: " + std::to_string(verdict.checkedBytes) + " bytes from the marker on, " +
+               std::to_string(verdict.fileChecks) + " files with their own checksum " + form;
+    case pack::PackState::Unchecked: return "checks: none (a pack without check records; the setup takes it)";
+    case pack::PackState::NoPack: return "checks: no pack";
+    case pack::PackState::Damaged:
+        return "checks: DAMAGED, the setup refuses it: " + verdict.problem + (verdict.checked ? " " + form : "");
+    }
+    return {};
+}
+
 int inspectCommand(tool::Context& context, const std::vector<std::string>& args) {
     if (args.size() != 1) return tool::UsageError(context, "inspect");
     const std::string& path = args[0];
@@ -283,12 +301,15 @@ int inspectCommand(tool::Context& context, const std::vector<std::string>& args)
                     << ")\n";
     }
     const WalkedPack walked = walkPack(files, path, true);
+    const pack::PackVerdict verdict = pack::Pack_Verify(files, path);
     if (walked.markerAt == 0) {
         context.out << "no pack\n";
+        if (verdict.state == pack::PackState::Damaged) context.out << checksLine(verdict) << '\n';
         return tool::kExitOk;
     }
     context.out << "pack start marker at position " << walked.markerAt << '\n';
-    // The counts are of what the setup program acts on.
+    // The counts are of the commands the setup program acts on; check
+    // records are counted on their own line.
     std::int64_t recordCount = 0, fileCount = 0, dataBytes = 0, beyondCount = 0;
     for (const auto& r : walked.records) {
         const auto& p = r.parsed;
@@ -304,6 +325,7 @@ int inspectCommand(tool::Context& context, const std::vector<std::string>& args)
             continue;
         }
         context.out << '\n';
+        if (p.Code == pack::kPackCheckCode || p.Code == pack::kFileCheckCode) continue;
         ++recordCount;
         if (r.dataSize >= 0) {
             ++fileCount;
@@ -312,6 +334,7 @@ int inspectCommand(tool::Context& context, const std::vector<std::string>& args)
     }
     context.out << recordCount << " records, " << fileCount << " files, " << dataBytes << " data bytes\n";
     if (beyondCount > 0) context.out << beyondCount << " records beyond the end record\n";
+    context.out << checksLine(verdict) << '\n';
     return tool::kExitOk;
 }
 
@@ -360,7 +383,8 @@ int extractCommand(tool::Context& context, const std::vector<std::string>& args)
     int failures = 0, written = 0;
     for (const auto& r : walked.records) {
         if (r.dataSize < 0) {
-            if (r.parsed.Code != 0)
+            const bool check = r.parsed.Code == pack::kPackCheckCode || r.parsed.Code == pack::kFileCheckCode;
+            if (r.parsed.Code != 0 && !check)
                 context.out << "not carried out: " << commandName(r.parsed.Code) << ' ' << quoted(r.parsed.Text2)
                             << '\n';
             continue;
@@ -396,6 +420,12 @@ int extractCommand(tool::Context& context, const std::vector<std::string>& args)
     // inside a record was cut off.
     if (!walked.endRecordTaken && pack::Pack_RecordCutShort(files, path, walked.endPosition, pack::stored::kPackTag)) {
         tool::ReportFailure(context, "extract", "'" + path + "' is damaged: it ends inside a record");
+        ++failures;
+    }
+    // A pack that fails its checks is written all the same (to look at),
+    // but the setup program would refuse it.
+    if (const auto verdict = pack::Pack_Verify(files, path); verdict.checked && verdict.state == pack::PackState::Damaged) {
+        tool::ReportFailure(context, "extract", "'" + path + "' is damaged: " + verdict.problem);
         ++failures;
     }
     context.out << written << " files written\n";

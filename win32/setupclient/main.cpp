@@ -2,6 +2,7 @@
 // Windows machine.
 #include "client/Mfrm.h"
 #include "client/MfrmLayout.h"
+#include "client/SetupFileCheck.h"
 #include "client/compression/Compression.h"
 #include "client/pack/Extractor.h"
 #include "client/pack/SPACKCfrmLayout.h"
@@ -16,6 +17,9 @@
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     win32::RestrictLibrarySearchToSystem();
     win32::Win32Machine machine;
+    // A damaged or cut-off setup file is refused before any window or file
+    // is made.
+    if (!client::Setup_VerifySetupFile(machine.machine())) return client::kExitSetupFileDamaged;
     compression::RandomGenerator random;
     win32forms::EventForwarder events;
     win32forms::Win32Form form(instance, client::MfrmLayout(), events);

@@ -1,0 +1,153 @@
+#include "client/pack/PackChecks.h"
+
+#include "client/pack/StoredTexts.h"
+#include "shared/base/Crc32c.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace pack {
+namespace {
+
+constexpr char kHexDigits[] = "0123456789ABCDEF";
+
+bool allDigits(const std::string& s) {
+    return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// The PackCheck at the head of a pack: exactly the stored form of its
+// values, so that no changed byte in it goes unseen.
+struct PackCheck {
+    std::uint64_t followingBytes = 0;
+    std::uint32_t crc = 0;
+};
+
+std::optional<PackCheck> packCheckOf(const WalkedRecord& r) {
+    const ParsedRecord& p = r.parsed;
+    if (p.Code != kPackCheckCode || p.Text1 != kChecksumName || !allDigits(p.Text2) || p.Text2.size() > 18)
+        return std::nullopt;
+    const auto crc = Checksum_Parse(p.Text3);
+    if (!crc) return std::nullopt;
+    PackCheck check{std::stoull(p.Text2), *crc};
+    if (r.read.recordText != PackCheck_Encode(check.followingBytes, check.crc)) return std::nullopt;
+    return check;
+}
+
+// Adds the bytes at 1-based positions from..to to a running checksum;
+// nothing when they cannot all be read.
+std::optional<std::uint32_t> addRange(platform::InputFile& file, std::int64_t from, std::int64_t to,
+                                      std::uint32_t crc, std::vector<std::uint8_t>& block) {
+    for (std::int64_t p = from; p <= to;) {
+        const auto n = static_cast<std::size_t>(std::min<std::int64_t>(static_cast<std::int64_t>(block.size()), to - p + 1));
+        const std::span<std::uint8_t> part(block.data(), n);
+        if (file.readAt(static_cast<std::uint64_t>(p - 1), part) != n) return std::nullopt;
+        crc = shared::crc32c(part, crc);
+        p += static_cast<std::int64_t>(n);
+    }
+    return crc;
+}
+
+PackVerdict damaged(PackVerdict v, std::string problem) {
+    v.state = PackState::Damaged;
+    v.problem = std::move(problem);
+    return v;
+}
+
+bool isCheckRecord(const ParsedRecord& p) { return p.Code == kPackCheckCode || p.Code == kFileCheckCode; }
+
+} // namespace
+
+std::string Checksum_Text(std::uint32_t crc) {
+    std::string text(8, '0');
+    for (int i = 7; i >= 0; --i, crc >>= 4) text[static_cast<std::size_t>(i)] = kHexDigits[crc & 0xF];
+    return text;
+}
+
+std::optional<std::uint32_t> Checksum_Parse(const std::string& text) {
+    if (text.size() != 8) return std::nullopt;
+    std::uint32_t crc = 0;
+    for (const char c : text) {
+        const char* digit = std::find(kHexDigits, kHexDigits + 16, c);
+        if (digit == kHexDigits + 16) return std::nullopt;
+        crc = crc << 4 | static_cast<std::uint32_t>(digit - kHexDigits);
+    }
+    return crc;
+}
+
+std::string PackCheck_Encode(std::uint64_t followingBytes, std::uint32_t crc) {
+    return PackRecord_Encode(kPackCheckCode, std::to_string(followingBytes), Checksum_Text(crc), kChecksumName);
+}
+
+std::string FileCheck_Encode(const std::string& target, std::uint32_t crc) {
+    return PackRecord_Encode(kFileCheckCode, target, Checksum_Text(crc), kChecksumName);
+}
+
+std::optional<FileCheck> FileCheck_Of(const ParsedRecord& record) {
+    if (record.Code != kFileCheckCode || record.Text1 != kChecksumName) return std::nullopt;
+    const auto crc = Checksum_Parse(record.Text3);
+    if (!crc) return std::nullopt;
+    return FileCheck{record.Text2, *crc};
+}
+
+PackVerdict Pack_Verify(platform::FileSystem& files, const std::string& packPath) {
+    PackVerdict v;
+    PackWalk walk(files, packPath, 1, stored::kPackKey);
+    v.markerAt = walk.markerAt();
+    const auto file = files.openRead(packPath);
+    if (!file) return v;
+    const auto fileSize = static_cast<std::int64_t>(file->size());
+    if (v.markerAt == 0) {
+        // Bytes behind a program image are a pack whose marker was cut off
+        // or changed; a program alone carries no pack to check.
+        const std::int64_t imageEnd = Pack_ProgramImageEnd(files, packPath);
+        if (imageEnd > 0 && fileSize > imageEnd)
+            return damaged(v, "bytes follow the program, but no pack start marker");
+        return v;
+    }
+    const auto markerLength = static_cast<std::int64_t>(Record_Decode(stored::kPackStartMarker, stored::kPackKey).size());
+    const std::int64_t markerEnd = v.markerAt + markerLength - 1;
+
+    std::optional<WalkedRecord> first = walk.next();
+    const std::optional<PackCheck> head =
+        first && first->read.recordStart == markerEnd + 1 ? packCheckOf(*first) : std::nullopt;
+
+    if (head) {
+        v.checked = true;
+        const std::int64_t checkEnd = first->read.recordEnd;
+        if (head->followingBytes > static_cast<std::uint64_t>(fileSize))
+            return damaged(v, "the pack is cut off: its check record counts more bytes than the file holds");
+        const std::int64_t packEnd = checkEnd + static_cast<std::int64_t>(head->followingBytes);
+        if (packEnd > fileSize)
+            return damaged(v, "the pack is cut off: " + std::to_string(packEnd - fileSize) + " bytes are missing");
+        std::vector<std::uint8_t> block(kCheckBlock);
+        auto crc = addRange(*file, v.markerAt, markerEnd, 0, block);
+        if (crc) crc = addRange(*file, checkEnd + 1, packEnd, *crc, block);
+        if (!crc) return damaged(v, "the pack cannot be read");
+        if (*crc != head->crc) return damaged(v, "the pack's bytes do not match its checksum");
+        // Everything the setup program acts on lies within the checked bytes.
+        while (const auto r = walk.next()) {
+            if (r->read.recordEnd + std::max<std::int64_t>(r->dataSize, 0) > packEnd)
+                return damaged(v, "a record lies behind the checked bytes");
+            if (r->parsed.Code == kFileCheckCode) ++v.fileChecks;
+        }
+        v.state = PackState::Whole;
+        v.checkedBytes = packEnd - v.markerAt + 1;
+        return v;
+    }
+
+    // No PackCheck at the head: a pack from before check records, or one
+    // whose PackCheck was damaged, which its other check records betray.
+    for (auto r = std::move(first); r; r = walk.next()) {
+        if (isCheckRecord(r->parsed)) v.checked = true;
+        if (r->parsed.Code == kFileCheckCode) ++v.fileChecks;
+        if (r->dataSize > 0 && r->read.recordEnd + r->dataSize > fileSize)
+            return damaged(v, "the pack ends inside the data of \"" + r->parsed.Text2 + "\"");
+    }
+    if (!walk.endRecordTaken() && Pack_RecordCutShort(files, packPath, walk.position(), stored::kPackTag))
+        return damaged(v, "the pack ends inside a record");
+    if (v.checked) return damaged(v, "the pack's check record is missing or damaged");
+    v.state = PackState::Unchecked;
+    return v;
+}
+
+} // namespace pack

@@ -1,0 +1,59 @@
+// CRC-32C (the Castagnoli polynomial, reflected 0x82F63B78, initial and final
+// value all ones): the checksum packs carry for their bytes and files.
+//
+// It finds accidental damage (a changed byte, bursts up to 32 bits, a cut or
+// a mix-up of data) with certainty or near it, and runs far faster than a
+// cryptographic hash. It is no protection against deliberate change: anyone
+// can recompute it, and packs carry no signature.
+//
+// Table-driven, eight bytes a step ("slicing by 8"): eight tables of 256
+// entries, made at compile time.
+#pragma once
+
+#include "shared/base/LittleEndian.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+namespace shared {
+namespace crc32c_detail {
+
+using Tables = std::array<std::array<std::uint32_t, 256>, 8>;
+
+constexpr Tables makeTables() {
+    Tables t{};
+    for (std::uint32_t i = 0; i < 256; ++i) {
+        std::uint32_t c = i;
+        for (int bit = 0; bit < 8; ++bit) c = (c & 1) ? (c >> 1) ^ 0x82F63B78u : c >> 1;
+        t[0][i] = c;
+    }
+    // t[k][i]: the remainder of byte i followed by k zero bytes.
+    for (std::size_t k = 1; k < 8; ++k)
+        for (std::size_t i = 0; i < 256; ++i) t[k][i] = (t[k - 1][i] >> 8) ^ t[0][t[k - 1][i] & 0xFF];
+    return t;
+}
+
+inline constexpr Tables kTables = makeTables();
+
+} // namespace crc32c_detail
+
+// The checksum of bytes, continuing from `previous`, the checksum of the
+// bytes before them (0 for none): crc32c(b, crc32c(a)) == crc32c(a + b).
+inline std::uint32_t crc32c(std::span<const std::uint8_t> bytes, std::uint32_t previous = 0) {
+    const auto& t = crc32c_detail::kTables;
+    std::uint32_t crc = ~previous;
+    const std::uint8_t* p = bytes.data();
+    std::size_t n = bytes.size();
+    for (; n >= 8; p += 8, n -= 8) {
+        const std::uint32_t low = loadLe32(p) ^ crc;
+        const std::uint32_t high = loadLe32(p + 4);
+        crc = t[7][low & 0xFF] ^ t[6][(low >> 8) & 0xFF] ^ t[5][(low >> 16) & 0xFF] ^ t[4][low >> 24] ^
+              t[3][high & 0xFF] ^ t[2][(high >> 8) & 0xFF] ^ t[1][(high >> 16) & 0xFF] ^ t[0][high >> 24];
+    }
+    for (; n > 0; ++p, --n) crc = t[0][(crc ^ *p) & 0xFF] ^ (crc >> 8);
+    return ~crc;
+}
+
+} // namespace shared
