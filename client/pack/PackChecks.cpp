@@ -135,6 +135,9 @@ PackVerdict Pack_Verify(platform::FileSystem& files, const std::string& packPath
         return v;
     }
 
+    // A pack cut right behind its marker; no pack is made without records.
+    if (!first && !Pack_RecordCutShort(files, packPath, walk.position(), stored::kPackTag))
+        return damaged(v, "the pack holds no record");
     // No PackCheck at the head: a pack from before check records, or one
     // whose PackCheck was damaged, which its other check records betray.
     for (auto r = std::move(first); r; r = walk.next()) {

@@ -22,7 +22,8 @@
 // damaged, any other check record shows that the pack had one.
 //
 // A pack without check records (made before they existed) is still taken;
-// it is only refused when it visibly ends inside a record or a file's data.
+// it is only refused when it visibly ends inside a record or a file's data,
+// or holds no record at all (cut right behind its marker).
 //
 // Untrusted input: the whole pack file; reads go through PackLayout and
 // PackWalk, checksummed bytes are read in blocks of kCheckBlock.

@@ -61,12 +61,15 @@ private:
 
 class MemoryOutputFile final : public platform::OutputFile {
 public:
-    MemoryOutputFile(std::shared_ptr<std::vector<std::uint8_t>> b, std::shared_ptr<std::optional<std::uint64_t>> space)
-        : bytes_(std::move(b)), space_(std::move(space)) {}
+    MemoryOutputFile(std::shared_ptr<std::vector<std::uint8_t>> b, std::shared_ptr<std::optional<std::uint64_t>> space,
+                      bool corrupting = false)
+        : bytes_(std::move(b)), space_(std::move(space)), corrupting_(corrupting) {}
     bool write(std::span<const std::uint8_t> bytes) override {
         std::size_t n = bytes.size();
         if (*space_) n = static_cast<std::size_t>(std::min<std::uint64_t>(n, **space_));
+        const bool firstBytes = bytes_->empty();
         bytes_->insert(bytes_->end(), bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(n));
+        if (corrupting_ && firstBytes && n > 0) bytes_->front() ^= 0xFF;
         if (*space_) **space_ -= n;
         if (n != bytes.size()) failed_ = true;
         return !failed_;
@@ -77,6 +80,7 @@ public:
 private:
     std::shared_ptr<std::vector<std::uint8_t>> bytes_;
     std::shared_ptr<std::optional<std::uint64_t>> space_;
+    bool corrupting_;
     bool failed_ = false;
 };
 
@@ -183,12 +187,12 @@ std::unique_ptr<platform::OutputFile> MemoryFileSystem::openWrite(const std::str
     if (it != nodes_.end()) {
         if (it->second.directory || it->second.attributes.readOnly) return nullptr;
         it->second.bytes = std::make_shared<std::vector<std::uint8_t>>();
-        return std::make_unique<MemoryOutputFile>(it->second.bytes, freeSpace_);
+        return std::make_unique<MemoryOutputFile>(it->second.bytes, freeSpace_, corrupting_.count(k) > 0);
     }
     Node n;
     n.bytes = std::make_shared<std::vector<std::uint8_t>>();
     nodes_[k] = n;
-    return std::make_unique<MemoryOutputFile>(n.bytes, freeSpace_);
+    return std::make_unique<MemoryOutputFile>(n.bytes, freeSpace_, corrupting_.count(k) > 0);
 }
 
 std::unique_ptr<platform::OutputFile> MemoryFileSystem::createNew(const std::string& path) {

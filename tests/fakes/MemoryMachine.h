@@ -34,6 +34,10 @@ public:
     // The disk fills up after this many more written bytes: a write that
     // passes it stores what fits and fails. Nothing: no limit.
     void setFreeSpace(std::optional<std::uint64_t> bytes);
+    // Files written at this path keep other bytes than were written (the
+    // first byte written is inverted) while every write reports success: a
+    // failing medium.
+    void corruptWrites(const std::string& path) { corrupting_.insert(key(path)); }
     // Files that cannot be deleted (in use).
     void lockFile(const std::string& path);
     void unlockFile(const std::string& path);
@@ -70,6 +74,7 @@ private:
     std::set<std::string> protected_;
     std::set<std::string> locked_;
     std::set<std::string> unlistable_;
+    std::set<std::string> corrupting_;
     std::shared_ptr<std::optional<std::uint64_t>> freeSpace_ = std::make_shared<std::optional<std::uint64_t>>();
 };
 

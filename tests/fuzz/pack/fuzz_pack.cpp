@@ -1,9 +1,11 @@
 // Pack reading and record parsing on untrusted bytes: the input is parsed as
-// a record, read as a pack (the block reader checked against the byte-by-byte
-// rule at every record) and run by the extractor on the in-memory machine.
+// a record, checked as a pack (its check records), read as a pack (the block
+// reader checked against the byte-by-byte rule at every record) and run by
+// the extractor on the in-memory machine.
 // The first byte chooses whether a start marker is put in front.
 #include "client/pack/ConfigRecords.h"
 #include "client/pack/Extractor.h"
+#include "client/pack/PackChecks.h"
 #include "client/pack/PackLayout.h"
 #include "client/pack/PackWriter.h"
 #include "client/pack/Record.h"
@@ -29,6 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     m.files.addFile(path, file);
 
     (void)pack::Pack_ProgramImageEnd(m.files, path);
+    (void)pack::Pack_Verify(m.files, path);
 
     // Walk the records as the extractor does, against the reference.
     std::int32_t position = 1;

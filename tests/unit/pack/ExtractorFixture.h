@@ -19,6 +19,25 @@ inline std::vector<std::uint8_t> pattern(std::size_t n, unsigned seed = 7) {
     return v;
 }
 
+// A program image of `size` bytes whose headers say so (one section up to
+// its end), filled with a pattern that holds no start marker.
+inline std::vector<std::uint8_t> programImage(std::size_t size) {
+    std::vector<std::uint8_t> image = pattern(size, 5);
+    auto put = [&](std::size_t at, std::uint32_t v) {
+        for (int i = 0; i < 4; ++i) image[at + i] = static_cast<std::uint8_t>((v >> (8 * i)) & 0xFF);
+    };
+    std::fill(image.begin(), image.begin() + 0x200, 0);
+    image[0] = 'M';
+    image[1] = 'Z';
+    put(0x3C, 0x40);
+    image[0x40] = 'P';
+    image[0x41] = 'E';
+    image[0x40 + 6] = 1;                                          // one section
+    put(0x40 + 24 + 16, static_cast<std::uint32_t>(size) - 0x200); // its raw size
+    put(0x40 + 24 + 20, 0x200);                                   // and place
+    return image;
+}
+
 struct Progress {
     std::string path;
     std::int64_t size, position, length;
