@@ -30,3 +30,9 @@ foreach(case missing-script missing-file damaged-file space-no abort-during-run 
     wine_script_test(wizard_e2e.install-fails.${case} ${GUI_TESTS}/install-fails.sh
         $<TARGET_FILE:guidriver> $<TARGET_FILE:setupclient> ${SETUPMAKER} $<TARGET_FILE:e2e_launched> ${case})
 endforeach()
+
+# A Setup.exe made by the build command, whole and damaged three ways.
+foreach(case whole data record truncated)
+    wine_script_test(wizard_e2e.damaged-setup.${case} ${GUI_TESTS}/damaged-setup.sh
+        $<TARGET_FILE:guidriver> $<TARGET_FILE:setupclient> ${SETUPMAKER} $<TARGET_FILE:uninstall> ${case})
+endforeach()
