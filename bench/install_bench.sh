@@ -4,9 +4,12 @@
 # once stored and once compressed with zlib, against a plain `cp -r` and
 # `sync` of the same files on the same file system, three runs each.
 # The install time runs from the "Install now" click to page 5, less the
-# run's fixed 1.75 s of pauses; it ends with a `sync` as the copy does.
+# run's fixed 1.75 s of pauses; it ends with a `sync` as the copy does. The
+# start-up, from starting the setup program to its first page, is printed
+# apart.
 # Usage: bench/install_bench.sh [RUNS] (default 3). Needs build/native and
-# build/win. Prints one line per run and a summary table.
+# build/win. Prints one line per run and a summary table. SETUP_PROGRAM names
+# another setupclient.exe to measure (an older build, for comparison).
 # To see where an install's time goes, BENCH_WRAP puts a command before the
 # driver's `wine` (the setup program runs as its child), with %k replaced by
 # the kind and %r by the run, e.g.
@@ -16,7 +19,7 @@ cd "$(dirname "$0")/.."
 root=$PWD
 runs=${1:-3}
 setupmaker=$root/build/native/tool/setupmaker
-exe=$root/build/win/win32/setupclient/setupclient.exe
+exe=${SETUP_PROGRAM:-$root/build/win/win32/setupclient/setupclient.exe}
 driver=$root/build/win/tests/wine/guidriver.exe
 for f in "$setupmaker" "$exe" "$driver"; do [ -x "$f" ] || [ -f "$f" ] || { echo "missing $f" >&2; exit 1; }; done
 
@@ -82,8 +85,8 @@ install() {
     wrap=${BENCH_WRAP:-}; wrap=${wrap//%k/$kind}
     wrap=${wrap//%r/$run}
     sync
-    log=$(printf '%s\n' 'timeout 20000' "start 'C:\\setup-$kind\\setupclient.exe'" \
-        'window "Bench App Installation v2.2"' 'click #904' 'check #203' 'click #904' 'expect #301 visible' \
+    log=$(printf '%s\n' 'timeout 20000' 'echo LAUNCH' "start 'C:\\setup-$kind\\setupclient.exe'" \
+        'window "Bench App Installation v2.2"' 'echo SHOWN' 'click #904' 'check #203' 'click #904' 'expect #301 visible' \
         "settext #303 'C:\\bench-$kind-$run'" 'click #904' 'box' 'press yes' 'expect #402 enabled' \
         'echo BEGIN' 'click #402' 'timeout 600000' 'expect #501 visible' 'echo END' 'timeout 20000' \
         'click #902' 'box' 'press yes' 'exit' | $wrap wine "$driver" -) || { echo "driver failed: $log" >&2; exit 1; }
@@ -91,9 +94,11 @@ install() {
     sync
     s1=$(now)
     awk -v sync="$(echo "$s1 - $s0" | bc -l)" '
+        /\] echo "?LAUNCH/ { match($0, /[0-9]+\.[0-9]+/); l = substr($0, RSTART, RLENGTH) }
+        /\] echo "?SHOWN/ { match($0, /[0-9]+\.[0-9]+/); w = substr($0, RSTART, RLENGTH) }
         /\] echo "?BEGIN/ { match($0, /[0-9]+\.[0-9]+/); b = substr($0, RSTART, RLENGTH) }
         /\] echo "?END/ { match($0, /[0-9]+\.[0-9]+/); e = substr($0, RSTART, RLENGTH) }
-        END { if (b == "" || e == "") exit 1; printf "%.2f\n", e - b - 1.75 + sync }' <<<"$log"
+        END { if (b == "" || e == "" || l == "" || w == "") exit 1; printf "%.2f %.2f\n", e - b - 1.75 + sync, w - l }' <<<"$log"
 }
 copy() {
     local run=$1 t0 t1
@@ -105,11 +110,13 @@ copy() {
     echo "$t1 - $t0" | bc -l | xargs printf '%.2f\n'
 }
 
-declare -a stored zlib copies
+declare -a stored zlib copies starts
 for run in $(seq "$runs"); do
     copies+=("$(copy "$run")")
-    stored+=("$(install stored "$run")")
-    zlib+=("$(install zlib "$run")")
+    read -r t w < <(install stored "$run")
+    stored+=("$t"); starts+=("$w")
+    read -r t w < <(install zlib "$run")
+    zlib+=("$t"); starts+=("$w")
     # Check the installation is complete and right, then free the space.
     cmp -s "$src/random01.bin" "$c/bench-zlib-$run/random01.bin" || { echo "zlib install incomplete" >&2; exit 1; }
     cmp -s "$src/text20.txt" "$c/bench-stored-$run/text20.txt" || { echo "stored install incomplete" >&2; exit 1; }
@@ -125,4 +132,7 @@ echo "|---|---|---|---|"
 echo "| cp -r + sync | ${copies[*]} | $mc | 1.00 |"
 echo "| install, stored | ${stored[*]} | $ms | $(echo "$ms / $mc" | bc -l | xargs printf '%.2f') |"
 echo "| install, zlib | ${zlib[*]} | $mz | $(echo "$mz / $mc" | bc -l | xargs printf '%.2f') |"
+# From starting the setup program to its first page shown: the start-up,
+# with the check of the whole pack.
+echo "start to first page (s), every install: ${starts[*]}; median $(median "${starts[@]}")"
 echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"

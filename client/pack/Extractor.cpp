@@ -249,16 +249,7 @@ SPACKCfrm::Step SPACKCfrm::writeFile(Run& run, const WalkedRecord& record, const
 bool SPACKCfrm::fileHolds(const std::string& path, std::int64_t size, std::uint32_t crc) {
     const auto file = machine_.files.openRead(path);
     if (!file || file->size() != static_cast<std::uint64_t>(size)) return false;
-    std::vector<std::uint8_t> block(kCopyBlock);
-    std::uint32_t found = 0;
-    for (std::uint64_t at = 0; at < file->size();) {
-        const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(block.size(), file->size() - at));
-        const std::span<std::uint8_t> part(block.data(), n);
-        if (file->readAt(at, part) != n) return false;
-        found = shared::crc32c(part, found);
-        at += n;
-    }
-    return found == crc;
+    return Checksum_OfFileBytes(*file, 0, file->size()) == crc;
 }
 
 void SPACKCfrm::showForm() {

@@ -33,20 +33,6 @@ std::optional<PackCheck> packCheckOf(const WalkedRecord& r) {
     return check;
 }
 
-// Adds the bytes at 1-based positions from..to to a running checksum;
-// nothing when they cannot all be read.
-std::optional<std::uint32_t> addRange(platform::InputFile& file, std::int64_t from, std::int64_t to,
-                                      std::uint32_t crc, std::vector<std::uint8_t>& block) {
-    for (std::int64_t p = from; p <= to;) {
-        const auto n = static_cast<std::size_t>(std::min<std::int64_t>(static_cast<std::int64_t>(block.size()), to - p + 1));
-        const std::span<std::uint8_t> part(block.data(), n);
-        if (file.readAt(static_cast<std::uint64_t>(p - 1), part) != n) return std::nullopt;
-        crc = shared::crc32c(part, crc);
-        p += static_cast<std::int64_t>(n);
-    }
-    return crc;
-}
-
 PackVerdict damaged(PackVerdict v, std::string problem) {
     v.state = PackState::Damaged;
     v.problem = std::move(problem);
@@ -70,6 +56,20 @@ std::optional<std::uint32_t> Checksum_Parse(const std::string& text) {
         const char* digit = std::find(kHexDigits, kHexDigits + 16, c);
         if (digit == kHexDigits + 16) return std::nullopt;
         crc = crc << 4 | static_cast<std::uint32_t>(digit - kHexDigits);
+    }
+    return crc;
+}
+
+std::optional<std::uint32_t> Checksum_OfFileBytes(platform::InputFile& file, std::uint64_t offset,
+                                                  std::uint64_t length, std::uint32_t previous) {
+    std::vector<std::uint8_t> block(static_cast<std::size_t>(std::min<std::uint64_t>(kCheckBlock, length)));
+    std::uint32_t crc = previous;
+    for (std::uint64_t done = 0; done < length;) {
+        const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(block.size(), length - done));
+        const std::span<std::uint8_t> part(block.data(), n);
+        if (file.readAt(offset + done, part) != n) return std::nullopt;
+        crc = shared::crc32c(part, crc);
+        done += n;
     }
     return crc;
 }
@@ -119,9 +119,11 @@ PackVerdict Pack_Verify(platform::FileSystem& files, const std::string& packPath
         const std::int64_t packEnd = checkEnd + static_cast<std::int64_t>(head->followingBytes);
         if (packEnd > fileSize)
             return damaged(v, "the pack is cut off: " + std::to_string(packEnd - fileSize) + " bytes are missing");
-        std::vector<std::uint8_t> block(kCheckBlock);
-        auto crc = addRange(*file, v.markerAt, markerEnd, 0, block);
-        if (crc) crc = addRange(*file, checkEnd + 1, packEnd, *crc, block);
+        // Positions are 1-based: the marker, then all behind the PackCheck.
+        auto crc = Checksum_OfFileBytes(*file, static_cast<std::uint64_t>(v.markerAt - 1),
+                                        static_cast<std::uint64_t>(markerLength));
+        if (crc)
+            crc = Checksum_OfFileBytes(*file, static_cast<std::uint64_t>(checkEnd), head->followingBytes, *crc);
         if (!crc) return damaged(v, "the pack cannot be read");
         if (*crc != head->crc) return damaged(v, "the pack's bytes do not match its checksum");
         // Everything the setup program acts on lies within the checked bytes.

@@ -51,6 +51,12 @@ std::optional<std::uint32_t> Checksum_Parse(const std::string& text);
 std::string PackCheck_Encode(std::uint64_t followingBytes, std::uint32_t crc);
 std::string FileCheck_Encode(const std::string& target, std::uint32_t crc);
 
+// The CRC-32C of `length` bytes of a file from the 0-based offset on,
+// continuing `previous`, read in blocks of kCheckBlock; nothing when they
+// cannot all be read.
+std::optional<std::uint32_t> Checksum_OfFileBytes(platform::InputFile& file, std::uint64_t offset,
+                                                  std::uint64_t length, std::uint32_t previous = 0);
+
 struct FileCheck {
     std::string target; // the WriteFile's Text2
     std::uint32_t crc = 0;
