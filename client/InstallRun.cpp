@@ -9,6 +9,7 @@
 #include "client/pack/Record.h"
 #include "client/pack/StoredTexts.h"
 #include "shared/base/PlainFile.h"
+#include "shared/installfile/AppsEntry.h"
 #include "shared/installfile/InstallFile.h"
 #include "shared/system/FreeSpace.h"
 #include "shared/system/Paths.h"
@@ -133,11 +134,18 @@ bool Mfrm::InstallRun_DecompressFiles(const std::vector<FileEntry>& files) {
     return failed;
 }
 
-void Mfrm::InstallRun_CreateRegistryEntries(const std::vector<RegistryEntry>& entries) {
+void Mfrm::InstallRun_CreateRegistryEntries(std::vector<RegistryEntry>& entries) {
+    // An Apps & Features entry named by the script gets the values that only
+    // this install knows; they join the list, so that the log records them
+    // and the uninstaller removes the whole key.
+    if (const auto key = AppsEntry_KeyOfScript(entries)) {
+        const auto added = AppsEntry_InstallEntries(*key, TargetDir, packmod_.GFSPack_ExpandPath(Script.Application.ProgramPath));
+        entries.insert(entries.end(), added.begin(), added.end());
+    }
     for (const RegistryEntry& entry : entries) {
         Registry_CreateKey(machine_, entry.RootKey, entry.KeyPath);
         Registry_SetValue(machine_, entry.RootKey, entry.KeyPath, entry.ValueName, entry.ValueData,
-                          kRegistryString);
+                          AppsEntry_IsNumberValue(entry) ? kRegistryDword : kRegistryString);
     }
 }
 

@@ -94,7 +94,9 @@ public:
     void InstallPage_Enter();
     void GUI4InstallCommand_Click();
     bool InstallRun_DecompressFiles(const std::vector<shared::FileEntry>& files);  // true: failed
-    void InstallRun_CreateRegistryEntries(const std::vector<shared::RegistryEntry>& entries);
+    // Writes the listed values; for an Apps & Features entry the list first
+    // gains the values only the install knows (shared/installfile/AppsEntry.h).
+    void InstallRun_CreateRegistryEntries(std::vector<shared::RegistryEntry>& entries);
     void SPackC_ReceiveMsg810Info(const std::string& targetPath, Msg810Int itemSize, Msg810Int chunkPosition,
                                   Msg810Int chunkLength) override;
 

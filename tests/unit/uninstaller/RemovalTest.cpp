@@ -1,5 +1,6 @@
 #include "uninstaller/Removal.h"
 
+#include "shared/installfile/AppsEntry.h"
 #include "shared/system/ShellRegistration.h"
 #include "tests/fakes/MemoryMachine.h"
 
@@ -385,6 +386,20 @@ TEST_F(RemovalTest, KeyWithAnUnrecordedValueStays) {
     EXPECT_TRUE(hasValue(kHkcu, "Software\\Maker\\App\\Settings", "Theme"));
     EXPECT_FALSE(hasValue(kHkcu, "Software\\Maker\\App", "Version"));
     EXPECT_TRUE(hasKey(kHkcu, "Software\\Maker\\App"));
+}
+
+// The Apps & Features entry as a log records it: the build tool's values and
+// the install's own. All of them recorded, the key goes; the Uninstall key
+// above it, which other programs' entries share, stays.
+TEST_F(RemovalTest, AppsEntryKeyGoesWhenTheLogRecordsEveryValue) {
+    auto entries = AppsEntry_ScriptEntries("Demo", "Demo", "1.0", "Maker", 2048);
+    const auto installed = AppsEntry_InstallEntries(AppsEntry_KeyPath("Demo"), "C:\\Demo\\", "");
+    entries.insert(entries.end(), installed.begin(), installed.end());
+    for (const auto& entry : entries) setString(entry.RootKey, entry.KeyPath, entry.ValueName);
+    setString(kHkcu, AppsEntry_KeyPath("Other"), "DisplayName");
+    Uninstall_RemoveRegistryKeys(machine, entries);
+    EXPECT_FALSE(hasKey(kHkcu, AppsEntry_KeyPath("Demo")));
+    EXPECT_TRUE(hasValue(kHkcu, AppsEntry_KeyPath("Other"), "DisplayName"));
 }
 
 TEST_F(RemovalTest, RegistryFailuresAreIgnored) {
