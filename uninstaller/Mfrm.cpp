@@ -66,6 +66,7 @@ void Mfrm::removeApplication() {
     Uninstall_RemoveFolders(machine_, Script.Files, Script.Application.ProgramPath, Directories);
     Uninstall_RemoveShortcuts(machine_, Script.Shortcuts, Script.Application.ApplicationName,
                               Script.Application.StartMenuFolder);
+    Removed = true;
 }
 
 void Mfrm::Form_Unload(std::int16_t& Cancel) { Cancel = 1; }

@@ -23,6 +23,9 @@ public:
     UninstallDirectories Directories;
     shared::InstallScript Script;
     bool AllFilesRemoved = true;
+    // The removal steps ran (the user confirmed); with AllFilesRemoved, the
+    // removal was complete and the uninstaller's own files may go too.
+    bool Removed = false;
 
     // Runs everything; the program ends when it returns.
     void Form_Load();
