@@ -9,7 +9,17 @@
 namespace win32 {
 namespace {
 
-std::string moduleFileName() {
+std::string titleResource() {
+    char buffer[256] = {};
+    const int length = LoadStringA(GetModuleHandleA(nullptr), PROGRAM_TITLE_STRING_ID, buffer, sizeof buffer);
+    return length > 0 ? std::string(buffer, static_cast<std::size_t>(length)) : std::string();
+}
+
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+
+} // namespace
+
+std::string Win32Processes::moduleFileName() {
     // Grows the buffer until the whole name fits (long paths).
     std::vector<char> buffer(MAX_PATH);
     for (;;) {
@@ -20,16 +30,6 @@ std::string moduleFileName() {
         buffer.resize(buffer.size() * 2);
     }
 }
-
-std::string titleResource() {
-    char buffer[256] = {};
-    const int length = LoadStringA(GetModuleHandleA(nullptr), PROGRAM_TITLE_STRING_ID, buffer, sizeof buffer);
-    return length > 0 ? std::string(buffer, static_cast<std::size_t>(length)) : std::string();
-}
-
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
-
-} // namespace
 
 std::string Win32Processes::commandLineTail(const std::string& commandLine) {
     std::size_t i = 0;

@@ -8,6 +8,8 @@
 //   timeout MS                 wait limit of the following steps (default 10000)
 //   start CMDLINE              start a program; its windows are the ones driven
 //   attach EXEPATH             wait for another process running EXEPATH and drive it
+//   child                      wait for a process that the driven program started (the
+//                              uninstaller's copy of itself) and drive it
 //   window CAPTION             wait for a visible top window with exactly this caption
 //   window-part TEXT           ... whose caption contains TEXT
 //   click CTRL                 wait until visible and enabled, then post BM_CLICK
@@ -217,6 +219,8 @@ private:
 
     bool Start(const std::vector<std::string>& w);
     bool Attach(const std::vector<std::string>& w);
+    bool Child();
+    bool Drive(DWORD pid);
     bool WaitWindow(const std::string& text, bool exact);
     bool Click(const std::string& spec);
     bool SetCheck(const std::string& spec, bool checked);
@@ -360,9 +364,33 @@ bool Driver::Attach(const std::vector<std::string>& w) {
     };
     if (!WaitUntil(look, timeoutMs_, false))
         return Fail("no process running " + Quote(wanted) + " appeared within " + std::to_string(timeoutMs_) + " ms");
-    HANDLE h = OpenProcess(PROCESS_ALL_ACCESS, FALSE, found);
-    if (!h) return Fail("cannot open process " + std::to_string(found) + ": error " + std::to_string(GetLastError()));
-    pid_ = found;
+    return Drive(found);
+}
+
+bool Driver::Child() {
+    if (!pid_) return Fail("no program: use 'start' or 'attach' first");
+    const DWORD parent = pid_;
+    DWORD found = 0;
+    auto look = [&] {
+        HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+        if (snapshot == INVALID_HANDLE_VALUE) return false;
+        PROCESSENTRY32 entry{};
+        entry.dwSize = sizeof entry;
+        for (BOOL more = Process32First(snapshot, &entry); more && !found; more = Process32Next(snapshot, &entry))
+            if (entry.th32ParentProcessID == parent && entry.th32ProcessID != parent) found = entry.th32ProcessID;
+        CloseHandle(snapshot);
+        return found != 0;
+    };
+    if (!WaitUntil(look, timeoutMs_, false))
+        return Fail("the program started no other process within " + std::to_string(timeoutMs_) + " ms" +
+                    ProcessEndedNote());
+    return Drive(found);
+}
+
+bool Driver::Drive(DWORD pid) {
+    HANDLE h = OpenProcess(PROCESS_ALL_ACCESS, FALSE, pid);
+    if (!h) return Fail("cannot open process " + std::to_string(pid) + ": error " + std::to_string(GetLastError()));
+    pid_ = pid;
     process_ = h;
     started_.push_back(h);
     window_ = box_ = nullptr;
@@ -705,6 +733,7 @@ bool Driver::Run(const Step& step) {
     if (cmd == "hold") return one("hold PATH") && Hold(w[1]);
     if (cmd == "release") return one("release PATH") && Release(w[1]);
     if (cmd == "exit") return Exit(w);
+    if (cmd == "child") return w.size() == 1 ? Child() : Fail("usage: child");
     if (cmd == "link") return two("link LNKPATH TARGET") && Link(w[1], w[2]);
     if (cmd == "alive") {
         DWORD code = 0;
