@@ -220,6 +220,8 @@ private:
     bool Start(const std::vector<std::string>& w);
     bool Attach(const std::vector<std::string>& w);
     bool Child();
+    // Waits for a process the predicate accepts; its id, or 0 at the timeout.
+    DWORD WaitForProcess(const std::function<bool(const PROCESSENTRY32&)>& wanted);
     bool Drive(DWORD pid);
     bool WaitWindow(const std::string& text, bool exact);
     bool Click(const std::string& spec);
@@ -342,27 +344,18 @@ bool Driver::Start(const std::vector<std::string>& w) {
 bool Driver::Attach(const std::vector<std::string>& w) {
     if (w.size() != 2) return Fail("usage: attach EXEPATH");
     const std::string& wanted = w[1];
-    DWORD previous = pid_;
-    DWORD found = 0;
-    auto look = [&] {
-        HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-        if (snapshot == INVALID_HANDLE_VALUE) return false;
-        PROCESSENTRY32 entry{};
-        entry.dwSize = sizeof entry;
-        for (BOOL more = Process32First(snapshot, &entry); more && !found; more = Process32Next(snapshot, &entry)) {
-            if (entry.th32ProcessID == previous || entry.th32ProcessID == GetCurrentProcessId()) continue;
-            HANDLE h = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, entry.th32ProcessID);
-            if (!h) continue;
-            char path[MAX_PATH * 2] = {};
-            DWORD size = sizeof path;
-            if (QueryFullProcessImageNameA(h, 0, path, &size) && EqualNoCase(path, wanted))
-                found = entry.th32ProcessID;
-            CloseHandle(h);
-        }
-        CloseHandle(snapshot);
-        return found != 0;
-    };
-    if (!WaitUntil(look, timeoutMs_, false))
+    const DWORD previous = pid_;
+    const DWORD found = WaitForProcess([&](const PROCESSENTRY32& entry) {
+        if (entry.th32ProcessID == previous || entry.th32ProcessID == GetCurrentProcessId()) return false;
+        HANDLE h = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, entry.th32ProcessID);
+        if (!h) return false;
+        char path[MAX_PATH * 2] = {};
+        DWORD size = sizeof path;
+        const bool running = QueryFullProcessImageNameA(h, 0, path, &size) && EqualNoCase(path, wanted);
+        CloseHandle(h);
+        return running;
+    });
+    if (!found)
         return Fail("no process running " + Quote(wanted) + " appeared within " + std::to_string(timeoutMs_) + " ms");
     return Drive(found);
 }
@@ -370,6 +363,16 @@ bool Driver::Attach(const std::vector<std::string>& w) {
 bool Driver::Child() {
     if (!pid_) return Fail("no program: use 'start' or 'attach' first");
     const DWORD parent = pid_;
+    const DWORD found = WaitForProcess([&](const PROCESSENTRY32& entry) {
+        return entry.th32ParentProcessID == parent && entry.th32ProcessID != parent;
+    });
+    if (!found)
+        return Fail("the program started no other process within " + std::to_string(timeoutMs_) + " ms" +
+                    ProcessEndedNote());
+    return Drive(found);
+}
+
+DWORD Driver::WaitForProcess(const std::function<bool(const PROCESSENTRY32&)>& wanted) {
     DWORD found = 0;
     auto look = [&] {
         HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
@@ -377,14 +380,11 @@ bool Driver::Child() {
         PROCESSENTRY32 entry{};
         entry.dwSize = sizeof entry;
         for (BOOL more = Process32First(snapshot, &entry); more && !found; more = Process32Next(snapshot, &entry))
-            if (entry.th32ParentProcessID == parent && entry.th32ProcessID != parent) found = entry.th32ProcessID;
+            if (wanted(entry)) found = entry.th32ProcessID;
         CloseHandle(snapshot);
         return found != 0;
     };
-    if (!WaitUntil(look, timeoutMs_, false))
-        return Fail("the program started no other process within " + std::to_string(timeoutMs_) + " ms" +
-                    ProcessEndedNote());
-    return Drive(found);
+    return WaitUntil(look, timeoutMs_, false) ? found : 0;
 }
 
 bool Driver::Drive(DWORD pid) {

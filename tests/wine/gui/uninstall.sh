@@ -65,6 +65,22 @@ no_copy_left() {
     fail "the uninstaller's copy was left: $left"
 }
 
+# remove_confirmed DIR WHAT: runs DIR\Uninstall.exe (DIR a C: path) through
+# its copy, answers Yes and expects the success message; fails as WHAT.
+remove_confirmed() {
+    drive <<STEPS || fail "$2"
+start '$1\Uninstall.exe'
+child
+window "Uninstall"
+box
+press yes
+box
+expect box text "Application has been removed successfully."
+press ok
+exit 0
+STEPS
+}
+
 # Another program's value in the shared Run key.
 wine reg add "$run_key" /v OtherApp /d 'C:\Other\other.exe' /f >/dev/null 2>&1 || fail "registry"
 
@@ -190,17 +206,7 @@ documents="$drive_c/users/$user/Documents"
 mkdir -p "$documents"
 echo "my letter" > "$documents/letter.txt"
 install_application "Docs App" "C:\\users\\$user\\Documents" "Docs" 'Software\Maker\Docs'
-drive <<STEPS || fail "installed into Documents"
-start 'C:\users\\$user\Documents\Uninstall.exe'
-child
-window "Uninstall"
-box
-press yes
-box
-expect box text "Application has been removed successfully."
-press ok
-exit 0
-STEPS
+remove_confirmed "C:\\users\\$user\\Documents" "installed into Documents"
 [ -f "$documents/letter.txt" ] || fail "the user's own file in the installation folder was deleted"
 [ ! -e "$documents/tulip.exe" ] && [ ! -e "$documents/help.txt" ] || fail "a recorded file in Documents is still there"
 [ ! -e "$documents/Plugins" ] || fail "the Plugins folder in Documents was not removed"
@@ -215,17 +221,7 @@ install_application "Keeper" 'C:\Apps\Keeper' "Keeper" 'Software\Maker\Keeper' "
 source = 'settings.ini'
 target = '%userdir%\\data\\settings.ini'
 keep = true"
-drive <<'STEPS' || fail "a kept file in the application's folder"
-start 'C:\Apps\Keeper\Uninstall.exe'
-child
-window "Uninstall"
-box
-press yes
-box
-expect box text "Application has been removed successfully."
-press ok
-exit 0
-STEPS
+remove_confirmed 'C:\Apps\Keeper' "a kept file in the application's folder"
 keeper="$drive_c/Apps/Keeper"
 [ "$(cd "$keeper" && find . -mindepth 1 | sort | tr '\n' ' ')" = "./data ./data/settings.ini " ] ||
     fail "the Keeper folder holds: $(cd "$keeper" && find . -mindepth 1)"
@@ -236,17 +232,7 @@ music="$drive_c/users/$user/Music"
 [ -d "$music" ] && [ -z "$(ls -A "$music")" ] || fail "the prefix has no empty Music folder"
 install_application "Music App" "C:\\users\\$user\\Music" "Music" 'Software\Maker\Music'
 check_apps_entry MusicApp "Music App" "C:\\users\\$user\\Music" "C:\\users\\$user\\Music\\tulip.exe"
-drive <<STEPS || fail "installed into Music"
-start 'C:\users\\$user\Music\Uninstall.exe'
-child
-window "Uninstall"
-box
-press yes
-box
-expect box text "Application has been removed successfully."
-press ok
-exit 0
-STEPS
+remove_confirmed "C:\\users\\$user\\Music" "installed into Music"
 [ -d "$music" ] || fail "the Music folder was removed"
 [ -z "$(ls -A "$music")" ] || fail "the Music folder holds: $(ls -A "$music")"
 ! key_exists "$apps_key\\MusicApp" || fail "the Apps & Features entry of Music App is still there"
