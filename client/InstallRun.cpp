@@ -139,7 +139,8 @@ void Mfrm::InstallRun_CreateRegistryEntries(std::vector<RegistryEntry>& entries)
     // this install knows; they join the list, so that the log records them
     // and the uninstaller removes the whole key.
     if (const auto key = AppsEntry_KeyOfScript(entries)) {
-        const auto added = AppsEntry_InstallEntries(*key, TargetDir, packmod_.GFSPack_ExpandPath(Script.Application.ProgramPath));
+        const std::string program = packmod_.GFSPack_ExpandPath(Script.Application.ProgramPath);
+        const auto added = AppsEntry_InstallEntries(*key, TargetDir, program);
         entries.insert(entries.end(), added.begin(), added.end());
     }
     for (const RegistryEntry& entry : entries) {

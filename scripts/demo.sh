@@ -36,7 +36,8 @@ if [ "${1:-}" = --snapshot ]; then
     fi
     # No key (after the removal) is no value. The second key is the entry in
     # the list of installed programs (Apps & Features).
-    for key in 'Software\Installer Project\Harbour Demo' 'Software\Microsoft\Windows\CurrentVersion\Uninstall\HarbourDemo'; do
+    for key in 'Software\Installer Project\Harbour Demo' \
+        'Software\Microsoft\Windows\CurrentVersion\Uninstall\HarbourDemo'; do
         { wine reg query "HKCU\\$key" 2>/dev/null || true; } | tr -d '\r' |
             sed -n 's/^    \([^ ].*[^ ]\)    \(REG_SZ\|REG_DWORD\)    \(.*\)$/\1 = \3/p' |
             sed "s|^|registry  HKEY_CURRENT_USER\\\\${key//\\/\\\\}: |"
