@@ -159,7 +159,7 @@ held="$drive_c/Apps/Held"
 [ -f "$held/help.txt" ] || fail "the skipped file in use is gone"
 [ ! -e "$held/Plugins" ] || fail "the Plugins folder was not removed"
 ! key_exists 'HKCU\Software\Maker\Held' || fail "the registry key of the run with a skipped file is still there"
-# Not complete: the uninstaller stays, to be run again.
+# Not complete: the uninstaller and its folder stay.
 [ -f "$held/Uninstall.exe" ] || fail "the uninstaller went after a run that skipped a file"
 no_copy_left
 
