@@ -402,15 +402,21 @@ bool Driver::WaitWindow(const std::string& text, bool exact) {
     HWND found = nullptr;
     bool ok = WaitUntil(
         [&] {
+            // A message box of the same caption may already stand above the
+            // window (its modal question): the window itself comes first.
+            HWND box = nullptr;
             for (HWND top : TopWindows(pid_)) {
                 if (!IsWindowVisible(top)) continue;
                 std::string caption = CaptionOf(top);
-                if (exact ? caption == text : caption.find(text) != std::string::npos) {
+                if (!(exact ? caption == text : caption.find(text) != std::string::npos)) continue;
+                if (!IsMessageBox(top)) {
                     found = top;
                     return true;
                 }
+                if (!box) box = top;
             }
-            return false;
+            found = box;
+            return found != nullptr;
         },
         timeoutMs_);
     if (!ok)
