@@ -5,6 +5,7 @@
 #include "client/Mfrm.h"
 
 #include "client/MfrmControls.h"
+#include "client/MfrmMessages.h"
 #include "client/pack/PackLayout.h"
 #include "client/pack/Record.h"
 #include "client/pack/StoredTexts.h"
@@ -25,7 +26,6 @@ using platform::MessageResult;
 
 namespace {
 
-constexpr char kSetupTitle[] = "Setup";
 // The run's own bar name; page 4's set-up draws under another one.
 constexpr char kRunBar[] = "GUI4ProgressBarPicture";
 

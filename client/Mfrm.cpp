@@ -1,6 +1,7 @@
 #include "client/Mfrm.h"
 
 #include "client/MfrmControls.h"
+#include "client/MfrmMessages.h"
 #include "client/pack/ConfigRecords.h"
 #include "shared/base/PathText.h"
 #include "shared/base/PlainFile.h"
@@ -28,7 +29,6 @@ using platform::MessageResult;
 namespace {
 
 constexpr char kCrLf[] = "\r\n";
-constexpr char kSetupTitle[] = "Setup";
 constexpr platform::Colour kTeal = platform::rgbColour(0, 128, 128);
 constexpr platform::Colour kBlack = platform::rgbColour(0, 0, 0);
 
