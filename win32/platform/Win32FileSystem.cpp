@@ -1,5 +1,6 @@
 #include "win32/platform/Win32FileSystem.h"
 
+#include "shared/base/PathText.h"
 #include "win32/platform/Win32Trace.h"
 
 #include <windows.h>
@@ -214,9 +215,7 @@ bool Win32FileSystem::removeDirectory(const std::string& path) {
 }
 
 std::optional<std::vector<std::string>> Win32FileSystem::listFiles(const std::string& directory) {
-    std::string pattern = directory;
-    if (pattern.empty() || pattern.back() != '\\') pattern += '\\';
-    pattern += '*';
+    const std::string pattern = shared::withBackslash(directory) + '*';
     WIN32_FIND_DATAA found{};
     HANDLE search = FindFirstFileA(pattern.c_str(), &found);
     if (search == INVALID_HANDLE_VALUE) {
