@@ -8,9 +8,10 @@ bench_now() { date +%s.%N; }
 # bench_seconds T0 T1: the time from T0 to T1 in seconds, two decimals.
 bench_seconds() { echo "$2 - $1" | bc -l | xargs printf '%.2f\n'; }
 
-# bench_ratio A B: A / B, two decimals ("-" when B is zero).
+# bench_ratio A B: A / B, two decimals; "-" unless both are above zero (a
+# time less another can be noise at or below zero).
 bench_ratio() {
-    if [ "$(echo "$2 == 0" | bc -l)" = 1 ]; then echo -; return; fi
+    if [ "$(echo "$1 <= 0 || $2 <= 0" | bc -l)" = 1 ]; then echo -; return; fi
     echo "$1 / $2" | bc -l | xargs printf '%.2f\n'
 }
 

@@ -186,25 +186,36 @@ has_entry() {
         END { exit !found }' "$prefix/user.reg"
 }
 
+# What the setup programs' exit codes say.
+declare -A meaning_of=([ours-1]="bad command line" [ours-2]="the setup file is damaged or incomplete"
+    [ours-3]="the target folder is not usable" [ours-4]="the install run failed"
+    [ours-5]="installed, but the install log or shortcuts could not be written"
+    [peer-1]="cancelled or failed" [peer-2]="aborted by the script")
+
 # install SIDE KIND RUN: installs SIDE's Setup.exe unattended into a fresh
 # prefix and checks what it did; sets install_time. A failed or incomplete
 # install ends the benchmark.
 install() {
-    local side=$1 kind=$2 run=$3 target uninstaller=Uninstall.exe what="$1 $2, run $3"
-    [ "$side" = peer ] && uninstaller=uninst.exe
+    local side=$1 kind=$2 run=$3 target f what="$1 $2, run $3"
+    # Ours: the uninstaller and its install log; the peer's uninstaller
+    # reads what to remove from itself.
+    local written=(Uninstall.exe Uninstall.dat)
+    [ "$side" = peer ] && written=(uninst.exe)
     fresh_prefix
     timed "$work/$side-$kind/Setup.exe" /S '/D=C:\bench\app'
     if [ "$status" = 124 ]; then
         echo "$what: Setup.exe returned $status (still running after $limit s: ended; does it know /S?)" >&2
         exit 1
     elif [ "$status" != 0 ]; then
-        echo "$what: Setup.exe returned $status" >&2
+        echo "$what: Setup.exe returned $status${meaning_of[$side-$status]:+ (${meaning_of[$side-$status]})}" >&2
         exit 1
     fi
     target=$prefix/drive_c/bench/app
     (cd "$target" 2>/dev/null && sha256sum --quiet --strict -c "$work/app.sha256" >&2) ||
         { echo "$what: the installed files differ from the application's" >&2; exit 1; }
-    [ -f "$target/$uninstaller" ] || { echo "$what: no $uninstaller in the installation folder" >&2; exit 1; }
+    for f in "${written[@]}"; do
+        [ -f "$target/$f" ] || { echo "$what: no $f in the installation folder" >&2; exit 1; }
+    done
     has_entry || { echo "$what: no Apps & Features entry \"Bench App\" in the registry" >&2; exit 1; }
     install_time=$elapsed
     rm -rf "$prefix"
