@@ -43,7 +43,8 @@ done
 command -v wine >/dev/null || { echo "wine is missing: run scripts/setup.sh first" >&2; exit 1; }
 if ! command -v makensis >/dev/null; then
     echo "installing nsis..." >&2
-    apt-get install -y --no-install-recommends nsis >&2
+    apt-get install -y --no-install-recommends nsis >&2 ||
+        { apt-get update >&2 && apt-get install -y --no-install-recommends nsis >&2; }
 fi
 
 source tests/wine/prefix.sh
