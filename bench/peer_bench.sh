@@ -105,7 +105,7 @@ InstallDir "\$LOCALAPPDATA\\Bench App"
 RequestExecutionLevel user
 SilentInstall silent
 SilentUnInstall silent
-!define ENTRY "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Bench App"
+!define ENTRY "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\BenchApp"
 
 Section
     SetOutPath "\$INSTDIR"
@@ -224,11 +224,19 @@ install() {
 
 # Wine's own start and end in a fresh prefix, timed as an install is: a GUI
 # program, so that Wine starts the same processes as for a setup program.
+# On a busy machine it now and then ends with 1 (once in a dozen runs):
+# such a run may have measured something else, so it is tried again (three
+# times at most).
 wine_alone() {
-    fresh_prefix
-    timed rundll32.exe user32.dll,MessageBeep
-    [ "$status" = 0 ] || { echo "wine rundll32.exe user32.dll,MessageBeep returned $status" >&2; exit 1; }
-    rm -rf "$prefix"
+    local try
+    for try in 1 2 3; do
+        fresh_prefix
+        timed rundll32.exe user32.dll,MessageBeep
+        rm -rf "$prefix"
+        [ "$status" = 0 ] && return
+        echo "wine rundll32.exe user32.dll,MessageBeep returned $status (try $try of 3)" >&2
+    done
+    exit 1
 }
 
 declare -A build_of size_of runs_of median_of
