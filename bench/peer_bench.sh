@@ -17,9 +17,10 @@
 #   entry in the registry;
 # - `cp -r` + `sync` of the same files: the floor of any install;
 # - Wine alone: a Windows GUI program that does nothing (`wine rundll32.exe
-#   user32.dll,MessageBeep`), timed the same way: the part of each install
-#   time that is Wine starting and ending its session, with the desktop
-#   process every windowed program starts.
+#   user32.dll,MessageBeep`), timed the same way: about the part of each
+#   install time that is Wine starting and ending its session. A reference
+#   only, not subtracted: which of its processes Wine starts and how long
+#   they take to end depends on what a program uses.
 # The table (markdown) goes to stdout and to build/bench/peer.md.
 #
 # Usage: bench/peer_bench.sh [RUNS]. Needs build/native and build/win
@@ -274,8 +275,6 @@ for key in "${!runs_of[@]}"; do
     median_of[$key]=$(bench_median ${runs_of[$key]})
 done
 
-# net SECONDS: SECONDS less Wine's own start and end.
-net() { echo "$1 - $alone_median" | bc -l | xargs printf '%.2f\n'; }
 # versus KEY ARRAY: KEY's value in ARRAY as a ratio to the peer's, or "-".
 versus() {
     local -n values=$2
@@ -287,28 +286,26 @@ versus() {
 nsis_version=$(makensis -VERSION)
 table() {
     local kind side key run_list name
-    declare -A net_of
-    for key in "${!median_of[@]}"; do net_of[$key]=$(net "${median_of[$key]}"); done
     echo "Application: $count files of $size bytes ($total bytes), half text-like, half random;" \
         "$runs runs; $(wine --version), makensis $nsis_version; load average before the table:" \
         "$(cut -d' ' -f1-3 /proc/loadavg)."
     echo
-    echo "| Setup.exe | build (s) | size (bytes) | install, runs (s) | install, median (s) | less Wine alone (s) |" \
-        "build ÷ peer | size ÷ peer | install ÷ peer | less Wine alone ÷ peer | install ÷ copy |"
-    echo "|---|---|---|---|---|---|---|---|---|---|---|"
+    echo "| Setup.exe | build (s) | size (bytes) | install, runs (s) | install, median (s) |" \
+        "build ÷ peer | size ÷ peer | install ÷ peer | install ÷ copy |"
+    echo "|---|---|---|---|---|---|---|---|---|"
     for kind in $kinds; do
         for side in $sides; do
             key=$side-$kind
             name="ours, $kind"
             [ "$side" = peer ] && name="NSIS, $kind"
             run_list=${runs_of[$key]# }
-            echo "| $name | ${build_of[$key]} | ${size_of[$key]} | $run_list | ${median_of[$key]} | ${net_of[$key]} |" \
+            echo "| $name | ${build_of[$key]} | ${size_of[$key]} | $run_list | ${median_of[$key]} |" \
                 "$(versus "$key" build_of) | $(versus "$key" size_of) | $(versus "$key" median_of) |" \
-                "$(versus "$key" net_of) | $(bench_ratio "${median_of[$key]}" "$copy_median") |"
+                "$(bench_ratio "${median_of[$key]}" "$copy_median") |"
         done
     done
-    echo "| cp -r + sync (no Wine) | | | ${copies[*]} | $copy_median | | | | | | 1.00 |"
-    echo "| Wine alone (rundll32.exe user32.dll,MessageBeep) | | | ${alone[*]} | $alone_median | 0.00 | | | | | |"
+    echo "| cp -r + sync (no Wine) | | | ${copies[*]} | $copy_median | | | | 1.00 |"
+    echo "| Wine alone (rundll32.exe user32.dll,MessageBeep) | | | ${alone[*]} | $alone_median | | | | |"
 }
 mkdir -p build/bench
 table | tee build/bench/peer.md
