@@ -50,12 +50,22 @@ std::int64_t Mfrm::packLengthOfSetupFile() {
 }
 
 void Mfrm::GUI4InstallCommand_Click() {
-    const std::string directoryText = form_.text(GUI3UserDirText);
+    switch (InstallRun_Run(form_.text(GUI3UserDirText))) {
+    case InstallRunResult::Failed: exitCode_ = SetupExitCode::InstallRunFailed; break;
+    case InstallRunResult::ProgramEnds:
+        exitCode_ = SetupExitCode::InstallRunFailed;
+        endProgram_();
+        break;
+    default: break;
+    }
+}
+
+Mfrm::InstallRunResult Mfrm::InstallRun_Run(const std::string& directoryText) {
     if (RequiredSize > GFFileAccess_GetFreeSpace(machine_, Path_GetRoot(directoryText))) {
         if (ask("The space on drive \n" + Path_GetRoot(directoryText) +
                     "\nseems to be insufficient. Continue anyway ?",
                 MessageButtons::YesNo, MessageIcon::Question, kSetupTitle) != MessageResult::Yes)
-            return;
+            return InstallRunResult::SpaceDeclined;
     }
     TargetDir = directoryText;
     form_.setEnabled(GUIBackCommand, false);
@@ -65,10 +75,8 @@ void Mfrm::GUI4InstallCommand_Click() {
     PackLength = packLengthOfSetupFile();
     // The pack may end the program (its end command, or the user closing
     // the extractor's window): then nothing of the run goes on.
-    if (packmod_.GFSPack_ExtractPack(SetupExePath, TargetDir, true, this) == pack::AfterRun::EndProgram) {
-        endProgram_();
-        return;
-    }
+    if (packmod_.GFSPack_ExtractPack(SetupExePath, TargetDir, true, this) == pack::AfterRun::EndProgram)
+        return InstallRunResult::ProgramEnds;
     machine_.clock.sleepMilliseconds(500);
     showProgress("Decompressing, please wait...");
 
@@ -104,13 +112,14 @@ void Mfrm::GUI4InstallCommand_Click() {
         machine_.clock.sleepMilliseconds(250);
         LastPage = 7;
         form_.setEnabled(GUINextCommand, true);
-        return;
+        return InstallRunResult::Failed;
     }
     showProgress("Finished successfully.");
     machine_.clock.sleepMilliseconds(250);
     LastPage = 7;
     form_.setEnabled(GUINextCommand, true);
     GUINextCommand_Click();
+    return InstallRunResult::Installed;
 }
 
 bool Mfrm::InstallRun_DecompressFiles(const std::vector<FileEntry>& files) {
