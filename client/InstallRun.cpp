@@ -31,6 +31,10 @@ constexpr char kRunBar[] = "GUI4ProgressBarPicture";
 
 } // namespace
 
+void Mfrm::statusPause(std::uint32_t ms) {
+    if (StatusPauses) machine_.clock.sleepMilliseconds(ms);
+}
+
 void Mfrm::showProgress(const std::string& status) {
     form_.setText(GUI4ProgressLabel, status);
     form_.repaint(GUI4ProgressLabel);
@@ -77,7 +81,7 @@ Mfrm::InstallRunResult Mfrm::InstallRun_Run(const std::string& directoryText) {
     // the extractor's window): then nothing of the run goes on.
     if (packmod_.GFSPack_ExtractPack(SetupExePath, TargetDir, true, this) == pack::AfterRun::EndProgram)
         return InstallRunResult::ProgramEnds;
-    machine_.clock.sleepMilliseconds(500);
+    statusPause(500);
     showProgress("Decompressing, please wait...");
 
     // A file the pack could not write (or replace) leaves the installation
@@ -88,9 +92,12 @@ Mfrm::InstallRunResult Mfrm::InstallRun_Run(const std::string& directoryText) {
     } else if (shared::isPlainFile(machine_.files, InstallFilePath)) {
         std::string temporary;
         decompressor_.GFCompression_DecompressFile(InstallFilePath, false, temporary);
-        InstallFile_Read(machine_, InstallFilePath, Script);
+        const InstallFileStatus read = InstallFile_Read(machine_, InstallFilePath, Script);
         failed = InstallRun_DecompressFiles(Script.Files);
-        machine_.clock.sleepMilliseconds(500);
+        // A damaged script lists too little (or nothing): what it names may
+        // be in place, but the application is not installed whole.
+        if (read == InstallFileStatus::NotAnInstallFile || read == InstallFileStatus::CutShort) failed = true;
+        statusPause(500);
     } else {
         ask("Error: InstallFile '" + InstallFilePath + "' not found !", MessageButtons::Ok, MessageIcon::Exclamation,
             machine_.processes.program().applicationTitle);
@@ -98,7 +105,7 @@ Mfrm::InstallRunResult Mfrm::InstallRun_Run(const std::string& directoryText) {
     }
     if (!failed) {
         showProgress("Creating registry entries...");
-        machine_.clock.sleepMilliseconds(500);
+        statusPause(500);
         InstallRun_CreateRegistryEntries(Script.RegistryEntries);
     }
     form_.setEnabled(GUIBackCommand, true);
@@ -109,13 +116,13 @@ Mfrm::InstallRunResult Mfrm::InstallRun_Run(const std::string& directoryText) {
             "drive and try again !",
             MessageButtons::Ok, MessageIcon::Exclamation, kSetupTitle);
         showProgress("Error during installation !");
-        machine_.clock.sleepMilliseconds(250);
+        statusPause(250);
         LastPage = 7;
         form_.setEnabled(GUINextCommand, true);
         return InstallRunResult::Failed;
     }
     showProgress("Finished successfully.");
-    machine_.clock.sleepMilliseconds(250);
+    statusPause(250);
     LastPage = 7;
     form_.setEnabled(GUINextCommand, true);
     GUINextCommand_Click();

@@ -66,6 +66,9 @@ public:
     // Loads the hidden pack-extractor form (start-up step 6); set by the
     // program once that form exists.
     std::function<void()> LoadExtractorForm;
+    // The install run's pauses that let the user read its status texts;
+    // off when no one sees them.
+    bool StatusPauses = true;
     // The target folder the command line gave (/D=); empty: the usual proposal.
     std::string CommandLineTargetDir;
 
@@ -159,6 +162,7 @@ private:
                                 platform::MessageIcon icon, const std::string& title);
     bool movingForward() const { return CurrentPage > PreviousPage; }
     void showProgress(const std::string& status);
+    void statusPause(std::uint32_t ms);
     std::int64_t packLengthOfSetupFile();
 
     platform::Form& form_;

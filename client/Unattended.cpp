@@ -103,6 +103,7 @@ SetupExitCode Setup_MainUnattended(platform::Machine& machine, platform::CodecLi
     Mfrm wizard(form, canvas, quiet, random, packmod, decompressor, [] {});
     wizard.LoadExtractorForm = [&packmod] { packmod.load(); };
     if (commandLine.targetDir) wizard.CommandLineTargetDir = *commandLine.targetDir;
+    wizard.StatusPauses = false;
     return Setup_RunUnattended(wizard, quiet, log, boxes);
 }
 
