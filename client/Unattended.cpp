@@ -14,8 +14,7 @@ namespace client {
 namespace {
 
 SetupExitCode finish(shared::ActionLog& log, SetupExitCode code) {
-    log.setStep("");
-    log.write("Result", std::to_string(static_cast<int>(code)) + " " + SetupExitCode_Text(code));
+    log.writeResult(static_cast<int>(code), SetupExitCode_Text(code));
     return code;
 }
 

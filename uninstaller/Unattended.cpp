@@ -9,8 +9,7 @@ namespace uninstaller {
 namespace {
 
 UninstallExitCode finish(shared::ActionLog& log, UninstallExitCode code) {
-    log.setStep("");
-    log.write("Result", std::to_string(static_cast<int>(code)) + " " + UninstallExitCode_Text(code));
+    log.writeResult(static_cast<int>(code), UninstallExitCode_Text(code));
     return code;
 }
 

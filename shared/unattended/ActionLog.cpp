@@ -38,6 +38,11 @@ void ActionLog::write(const std::string& kind, const std::string& text) {
     file_->write(std::span(reinterpret_cast<const std::uint8_t*>(line.data()), line.size()));
 }
 
+void ActionLog::writeResult(int code, const std::string& words) {
+    step_.clear();
+    write("Result", std::to_string(code) + " " + words);
+}
+
 platform::MessageResult LoggedMessageBoxes::show(const std::string& text, platform::MessageButtons buttons,
                                                  platform::MessageIcon icon, const std::string& title) {
     using platform::MessageButtons;

@@ -20,6 +20,8 @@ public:
     // Writes "kind: text"; line breaks inside the text become blanks. Does
     // nothing when no file is open.
     void write(const std::string& kind, const std::string& text);
+    // The last line of a run: "Result: CODE WORDS".
+    void writeResult(int code, const std::string& words);
     // The step now running, named in the lines of the messages it brings.
     void setStep(std::string step) { step_ = std::move(step); }
     const std::string& step() const { return step_; }

@@ -56,7 +56,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     client::Mfrm* wizardRunning = nullptr;
     auto result = [&] {
         const client::SetupExitCode code = wizardRunning->exitCode();
-        log.write("Result", std::to_string(static_cast<int>(code)) + " " + client::SetupExitCode_Text(code));
+        log.writeResult(static_cast<int>(code), client::SetupExitCode_Text(code));
         return static_cast<int>(code);
     };
     // Ending the program ends it at once: no further event runs.

@@ -42,6 +42,6 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     uninstaller::Mfrm mfrm(form, commandLine.logPath ? logged.machine() : machine.machine());
     events.target = &mfrm;
     const UninstallExitCode code = mfrm.Form_Load();
-    log.write("Result", std::to_string(static_cast<int>(code)) + " " + uninstaller::UninstallExitCode_Text(code));
+    log.writeResult(static_cast<int>(code), uninstaller::UninstallExitCode_Text(code));
     return static_cast<int>(code);
 }

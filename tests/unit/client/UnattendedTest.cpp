@@ -5,7 +5,6 @@
 #include "client/Unattended.h"
 #include "tests/unit/client/InstallFixture.h"
 
-#include <sstream>
 
 namespace wizardtest {
 namespace {
@@ -14,16 +13,6 @@ using client::SetupExitCode;
 using platform::MessageResult;
 
 constexpr char kLog[] = "C:\\setup log.txt";
-
-std::vector<std::string> linesOf(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        lines.push_back(line);
-    }
-    return lines;
-}
 
 class UnattendedTest : public InstallTest {
 public:
@@ -47,7 +36,7 @@ protected:
     SetupExitCode runQuietly(const std::string& arguments) {
         return client::Setup_MainUnattended(quietMachine, nullptr, shared::CommandLine_Parse(arguments, true));
     }
-    std::vector<std::string> logLines() { return linesOf(quiet.files.fileText(kLog).value_or("")); }
+    std::vector<std::string> logLines() { return quiet.files.fileLines(kLog); }
     bool logHas(const std::string& line) {
         const auto lines = logLines();
         return std::find(lines.begin(), lines.end(), line) != lines.end();

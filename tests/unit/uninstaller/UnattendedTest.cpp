@@ -11,7 +11,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
 
 using namespace shared;
 
@@ -52,15 +51,7 @@ protected:
     UninstallExitCode runQuietly(const std::string& arguments) {
         return uninstaller::Uninstall_MainUnattended(machine, CommandLine_Parse(arguments, false));
     }
-    std::vector<std::string> logLines() {
-        std::vector<std::string> lines;
-        std::istringstream in(m.files.fileText(kLog).value_or(""));
-        for (std::string line; std::getline(in, line);) {
-            if (!line.empty() && line.back() == '\r') line.pop_back();
-            lines.push_back(line);
-        }
-        return lines;
-    }
+    std::vector<std::string> logLines() { return m.files.fileLines(kLog); }
     bool nothingRemoved() {
         return m.files.isFile(kApp + "tulip.exe") && m.files.isFile(kApp + "Plugins\\spell.dll") &&
                m.files.isFile(kApp + "Uninstall.dat") && m.files.isFile(kDesktop + "\\Tulip.lnk") &&
