@@ -118,6 +118,20 @@ press ok
 exit 1
 STEPS
 
+# With the window, /LOG= writes the same lines: an Abort, answered Yes,
+# is a cancelled installation.
+drive <<STEPS || fail "logged run with the window"
+timeout 20000
+start '"C:\\media\\setupclient.exe" /LOG=C:\\window.log'
+window "Tulip Writer Installation v2.2"
+click $GUIAbortCommand
+box
+press yes
+exit 6
+STEPS
+log_has "$drive_c/window.log" 'Question: Are you sure you want to abort the installation ? -> Yes'
+log_has "$drive_c/window.log" 'Result: 6 cancelled'
+
 # ---- removal without a window: everything goes
 cp "$UNINSTALL" "$target/Uninstall.exe"
 drive <<'STEPS' || fail "unattended removal"
