@@ -22,8 +22,9 @@ trap cleanup EXIT
 make_app "$src" "$launched"
 failure="The installation was not successful. Please verify there is enough space available on the target drive and try again !"
 
-# Ends the program through Abort, answered Yes.
-abort_steps() { printf '%s\n' "click $GUIAbortCommand" 'box' 'press yes' 'exit 0'; }
+# Ends the program through Abort, answered Yes: exit code CODE (6 cancelled,
+# 4 when the run had failed).
+abort_steps() { printf '%s\n' "click $GUIAbortCommand" 'box' 'press yes' "exit $1"; }
 # Page 4 after a failed run: the error label, and every way on open.
 failed_page_steps() {
     printf '%s\n' "expect $GUI4ProgressLabel text \"Error during installation !\"" "expect $GUI4Label visible" \
@@ -36,7 +37,7 @@ failed_run_steps() {
     [ $# -eq 0 ] || printf '%s\n' "$@"
     printf '%s\n' 'box' 'expect box title "Setup"' "expect box text \"$failure\"" 'press ok' 'no-box 300'
     failed_page_steps
-    abort_steps
+    abort_steps 4
 }
 no_registry() {
     ! wine reg query 'HKCU\Software\Tulip Writer' >/dev/null 2>&1 || fail "registry values were written"
@@ -89,7 +90,7 @@ space-no)
     map_drives t "$small" hd
     build_setup "$media" "$src" "$(script_text)" "" "Tulip Writer" 2000000
     space_text='"The space on drive \nT:\\\nseems to be insufficient. Continue anyway ?"'
-    { to_page4_steps 'T:\Tulip'; cat <<STEPS; abort_steps; } | drive || fail "$case"
+    { to_page4_steps 'T:\Tulip'; cat <<STEPS; abort_steps 6; } | drive || fail "$case"
 expect $GUI4SpaceRequiredLabel text "Space required: 1,953 KB"
 click $GUI4InstallCommand
 box
@@ -121,7 +122,7 @@ box
 expect box text "Are you sure you want to abort the installation ?"
 expect $GUI4ProgressLabel text "Copying files, please wait..."
 press yes
-exit 0
+exit 6
 STEPS
     grep -q "written before the pause" "$target/first.txt" || fail "the file before the pause is missing"
     [ ! -e "$target/file0.dat" ] || fail "the run went on after Abort"
