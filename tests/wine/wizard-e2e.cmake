@@ -30,3 +30,7 @@ foreach(case missing-script missing-file damaged-file space-no abort-during-run 
     wine_script_test(wizard_e2e.install-fails.${case} ${GUI_TESTS}/install-fails.sh
         $<TARGET_FILE:guidriver> $<TARGET_FILE:setupclient> ${SETUPMAKER} $<TARGET_FILE:e2e_launched> ${case})
 endforeach()
+
+# Setup.exe /S and Uninstall.exe /S: no window, exit codes, the plain-text log.
+wine_script_test(wizard_e2e.unattended ${GUI_TESTS}/unattended.sh
+    $<TARGET_FILE:guidriver> $<TARGET_FILE:setupclient> ${SETUPMAKER} $<TARGET_FILE:e2e_launched> $<TARGET_FILE:uninstall>)

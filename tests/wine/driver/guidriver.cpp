@@ -31,6 +31,8 @@
 //   folder PATH [TITLE]        in the folder browser (showing TITLE), choose PATH, OK
 //   folder-cancel              cancel the folder browser
 //   exit [CODE]                wait for the process to end (with exit code CODE)
+//   quiet-exit [CODE]          the same, failing as soon as the process shows any
+//                              top window (a message box too) before it ends
 //   link LNKPATH TARGET        wait until the shell link LNKPATH exists and points
 //                              to TARGET (letter case ignored)
 //   alive                      the process still runs
@@ -234,6 +236,7 @@ private:
     bool NoBox(DWORD ms);
     bool Folder(const std::vector<std::string>& w);
     bool Exit(const std::vector<std::string>& w);
+    bool QuietExit(const std::vector<std::string>& w);
     bool Link(const std::string& path, const std::string& target);
     bool NoWindow();
     bool Hold(const std::string& path);
@@ -667,6 +670,23 @@ bool Driver::Exit(const std::vector<std::string>& w) {
     return true;
 }
 
+bool Driver::QuietExit(const std::vector<std::string>& w) {
+    if (w.size() > 2) return Fail("usage: quiet-exit [CODE]");
+    if (!process_) return Fail("no program: use 'start' or 'attach' first");
+    const ULONGLONG deadline = GetTickCount64() + timeoutMs_;
+    // Looks once more after the end: a window shown just before it counts.
+    for (bool ended = false; !ended;) {
+        ended = WaitForSingleObject(process_, kPollMs) == WAIT_OBJECT_0;
+        for (HWND top : TopWindows(pid_))
+            if (IsWindowVisible(top))
+                return Fail("the program showed the window " + Quote(CaptionOf(top)) + " of class " +
+                            Quote(ClassOf(top)));
+        if (!ended && GetTickCount64() > deadline)
+            return Fail("the program did not end within " + std::to_string(timeoutMs_) + " ms");
+    }
+    return Exit(w);
+}
+
 bool Driver::Link(const std::string& path, const std::string& target) {
     std::optional<winetest::LinkContent> link;
     if (WaitUntil([&] { return (link = winetest::readLink(path)) && EqualNoCase(link->target, target); }, timeoutMs_,
@@ -740,6 +760,7 @@ bool Driver::Run(const Step& step) {
     if (cmd == "release") return one("release PATH") && Release(w[1]);
     if (cmd == "exit") return Exit(w);
     if (cmd == "child") return w.size() == 1 ? Child() : Fail("usage: child");
+    if (cmd == "quiet-exit") return QuietExit(w);
     if (cmd == "link") return two("link LNKPATH TARGET") && Link(w[1], w[2]);
     if (cmd == "alive") {
         DWORD code = 0;

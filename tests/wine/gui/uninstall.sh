@@ -152,7 +152,7 @@ box
 expect box text "Uninstalling finished, not all files have been removed."
 expect box title "Uninstall"
 press ok
-exit 0
+exit 3
 STEPS
 held="$drive_c/Apps/Held"
 [ ! -e "$held/tulip.exe" ] || fail "the file freed before Retry was not deleted"
@@ -175,7 +175,7 @@ no-window
 expect box text "Sorry, uninstallling is not possible as 'Uninstall.dat' was not found in the current directory. Try to reinstall the target application and then start uninstall again."
 expect box title "Uninstall"
 press ok
-exit 0
+exit 2
 STEPS
 [ -f "$nolog/data.txt" ] && [ -f "$nolog/Uninstall.exe" ] || fail "the run without a log removed something"
 
@@ -188,7 +188,7 @@ window "Uninstall"
 box
 expect box text "Do you really want to remove 'Kept App' from this computer ?"
 press no
-exit 0
+exit 4
 STEPS
 kept="$drive_c/Apps/Kept"
 for f in tulip.exe Plugins/spell.dll help.txt Uninstall.dat Uninstall.exe; do
