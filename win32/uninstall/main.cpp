@@ -33,7 +33,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     // What the run leaves for the copy's last step: after a complete removal
     // the program file, the log and the emptied folder go too.
     bool removedAll = false;
-    uninstaller::UninstallDirectories directories;
+    UninstallDirectories directories;
     const auto noteRun = [&](const uninstaller::Mfrm& mfrm) {
         removedAll = mfrm.Removed && mfrm.AllFilesRemoved;
         directories = mfrm.Directories;

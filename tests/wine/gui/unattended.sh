@@ -137,10 +137,13 @@ cp "$UNINSTALL" "$target/Uninstall.exe"
 drive <<'STEPS' || fail "unattended removal"
 timeout 60000
 start '"C:\Some Dir\App\Uninstall.exe" /S /LOG=C:\remove.log'
+child
 quiet-exit 0
 STEPS
-# The running uninstaller cannot delete itself; its folder keeps it alone.
-[ "$(ls -A "$target")" = "Uninstall.exe" ] || fail "the application folder holds: $(ls -A "$target")"
+# The run moved to a copy of the uninstaller, which removed the program, its
+# log and the folder once the started program had ended.
+[ ! -e "$target" ] || fail "the application folder is still there: $(ls -A "$target")"
+[ -z "$(find "$drive_c/users" -iname 'Uninstall-*.exe' 2>/dev/null)" ] || fail "the uninstaller's copy was left"
 ! wine reg query 'HKCU\Software\Tulip Writer' >/dev/null 2>&1 || fail "the registry key is still there"
 [ ! -e "$unix_desktop/Tulip Writer.lnk" ] || fail "the desktop shortcut is still there"
 [ ! -e "$unix_programs/Tulip Writer.lnk" ] && [ ! -e "$unix_programs/Tulip Data.lnk" ] ||
@@ -161,11 +164,13 @@ drive <<'STEPS' || fail "removal with a file in use"
 timeout 60000
 hold 'C:\Held\file3.dat'
 start '"C:\Held\Uninstall.exe" /S /LOG=C:\held.log'
+child
 quiet-exit 3
 release 'C:\Held\file3.dat'
 STEPS
 [ -f "$drive_c/Held/file3.dat" ] || fail "the file in use is gone"
 [ ! -e "$drive_c/Held/file0.dat" ] && [ ! -e "$drive_c/Held/Uninstall.dat" ] || fail "the other files stayed"
+[ -f "$drive_c/Held/Uninstall.exe" ] || fail "the uninstaller went after an incomplete removal"
 log_has "$drive_c/held.log" "Question: removal: Error deleting file: C:\\Held\\file3.dat Press 'Cancel' to skip this file. -> Cancel"
 log_has "$drive_c/held.log" 'Result: 3 not all files removed'
 echo "unattended test passed"
