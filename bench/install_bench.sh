@@ -24,6 +24,7 @@ driver=$root/build/win/tests/wine/guidriver.exe
 for f in "$setupmaker" "$exe" "$driver"; do [ -x "$f" ] || [ -f "$f" ] || { echo "missing $f" >&2; exit 1; }; done
 
 source tests/wine/prefix.sh
+source bench/lib.sh
 ensure_wine_template "$root/build/win/wine-template"
 export WINEPREFIX
 WINEPREFIX=$(mktemp -d "${TMPDIR:-/tmp}/wine-bench.XXXXXX")
@@ -35,17 +36,7 @@ wineserver -p30 >/dev/null 2>&1 </dev/null
 c=$WINEPREFIX/drive_c
 src=$c/bench-src
 mkdir -p "$src"
-echo "making 40 files of 5 MB..." >&2
-for i in $(seq -w 1 20); do
-    # Text-like: lines of words in changing order.
-    # (awk is cut off by head: its broken pipe is expected.)
-    { awk -v seed="$i" 'BEGIN { srand(seed); split("the of install file setup wizard page bytes tulip writer data \
-        program window drive folder copy run", w, " "); n = 0;
-        while (n < 5242880) { line = ""; for (k = 0; k < 12; k++) line = line w[int(rand() * 17) + 1] " ";
-            line = line int(rand() * 100000) "\n"; printf "%s", line; n += length(line) } }' || true; } |
-        head -c 5242880 > "$src/text$i.txt"
-    head -c 5242880 /dev/urandom > "$src/random$i.bin"
-done
+make_bench_files "$src"
 
 # make_setup KIND: C:\setup-KIND\setupclient.exe carrying the 40 files,
 # stored as they are (stored) or compressed with zlib (zlib).
@@ -76,8 +67,6 @@ echo "making the setup programs..." >&2
 make_setup stored
 make_setup zlib
 
-now() { date +%s.%N; }
-
 # install KIND RUN: seconds from "Install now" to page 5, less 1.75 s, plus
 # the sync that writes the installed files out.
 install() {
@@ -90,9 +79,9 @@ install() {
         "settext #303 'C:\\bench-$kind-$run'" 'click #904' 'box' 'press yes' 'expect #402 enabled' \
         'echo BEGIN' 'click #402' 'timeout 600000' 'expect #501 visible' 'echo END' 'timeout 20000' \
         'click #902' 'box' 'press yes' 'exit' | $wrap wine "$driver" -) || { echo "driver failed: $log" >&2; exit 1; }
-    s0=$(now)
+    s0=$(bench_now)
     sync
-    s1=$(now)
+    s1=$(bench_now)
     awk -v sync="$(echo "$s1 - $s0" | bc -l)" '
         /\] echo "?LAUNCH/ { match($0, /[0-9]+\.[0-9]+/); l = substr($0, RSTART, RLENGTH) }
         /\] echo "?SHOWN/ { match($0, /[0-9]+\.[0-9]+/); w = substr($0, RSTART, RLENGTH) }
@@ -100,19 +89,9 @@ install() {
         /\] echo "?END/ { match($0, /[0-9]+\.[0-9]+/); e = substr($0, RSTART, RLENGTH) }
         END { if (b == "" || e == "" || l == "" || w == "") exit 1; printf "%.2f %.2f\n", e - b - 1.75 + sync, w - l }' <<<"$log"
 }
-copy() {
-    local run=$1 t0 t1
-    sync
-    t0=$(now)
-    cp -r "$src" "$c/copy-$run"
-    sync
-    t1=$(now)
-    echo "$t1 - $t0" | bc -l | xargs printf '%.2f\n'
-}
-
 declare -a stored zlib copies starts
 for run in $(seq "$runs"); do
-    copies+=("$(copy "$run")")
+    copies+=("$(bench_copy "$src" "$c/copy-$run")")
     read -r t w < <(install stored "$run")
     stored+=("$t"); starts+=("$w")
     read -r t w < <(install zlib "$run")
@@ -124,15 +103,14 @@ for run in $(seq "$runs"); do
     rm -rf "$c/copy-$run" "$c/bench-stored-$run" "$c/bench-zlib-$run"
 done
 
-median() { printf '%s\n' "$@" | sort -n | awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)] }'; }
-mc=$(median "${copies[@]}"); ms=$(median "${stored[@]}"); mz=$(median "${zlib[@]}")
+mc=$(bench_median "${copies[@]}"); ms=$(bench_median "${stored[@]}"); mz=$(bench_median "${zlib[@]}")
 echo
 echo "| 200 MB, $runs runs | runs (s) | median (s) | ratio to the copy |"
 echo "|---|---|---|---|"
 echo "| cp -r + sync | ${copies[*]} | $mc | 1.00 |"
-echo "| install, stored | ${stored[*]} | $ms | $(echo "$ms / $mc" | bc -l | xargs printf '%.2f') |"
-echo "| install, zlib | ${zlib[*]} | $mz | $(echo "$mz / $mc" | bc -l | xargs printf '%.2f') |"
+echo "| install, stored | ${stored[*]} | $ms | $(bench_ratio "$ms" "$mc") |"
+echo "| install, zlib | ${zlib[*]} | $mz | $(bench_ratio "$mz" "$mc") |"
 # From starting the setup program to its first page shown: the start-up,
 # with the check of the whole pack.
-echo "start to first page (s), every install: ${starts[*]}; median $(median "${starts[@]}")"
+echo "start to first page (s), every install: ${starts[*]}; median $(bench_median "${starts[@]}")"
 echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"

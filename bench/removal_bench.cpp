@@ -4,15 +4,14 @@
 // with --benchmark_filter=Small to compare with the written procedure (a
 // pass over all pairs, restarted after each addition), which only finishes
 // on small lists.
+#include "tests/unit/uninstaller/RemovalListsAsWritten.h"
 #include "uninstaller/Removal.h"
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-
 namespace {
 
-// Folders C:\App\d1\d2\...: six levels of eight names, only the deepest
+// Folders C:\App\d1\d2\...: four levels of eight names, only the deepest
 // recorded, plus the application folder itself.
 std::vector<RemovalListEntry> folderList(std::size_t files, std::size_t folders) {
     std::vector<RemovalListEntry> list;
@@ -26,65 +25,32 @@ std::vector<RemovalListEntry> folderList(std::size_t files, std::size_t folders)
     return list;
 }
 
-void closeLiterally(std::vector<RemovalListEntry>& list) {
-restart:
-    for (std::size_t j = 0; j < list.size(); ++j) {
-        bool ancestor = false, parentThere = false;
-        const std::string& text = list[j].Text;
-        const std::string parent = text.empty() ? "" : Uninstall_GetDirectory(text.substr(0, text.size() - 1));
-        for (std::size_t i = 0; i < list.size(); ++i) {
-            if (i != j && list[i].Text.size() < text.size() && text.compare(0, list[i].Text.size(), list[i].Text) == 0)
-                ancestor = true;
-            if (list[i].Text == parent) parentThere = true;
-        }
-        if (ancestor && !parentThere) {
-            list.push_back({0, parent});
-            goto restart;
-        }
-    }
-}
+using ListStep = void (*)(std::vector<RemovalListEntry>&);
 
-void orderLiterally(std::vector<RemovalListEntry>& list) {
-    std::size_t k = 0;
-    for (std::size_t m = 0;;) {
-        m = 0;
-        for (std::size_t i = k; i < list.size(); ++i) m = std::max(m, list[i].Text.size());
-        if (m == 0) return;
-        for (std::size_t p = k; p < list.size(); ++p)
-            if (list[p].Text.size() == m) std::swap(list[k++], list[p]);
+// Closes and orders a fresh copy of the list of state.range(0) files in
+// `folders` folders on every iteration.
+void timeFolderList(benchmark::State& state, std::size_t folders, ListStep close, ListStep order) {
+    const auto input = folderList(static_cast<std::size_t>(state.range(0)), folders);
+    for (auto _ : state) {
+        auto list = input;
+        close(list);
+        order(list);
+        benchmark::DoNotOptimize(list.data());
     }
 }
 
 void BM_FolderList(benchmark::State& state) {
-    const auto input = folderList(static_cast<std::size_t>(state.range(0)), 4096);
-    for (auto _ : state) {
-        auto list = input;
-        Uninstall_CloseAncestors(list);
-        Uninstall_OrderLongestFirst(list);
-        benchmark::DoNotOptimize(list.data());
-    }
+    timeFolderList(state, 4096, Uninstall_CloseAncestors, Uninstall_OrderLongestFirst);
 }
 BENCHMARK(BM_FolderList)->Arg(32767)->Unit(benchmark::kMillisecond);
 
 void BM_FolderListSmall(benchmark::State& state) {
-    const auto input = folderList(static_cast<std::size_t>(state.range(0)), 64);
-    for (auto _ : state) {
-        auto list = input;
-        Uninstall_CloseAncestors(list);
-        Uninstall_OrderLongestFirst(list);
-        benchmark::DoNotOptimize(list.data());
-    }
+    timeFolderList(state, 64, Uninstall_CloseAncestors, Uninstall_OrderLongestFirst);
 }
 BENCHMARK(BM_FolderListSmall)->Arg(500)->Arg(2000)->Unit(benchmark::kMillisecond);
 
 void BM_FolderListSmallAsWritten(benchmark::State& state) {
-    const auto input = folderList(static_cast<std::size_t>(state.range(0)), 64);
-    for (auto _ : state) {
-        auto list = input;
-        closeLiterally(list);
-        orderLiterally(list);
-        benchmark::DoNotOptimize(list.data());
-    }
+    timeFolderList(state, 64, removaltest::closeLiterally, removaltest::orderLiterally);
 }
 BENCHMARK(BM_FolderListSmallAsWritten)->Arg(500)->Arg(2000)->Unit(benchmark::kMillisecond);
 

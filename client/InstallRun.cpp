@@ -5,10 +5,12 @@
 #include "client/Mfrm.h"
 
 #include "client/MfrmControls.h"
+#include "client/MfrmMessages.h"
 #include "client/pack/PackLayout.h"
 #include "client/pack/Record.h"
 #include "client/pack/StoredTexts.h"
 #include "shared/base/PlainFile.h"
+#include "shared/installfile/AppsEntry.h"
 #include "shared/installfile/InstallFile.h"
 #include "shared/system/FreeSpace.h"
 #include "shared/system/Paths.h"
@@ -25,11 +27,14 @@ using platform::MessageResult;
 
 namespace {
 
-constexpr char kSetupTitle[] = "Setup";
 // The run's own bar name; page 4's set-up draws under another one.
 constexpr char kRunBar[] = "GUI4ProgressBarPicture";
 
 } // namespace
+
+void Mfrm::statusPause(std::uint32_t ms) {
+    if (StatusPauses) machine_.clock.sleepMilliseconds(ms);
+}
 
 void Mfrm::showProgress(const std::string& status) {
     form_.setText(GUI4ProgressLabel, status);
@@ -50,12 +55,22 @@ std::int64_t Mfrm::packLengthOfSetupFile() {
 }
 
 void Mfrm::GUI4InstallCommand_Click() {
-    const std::string directoryText = form_.text(GUI3UserDirText);
+    switch (InstallRun_Run(form_.text(GUI3UserDirText))) {
+    case InstallRunResult::Failed: exitCode_ = SetupExitCode::InstallRunFailed; break;
+    case InstallRunResult::ProgramEnds:
+        exitCode_ = SetupExitCode::InstallRunFailed;
+        endProgram_();
+        break;
+    default: break;
+    }
+}
+
+Mfrm::InstallRunResult Mfrm::InstallRun_Run(const std::string& directoryText) {
     if (RequiredSize > GFFileAccess_GetFreeSpace(machine_, Path_GetRoot(directoryText))) {
         if (ask("The space on drive \n" + Path_GetRoot(directoryText) +
                     "\nseems to be insufficient. Continue anyway ?",
                 MessageButtons::YesNo, MessageIcon::Question, kSetupTitle) != MessageResult::Yes)
-            return;
+            return InstallRunResult::SpaceDeclined;
     }
     TargetDir = directoryText;
     form_.setEnabled(GUIBackCommand, false);
@@ -65,11 +80,9 @@ void Mfrm::GUI4InstallCommand_Click() {
     PackLength = packLengthOfSetupFile();
     // The pack may end the program (its end command, or the user closing
     // the extractor's window): then nothing of the run goes on.
-    if (packmod_.GFSPack_ExtractPack(SetupExePath, TargetDir, true, this) == pack::AfterRun::EndProgram) {
-        endProgram_();
-        return;
-    }
-    machine_.clock.sleepMilliseconds(500);
+    if (packmod_.GFSPack_ExtractPack(SetupExePath, TargetDir, true, this) == pack::AfterRun::EndProgram)
+        return InstallRunResult::ProgramEnds;
+    statusPause(500);
     showProgress("Decompressing, please wait...");
 
     // A file the pack could not write (or replace) leaves the installation
@@ -80,9 +93,12 @@ void Mfrm::GUI4InstallCommand_Click() {
     } else if (shared::isPlainFile(machine_.files, InstallFilePath)) {
         std::string temporary;
         decompressor_.GFCompression_DecompressFile(InstallFilePath, false, temporary);
-        InstallFile_Read(machine_, InstallFilePath, Script);
+        const InstallFileStatus read = InstallFile_Read(machine_, InstallFilePath, Script);
         failed = InstallRun_DecompressFiles(Script.Files);
-        machine_.clock.sleepMilliseconds(500);
+        // A damaged script lists too little (or nothing): what it names may
+        // be in place, but the application is not installed whole.
+        if (read == InstallFileStatus::NotAnInstallFile || read == InstallFileStatus::CutShort) failed = true;
+        statusPause(500);
     } else {
         ask("Error: InstallFile '" + InstallFilePath + "' not found !", MessageButtons::Ok, MessageIcon::Exclamation,
             machine_.processes.program().applicationTitle);
@@ -90,7 +106,7 @@ void Mfrm::GUI4InstallCommand_Click() {
     }
     if (!failed) {
         showProgress("Creating registry entries...");
-        machine_.clock.sleepMilliseconds(500);
+        statusPause(500);
         InstallRun_CreateRegistryEntries(Script.RegistryEntries);
     }
     form_.setEnabled(GUIBackCommand, true);
@@ -101,16 +117,17 @@ void Mfrm::GUI4InstallCommand_Click() {
             "drive and try again !",
             MessageButtons::Ok, MessageIcon::Exclamation, kSetupTitle);
         showProgress("Error during installation !");
-        machine_.clock.sleepMilliseconds(250);
+        statusPause(250);
         LastPage = 7;
         form_.setEnabled(GUINextCommand, true);
-        return;
+        return InstallRunResult::Failed;
     }
     showProgress("Finished successfully.");
-    machine_.clock.sleepMilliseconds(250);
+    statusPause(250);
     LastPage = 7;
     form_.setEnabled(GUINextCommand, true);
     GUINextCommand_Click();
+    return InstallRunResult::Installed;
 }
 
 bool Mfrm::InstallRun_DecompressFiles(const std::vector<FileEntry>& files) {
@@ -133,11 +150,19 @@ bool Mfrm::InstallRun_DecompressFiles(const std::vector<FileEntry>& files) {
     return failed;
 }
 
-void Mfrm::InstallRun_CreateRegistryEntries(const std::vector<RegistryEntry>& entries) {
+void Mfrm::InstallRun_CreateRegistryEntries(std::vector<RegistryEntry>& entries) {
+    // An Apps & Features entry named by the script gets the values that only
+    // this install knows; they join the list, so that the log records them
+    // and the uninstaller removes the whole key.
+    if (const auto key = AppsEntry_KeyOfScript(entries)) {
+        const std::string program = packmod_.GFSPack_ExpandPath(Script.Application.ProgramPath);
+        const auto added = AppsEntry_InstallEntries(*key, TargetDir, program);
+        entries.insert(entries.end(), added.begin(), added.end());
+    }
     for (const RegistryEntry& entry : entries) {
         Registry_CreateKey(machine_, entry.RootKey, entry.KeyPath);
         Registry_SetValue(machine_, entry.RootKey, entry.KeyPath, entry.ValueName, entry.ValueData,
-                          kRegistryString);
+                          AppsEntry_IsNumberValue(entry) ? kRegistryDword : kRegistryString);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "client/Mfrm.h"
 
 #include "client/MfrmControls.h"
+#include "client/MfrmMessages.h"
 #include "client/SetupFileCheck.h"
 #include "client/pack/ConfigRecords.h"
 #include "shared/base/PathText.h"
@@ -29,7 +30,6 @@ using platform::MessageResult;
 namespace {
 
 constexpr char kCrLf[] = "\r\n";
-constexpr char kSetupTitle[] = "Setup";
 constexpr platform::Colour kTeal = platform::rgbColour(0, 128, 128);
 constexpr platform::Colour kBlack = platform::rgbColour(0, 0, 0);
 
@@ -53,15 +53,11 @@ MessageResult Mfrm::ask(const std::string& text, MessageButtons buttons, Message
 // ---------------------------------------------------------------- start-up
 
 Mfrm::LoadOutcome Mfrm::Form_Load() {
-    Setup_InitPaths();
-    if (!Setup_IsSetupDirWritable()) {
-        Setup_OfferRelocation();
+    if (!Setup_Prepare()) {
+        // A copy started elsewhere carries on with the installation.
+        if (Setup_OfferRelocation()) exitCode_ = SetupExitCode::Installed;
         return LoadOutcome::ProgramEnds;
     }
-    RecordKey = pack::Setup_InitRecordKey();
-    const pack::ConfigValues config = pack::Setup_ReadConfigRecords(machine_.files, SetupExePath, RecordKey);
-    AppName = config.AppName;
-    RequiredSize = config.RequiredSize;
     Setup_InitTexts();
     progressBar_.GFProgressBar_Init(GUI4ProgressBarPicture);
     if (LoadExtractorForm) LoadExtractorForm();
@@ -85,6 +81,16 @@ Mfrm::LoadOutcome Mfrm::Form_Load() {
     return LoadOutcome::WizardShown;
 }
 
+bool Mfrm::Setup_Prepare() {
+    Setup_InitPaths();
+    if (!Setup_IsSetupDirWritable()) return false;
+    RecordKey = pack::Setup_InitRecordKey();
+    const pack::ConfigValues config = pack::Setup_ReadConfigRecords(machine_.files, SetupExePath, RecordKey);
+    AppName = config.AppName;
+    RequiredSize = config.RequiredSize;
+    return true;
+}
+
 void Mfrm::Setup_InitPaths() {
     const platform::ProgramInfo program = machine_.processes.program();
     SetupDir = shared::withBackslash(program.directory);
@@ -103,15 +109,15 @@ bool Mfrm::Setup_IsSetupDirWritable() {
     return closed && deleted;
 }
 
-void Mfrm::Setup_OfferRelocation() {
+bool Mfrm::Setup_OfferRelocation() {
     const std::string title = machine_.processes.program().applicationTitle;
     for (;;) {
         if (ask("Sorry, installing from the current directory is not possible as the current directory is "
                 "write-protected. Do you want to copy the Installer to an other directory ?",
                 MessageButtons::YesNo, MessageIcon::Question, title) != MessageResult::Yes)
-            return;
+            return false;
         std::string directory = Folder_Browse(machine_, "Select Installer target directory:");
-        if (directory.empty()) return;
+        if (directory.empty()) return false;
         const std::string target = shared::withBackslash(directory) + FileNameOfPath(SetupExePath);
 
         const auto existing = machine_.files.attributes(target);
@@ -126,11 +132,11 @@ void Mfrm::Setup_OfferRelocation() {
             continue;
         }
         // Quoted, so that blanks in the path cannot split it.
-        if (machine_.processes.start("\"" + target + "\"", true) != 0) return;
+        if (machine_.processes.start("\"" + target + "\"", true) != 0) return true;
         const bool retry = ask("Starting Installer failed, retry copying ?", MessageButtons::YesNo,
                                MessageIcon::Exclamation, title) == MessageResult::Yes;
         machine_.files.deleteFile(target);
-        if (!retry) return;
+        if (!retry) return false;
     }
 }
 
@@ -266,10 +272,13 @@ void Mfrm::TargetDirPage_Enter() {
                       "'Browse' to select an existing folder." +
                       kCrLf + kCrLf +
                       "You generally can leave Setup without installing through pressing 'Abort'.");
-    if (form_.text(GUI3UserDirText).empty()) {
-        const std::string root = Path_GetRoot(GFShellRegistration_GetWindowsDirectory(machine_));
-        form_.setText(GUI3UserDirText, shared::withBackslash(root + "Program Files\\" + AppName));
-    }
+    if (form_.text(GUI3UserDirText).empty()) form_.setText(GUI3UserDirText, Setup_ProposedTargetDir());
+}
+
+std::string Mfrm::Setup_ProposedTargetDir() {
+    if (!CommandLineTargetDir.empty()) return CommandLineTargetDir;
+    const std::string root = Path_GetRoot(GFShellRegistration_GetWindowsDirectory(machine_));
+    return shared::withBackslash(root + "Program Files\\" + AppName);
 }
 
 bool Mfrm::TargetDirPage_Leave() {
@@ -338,29 +347,51 @@ void Mfrm::ShortcutsPage_Enter() {
 }
 
 bool Mfrm::ShortcutsPage_Leave() {
-    const std::string folderName = form_.text(GUI5StartMenuFolderNameText);
     if (movingForward()) {
-        if (form_.isChecked(GUI5StartMenuFolderEnabledCheck)) {
-            if (StartMenuFolder_Create(folderName)) return true;
-            Script.Application.StartMenuFolder = folderName;
-        } else {
-            Script.Application.StartMenuFolder.clear();
-        }
-        if (form_.isChecked(GUI5CreateDesktopShortCutCheck)) {
-            const std::string program = packmod_.GFSPack_ExpandPath(Script.Application.ProgramPath);
-            if (!GFShellRegistration_CreateShellLink(machine_, "..\\..\\Desktop", Script.Application.ApplicationName,
-                                                     program))
-                ask("Creating desktop short cut failed !", MessageButtons::Ok, MessageIcon::Exclamation,
-                    machine_.processes.program().applicationTitle);
-        }
-        Shortcuts_Create(Script.Shortcuts, folderName);
-        // A log that cannot be written has been reported by the writer; the
-        // application is installed all the same, so the wizard goes on.
-        InstallLog_Write(machine_, {TargetDir, InstallFilePath, UninstallFilePath}, Script);
+        const ShortcutChoices choices{form_.isChecked(GUI5StartMenuFolderEnabledCheck),
+                                      form_.text(GUI5StartMenuFolderNameText),
+                                      form_.isChecked(GUI5CreateDesktopShortCutCheck)};
+        const ShortcutsOutcome outcome = Shortcuts_Install(choices);
+        if (outcome == ShortcutsOutcome::StayOnPage) return true;
+        exitCode_ = outcome == ShortcutsOutcome::Complete ? SetupExitCode::Installed
+                                                          : SetupExitCode::LogOrShortcutsFailed;
     }
     FirstPage = 6;
     form_.setEnabled(GUIBackCommand, false);
     return false;
+}
+
+Mfrm::ShortcutChoices Mfrm::Shortcuts_Proposed() const {
+    // Page 5's check boxes are both ticked as designed; its set-up unticks
+    // what the script does not name.
+    return {!Script.Application.StartMenuFolder.empty(), Script.Application.StartMenuFolder,
+            !Script.Application.ProgramPath.empty()};
+}
+
+Mfrm::ShortcutsOutcome Mfrm::Shortcuts_Install(const ShortcutChoices& choices) {
+    bool complete = true;
+    if (choices.startMenuFolder) {
+        startMenuFolderFailed_ = false;
+        if (StartMenuFolder_Create(choices.folderName)) return ShortcutsOutcome::StayOnPage;
+        if (startMenuFolderFailed_) complete = false;
+        Script.Application.StartMenuFolder = choices.folderName;
+    } else {
+        Script.Application.StartMenuFolder.clear();
+    }
+    if (choices.desktopShortcut) {
+        const std::string program = packmod_.GFSPack_ExpandPath(Script.Application.ProgramPath);
+        if (!GFShellRegistration_CreateShellLink(machine_, "..\\..\\Desktop", Script.Application.ApplicationName,
+                                                 program)) {
+            ask("Creating desktop short cut failed !", MessageButtons::Ok, MessageIcon::Exclamation,
+                machine_.processes.program().applicationTitle);
+            complete = false;
+        }
+    }
+    if (!Shortcuts_Create(Script.Shortcuts, choices.folderName)) complete = false;
+    // A log that cannot be written has been reported by the writer; the
+    // application is installed all the same, so the wizard goes on.
+    if (!InstallLog_Write(machine_, {TargetDir, InstallFilePath, UninstallFilePath}, Script)) complete = false;
+    return complete ? ShortcutsOutcome::Complete : ShortcutsOutcome::Incomplete;
 }
 
 bool Mfrm::StartMenuFolder_Create(const std::string& name) {
@@ -382,6 +413,7 @@ bool Mfrm::StartMenuFolder_Create(const std::string& name) {
         const auto created = machine_.files.attributes(folder);
         if (created && created->directory) return false;
     }
+    startMenuFolderFailed_ = true;
     ask("Error creating start menu folder '" + name + "' !", MessageButtons::Ok, MessageIcon::Exclamation,
         machine_.processes.program().applicationTitle);
     return false;
@@ -391,12 +423,14 @@ bool Mfrm::StartMenuFolder_IsValidName(const std::string& name) {
     return name.find_first_of("<|>*\"/?:\\") == std::string::npos;
 }
 
-void Mfrm::Shortcuts_Create(const std::vector<ShortcutEntry>& shortcuts, const std::string& folderName) {
+bool Mfrm::Shortcuts_Create(const std::vector<ShortcutEntry>& shortcuts, const std::string& folderName) {
+    bool all = true;
     for (const ShortcutEntry& shortcut : shortcuts) {
         const std::string target = packmod_.GFSPack_ExpandPath(shortcut.TargetPath);
         const std::string folder = shared::toUpper(shortcut.Folder) == "%USERFOLDER%" ? "\\" + folderName : shortcut.Folder;
-        GFShellRegistration_CreateShellLink(machine_, folder, shortcut.LinkName, target);
+        if (!GFShellRegistration_CreateShellLink(machine_, folder, shortcut.LinkName, target)) all = false;
     }
+    return all;
 }
 
 // ---------------------------------------------------------------- page 6, finish

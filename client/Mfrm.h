@@ -8,6 +8,7 @@
 
 #include "client/GFPalette.h"
 #include "client/GFProgressBar.h"
+#include "client/SetupExitCode.h"
 #include "client/compression/TempFiles.h"
 #include "client/compression/Compression.h"
 #include "client/pack/Extractor.h"
@@ -65,13 +66,26 @@ public:
     // Loads the hidden pack-extractor form (start-up step 6); set by the
     // program once that form exists.
     std::function<void()> LoadExtractorForm;
+    // The install run's pauses that let the user read its status texts;
+    // off when no one sees them.
+    bool StatusPauses = true;
+    // The target folder the command line gave (/D=); empty: the usual proposal.
+    std::string CommandLineTargetDir;
+
+    // What the program returns when it ends now.
+    SetupExitCode exitCode() const { return exitCode_; }
 
     // ---- start-up
     enum class LoadOutcome { WizardShown, ProgramEnds };
     LoadOutcome Form_Load();
+    // The start-up's steps before any window: paths, the write test of the
+    // setup directory, the configuration records. False when the setup
+    // directory cannot be written to (nothing after the test has run).
+    bool Setup_Prepare();
     void Setup_InitPaths();
     bool Setup_IsSetupDirWritable();
-    void Setup_OfferRelocation();
+    // True when a copy of the setup program was started elsewhere.
+    bool Setup_OfferRelocation();
     void Setup_InitTexts();
     void Setup_BuildPalettes();
 
@@ -86,6 +100,8 @@ public:
 
     // ---- page 3, target directory
     void TargetDirPage_Enter();
+    // The folder page 3 proposes: the command line's, or Program Files\AppName\.
+    std::string Setup_ProposedTargetDir();
     bool TargetDirPage_Leave();  // true: stay on page 3
     void GUI3UserDirBrowseCommand_Click();
     void GUI3UserDirText_Change();
@@ -93,17 +109,36 @@ public:
     // ---- page 4, install
     void InstallPage_Enter();
     void GUI4InstallCommand_Click();
+    enum class InstallRunResult { Installed, SpaceDeclined, Failed, ProgramEnds };
+    // The run behind "Install now" into the folder `directoryText`, page 4's
+    // feedback included; on success the wizard is on page 5. ProgramEnds:
+    // the pack ended the program; the caller ends it.
+    InstallRunResult InstallRun_Run(const std::string& directoryText);
     bool InstallRun_DecompressFiles(const std::vector<shared::FileEntry>& files);  // true: failed
-    void InstallRun_CreateRegistryEntries(const std::vector<shared::RegistryEntry>& entries);
+    // Writes the listed values; for an Apps & Features entry the list first
+    // gains the values only the install knows (shared/installfile/AppsEntry.h).
+    void InstallRun_CreateRegistryEntries(std::vector<shared::RegistryEntry>& entries);
     void SPackC_ReceiveMsg810Info(const std::string& targetPath, Msg810Int itemSize, Msg810Int chunkPosition,
                                   Msg810Int chunkLength) override;
 
     // ---- page 5, shortcuts
     void ShortcutsPage_Enter();
     bool ShortcutsPage_Leave();  // true: stay on page 5
+    // What page 5 shows before the user changes anything, or what the user chose.
+    struct ShortcutChoices {
+        bool startMenuFolder = false;
+        std::string folderName;
+        bool desktopShortcut = false;
+    };
+    ShortcutChoices Shortcuts_Proposed() const;
+    enum class ShortcutsOutcome { StayOnPage, Complete, Incomplete };
+    // Leaving page 5 forward: the Start-menu folder, the shortcuts, the
+    // install log. Incomplete: a folder, shortcut or the log not written.
+    ShortcutsOutcome Shortcuts_Install(const ShortcutChoices& choices);
     bool StartMenuFolder_Create(const std::string& name);  // true: stay on page 5
     static bool StartMenuFolder_IsValidName(const std::string& name);
-    void Shortcuts_Create(const std::vector<shared::ShortcutEntry>& shortcuts, const std::string& folderName);
+    // True when every shortcut was created.
+    bool Shortcuts_Create(const std::vector<shared::ShortcutEntry>& shortcuts, const std::string& folderName);
 
     // ---- page 6, finish
     void FinishPage_Enter();
@@ -129,6 +164,7 @@ private:
                                 platform::MessageIcon icon, const std::string& title);
     bool movingForward() const { return CurrentPage > PreviousPage; }
     void showProgress(const std::string& status);
+    void statusPause(std::uint32_t ms);
     std::int64_t packLengthOfSetupFile();
 
     platform::Form& form_;
@@ -140,6 +176,8 @@ private:
     std::function<void()> endProgram_;
     GFPalette palette_;
     GFProgressBar progressBar_;
+    SetupExitCode exitCode_ = SetupExitCode::Cancelled;
+    bool startMenuFolderFailed_ = false;
 };
 
 } // namespace client

@@ -11,8 +11,6 @@
 namespace client {
 
 inline constexpr char kSetupFileDamagedText[] = "The setup file is damaged or incomplete. Please download it again.";
-// The setup program's exit code after refusing its file.
-inline constexpr int kExitSetupFileDamaged = 2;
 
 // The setup program's own file: its directory and base name, with ".EXE"
 // added when the name lacks it.
@@ -23,7 +21,7 @@ std::string Setup_ProgramFilePath(const platform::ProgramInfo& program);
 bool Setup_SetupFileIsWhole(platform::Machine& machine);
 
 // The check with its message: when it fails, one box says so and the result
-// is false; the caller then ends the program with kExitSetupFileDamaged.
+// is false; the caller then ends the program with SetupExitCode::SetupFileDamaged.
 bool Setup_VerifySetupFile(platform::Machine& machine);
 
 } // namespace client

@@ -34,10 +34,14 @@ if [ "${1:-}" = --snapshot ]; then
             printf 'file  %s\\%s (%s bytes)\n' "$app" "${f//\//\\}" "$(stat -c %s "$f")"
         done)
     fi
-    # No key (after the removal) is no value.
-    { wine reg query 'HKCU\Software\Installer Project\Harbour Demo' 2>/dev/null || true; } | tr -d '\r' |
-        sed -n 's/^ *\([^ ].*\) *REG_SZ *\(.*\)$/registry  HKEY_CURRENT_USER\\Software\\Installer Project\\Harbour Demo: \1 = \2/p' |
-        sed 's/  *=/ =/'
+    # No key (after the removal) is no value. The second key is the entry in
+    # the list of installed programs (Apps & Features).
+    for key in 'Software\Installer Project\Harbour Demo' \
+        'Software\Microsoft\Windows\CurrentVersion\Uninstall\HarbourDemo'; do
+        { wine reg query "HKCU\\$key" 2>/dev/null || true; } | tr -d '\r' |
+            sed -n 's/^    \([^ ].*[^ ]\)    \(REG_SZ\|REG_DWORD\)    \(.*\)$/\1 = \3/p' |
+            sed "s|^|registry  HKEY_CURRENT_USER\\\\${key//\\/\\\\}: |"
+    done
     for place in "$user/AppData/Roaming/Microsoft/Windows/Start Menu/Programs" "$user/Desktop"; do
         [ -d "$place" ] || continue
         (cd "$place" && find . -name '*.lnk' | sed 's|^\./||' | sort | while read -r l; do
@@ -121,6 +125,7 @@ STEPS
     drive "$out/uninstall.log" <<STEPS || { echo "the removal failed:" >&2; cat "$out/uninstall.log" >&2; exit 1; }
 timeout 30000
 start '$app\Uninstall.exe'
+child
 box
 expect box contains "Harbour Demo"
 echo SHOT 8-uninstall
@@ -168,10 +173,15 @@ else
     grep -q 'harbour.exe' "$out/installed.txt" || { echo "the program was not installed" >&2; exit 1; }
     grep -q '^registry .*Version = 1.0' "$out/installed.txt" || { echo "the registry value is missing" >&2; exit 1; }
     [ "$(grep -c '^shortcut' "$out/installed.txt")" -ge 3 ] || { echo "shortcuts are missing" >&2; exit 1; }
-    # Left behind may be only the file marked keep and the uninstaller itself,
-    # which cannot delete its own running program.
-    kept='\\data\\settings.ini \|\\Uninstall.exe '
+    # Left behind may be only the file marked keep: the uninstaller removed
+    # itself and its log too, through a copy in the temporary folder, which
+    # is gone as well.
+    kept='\\data\\settings.ini '
     ! grep -v "$kept" "$out/left.txt" | grep -q . || { echo "the removal left:" >&2; cat "$out/left.txt" >&2; exit 1; }
+    grep -q '^registry .*Uninstall\\HarbourDemo: UninstallString = ' "$out/installed.txt" ||
+        { echo "the Apps & Features entry is missing" >&2; exit 1; }
+    ! find "$WINEPREFIX/drive_c/users" -iname 'Uninstall-*.exe' | grep -q . ||
+        { echo "the uninstaller's temporary copy was left" >&2; exit 1; }
     [ ! -f "$WINEPREFIX/drive_c/media/Install.dat" ] || { echo "Install.dat was left in the setup folder" >&2; exit 1; }
 
     echo
@@ -186,8 +196,7 @@ else
     grep -vxFf "$out/left.txt" "$out/installed.txt" | sed 's/^[a-z]*  /    /'
     if [ -s "$out/left.txt" ]; then
         echo "  and left:"
-        sed 's/^[a-z]*  /    /; s/\\data\\settings.ini .*/& - marked keep = true in the manifest/
-             s/\\Uninstall.exe .*/& - the uninstaller, which cannot delete itself while it runs/' "$out/left.txt"
+        sed 's/^[a-z]*  /    /; s/\\data\\settings.ini .*/& - marked keep = true in the manifest/' "$out/left.txt"
     fi
     echo "  Screenshots of every page and of the uninstaller: build/demo/screenshots/"
 fi

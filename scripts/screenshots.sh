@@ -53,7 +53,7 @@ if [ "${SCREENSHOTS_INSIDE:-}" = 1 ]; then
     # waits before the end, the closing message; then the message without a log.
     log=$out/driver-uninstall.log
     printf '%s\n' "hold 'C:\Apps\Tulip Writer\help.txt'" "start 'C:\Apps\Tulip Writer\Uninstall.exe'" \
-        'window Uninstall' 'box' 'echo SHOT uninstall-question' 'sleep 3000' \
+        'child' 'window Uninstall' 'box' 'echo SHOT uninstall-question' 'sleep 3000' \
         'press yes' 'box' 'echo SHOT uninstall-retry' 'sleep 3000' \
         'press cancel' 'echo SHOT uninstall-window' 'box' 'echo SHOT uninstall-finished' 'sleep 3000' \
         'press ok' 'exit' "start 'C:\Apps\NoLog\Uninstall.exe'" 'box' 'echo SHOT uninstall-no-log' 'sleep 3000' \

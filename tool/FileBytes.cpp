@@ -1,9 +1,9 @@
 #include "tool/FileBytes.h"
 
 #include "client/pack/PackWriter.h"
+#include "shared/base/TextCase.h"
 
 #include <algorithm>
-#include <cctype>
 
 namespace tool {
 
@@ -36,7 +36,7 @@ bool WriteFileReplacing(platform::FileSystem& files, const std::string& path, co
 bool HoldsPackStartMarker(const Bytes& bytes) {
     const std::string marker = pack::Pack_StartMarker();
     return std::search(bytes.begin(), bytes.end(), marker.begin(), marker.end(), [](std::uint8_t a, char b) {
-               return std::toupper(a) == std::toupper(static_cast<unsigned char>(b));
+               return shared::upperLetter(static_cast<char>(a)) == shared::upperLetter(b);
            }) != bytes.end();
 }
 

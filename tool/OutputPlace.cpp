@@ -2,6 +2,7 @@
 
 #include "client/pack/Record.h"
 #include "client/pack/StoredTexts.h"
+#include "shared/base/TextCase.h"
 
 #include <algorithm>
 #include <array>
@@ -14,14 +15,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string upper(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    return s;
-}
-
 // Windows opens a device for these names with any extension ("nul.txt").
 bool namesDevice(const std::string& part) {
-    std::string stem = upper(part.substr(0, part.find('.')));
+    std::string stem = shared::toUpper(part.substr(0, part.find('.')));
     stem.erase(stem.find_last_not_of(' ') + 1);
     static constexpr std::array<std::string_view, 6> plain = {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"};
     if (std::find(plain.begin(), plain.end(), stem) != plain.end()) return true;
@@ -61,7 +57,7 @@ std::optional<fs::path> outputPlace(const std::string& target) {
         top = "unc";
         rest = rest.substr(2);
     } else if (rest.size() >= 2 && std::isalpha(static_cast<unsigned char>(rest[0])) && rest[1] == ':') {
-        top = std::string(1, static_cast<char>(std::toupper(static_cast<unsigned char>(rest[0]))));
+        top = std::string(1, shared::upperLetter(rest[0]));
         rest = rest.substr(2);
     } else if (!rest.empty() && rest[0] == '\\') {
         top = "root";

@@ -19,32 +19,25 @@ constexpr std::uint32_t kClosingPauseMs = 2000;
 
 } // namespace
 
-void Mfrm::Form_Load() {
-    Directories.WindowsDir = GFShellRegistration_GetWindowsDirectory(machine_);
-    Directories.SystemDir = GFShellRegistration_GetSystemDirectory(machine_);
-    Directories.OwnDir = shared::withBackslash(machine_.processes.program().directory);
-    Directories.LogPath = Directories.OwnDir + "Uninstall.dat";
-
-    if (!shared::isPlainFile(machine_.files, Directories.LogPath)) {
-        machine_.messages.show("Sorry, uninstallling is not possible as 'Uninstall.dat' was not found in the current "
-                               "directory. Try to reinstall the target application and then start uninstall again.",
-                               MessageButtons::Ok, MessageIcon::Exclamation, kUninstallTitle);
-        return;
+UninstallExitCode Mfrm::Form_Load() {
+    if (!Uninstall_FindLog()) {
+        Uninstall_ReportMissingLog();
+        return UninstallExitCode::LogNotFound;
     }
 
     form_.setEnabled(platform::kFormItself, true);
     form_.setVisible(platform::kFormItself, true);
     form_.repaint(platform::kFormItself);
 
-    InstallFile_Read(machine_, Directories.LogPath, Script);
+    const InstallFileStatus read = Uninstall_ReadLog();
 
     // No title: the box carries the program's own.
     if (machine_.messages.show("Do you really want to remove '" + Script.Application.ApplicationName +
                                    "' from this computer ?",
                                MessageButtons::YesNo, MessageIcon::Question, "") != MessageResult::Yes)
-        return;
+        return UninstallExitCode::Cancelled;
 
-    removeApplication();
+    Uninstall_RemoveAll();
     // The wait blocks the window's events: paint now what the closed
     // boxes uncovered, so that the window shows its text meanwhile.
     form_.repaint(platform::kFormItself);
@@ -57,15 +50,35 @@ void Mfrm::Form_Load() {
     machine_.messages.show(AllFilesRemoved ? "Application has been removed successfully."
                                            : "Uninstalling finished, not all files have been removed.",
                            MessageButtons::Ok, MessageIcon::Information, kUninstallTitle);
+    if (read == InstallFileStatus::NotFound || read == InstallFileStatus::NotAnInstallFile)
+        return UninstallExitCode::LogNotFound;
+    return AllFilesRemoved ? UninstallExitCode::Removed : UninstallExitCode::NotAllRemoved;
 }
 
-void Mfrm::removeApplication() {
+bool Mfrm::Uninstall_FindLog() {
+    Directories.WindowsDir = GFShellRegistration_GetWindowsDirectory(machine_);
+    Directories.SystemDir = GFShellRegistration_GetSystemDirectory(machine_);
+    Directories.OwnDir = shared::withBackslash(machine_.processes.program().directory);
+    Directories.LogPath = Directories.OwnDir + "Uninstall.dat";
+    return shared::isPlainFile(machine_.files, Directories.LogPath);
+}
+
+void Mfrm::Uninstall_ReportMissingLog() {
+    machine_.messages.show("Sorry, uninstallling is not possible as 'Uninstall.dat' was not found in the current "
+                           "directory. Try to reinstall the target application and then start uninstall again.",
+                           MessageButtons::Ok, MessageIcon::Exclamation, kUninstallTitle);
+}
+
+InstallFileStatus Mfrm::Uninstall_ReadLog() { return InstallFile_Read(machine_, Directories.LogPath, Script); }
+
+void Mfrm::Uninstall_RemoveAll() {
     Uninstall_ExpandScriptPlaceholders(Script, Directories);
     Uninstall_RemoveRegistryKeys(machine_, Script.RegistryEntries);
     AllFilesRemoved = Uninstall_RemoveFiles(machine_, Script.Files);
     Uninstall_RemoveFolders(machine_, Script.Files, Script.Application.ProgramPath, Directories);
     Uninstall_RemoveShortcuts(machine_, Script.Shortcuts, Script.Application.ApplicationName,
                               Script.Application.StartMenuFolder);
+    Removed = true;
 }
 
 void Mfrm::Form_Unload(std::int16_t& Cancel) { Cancel = 1; }

@@ -4,10 +4,12 @@
 // meanwhile.
 #pragma once
 
+#include "shared/installfile/InstallFile.h"
 #include "shared/installfile/InstallScript.h"
 #include "shared/platform/Forms.h"
 #include "shared/platform/Platform.h"
 #include "uninstaller/Removal.h"
+#include "uninstaller/UninstallExitCode.h"
 
 #include <cstdint>
 
@@ -23,9 +25,21 @@ public:
     UninstallDirectories Directories;
     shared::InstallScript Script;
     bool AllFilesRemoved = true;
+    // The removal steps ran (the user confirmed); with AllFilesRemoved, the
+    // removal was complete and the uninstaller's own files may go too.
+    bool Removed = false;
 
-    // Runs everything; the program ends when it returns.
-    void Form_Load();
+    // Runs everything; the program ends when it returns, with the code.
+    UninstallExitCode Form_Load();
+    // The run's steps, also for a run without a window:
+    // the directories, and whether a plain file Uninstall.dat is beside the program;
+    bool Uninstall_FindLog();
+    // the message for a missing log;
+    void Uninstall_ReportMissingLog();
+    // reading the log (its own messages shown by the reader);
+    shared::InstallFileStatus Uninstall_ReadLog();
+    // the removal steps in their order, which set AllFilesRemoved.
+    void Uninstall_RemoveAll();
     // Every request to close the window is refused (Cancel set non-zero).
     void Form_Unload(std::int16_t& Cancel);
 
@@ -33,8 +47,6 @@ public:
     bool closeRequested() override;
 
 private:
-    void removeApplication();
-
     platform::Form& form_;
     platform::Machine& machine_;
 };

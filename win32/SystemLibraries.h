@@ -6,6 +6,8 @@
 // full path there.
 #pragma once
 
+#include "shared/base/PathText.h"
+
 #include <windows.h>
 
 #include <string>
@@ -32,9 +34,7 @@ inline HMODULE LoadSystemLibrary(const char* fileName) {
     char buffer[MAX_PATH + 1] = {};
     const UINT length = GetSystemDirectoryA(buffer, MAX_PATH);
     if (length == 0 || length >= MAX_PATH) return nullptr;
-    std::string path(buffer, length);
-    if (path.back() != '\\') path += '\\';
-    path += fileName;
+    const std::string path = shared::withBackslash(std::string(buffer, length)) + fileName;
     // Systems without the flag refuse it; the full path alone still pins
     // the library itself.
     HMODULE module = LoadLibraryExA(path.c_str(), nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);

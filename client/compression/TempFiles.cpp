@@ -3,7 +3,7 @@
 #include "shared/base/PathText.h"
 
 #include <cmath>
-#include <cstdio>
+#include <string>
 
 namespace compression {
 
@@ -24,9 +24,14 @@ float RandomGenerator::next() {
 std::string TempFileDigits(float r) {
     const float scaled = r * 100000000.0f;
     const long value = std::lround(scaled);
-    char text[24];
-    std::snprintf(text, sizeof text, "%08ld", value);
-    return text;
+    // As "%08ld" would print it, without the printf family (which brings its
+    // floating-point formatting into every program).
+    const bool negative = value < 0;
+    const auto magnitude = static_cast<unsigned long long>(value);
+    std::string digits = std::to_string(negative ? 0 - magnitude : magnitude);
+    const std::size_t width = negative ? 7 : 8;
+    if (digits.size() < width) digits.insert(0, width - digits.size(), '0');
+    return negative ? "-" + digits : digits;
 }
 
 std::string MakeTempFileName(platform::FileSystem& files, RandomGenerator& random,

@@ -4,6 +4,7 @@
 #include "shared/base/Crc32c.h"
 
 #include <algorithm>
+#include <charconv>
 #include <vector>
 
 namespace pack {
@@ -28,7 +29,9 @@ std::optional<PackCheck> packCheckOf(const WalkedRecord& r) {
         return std::nullopt;
     const auto crc = Checksum_Parse(p.Text3);
     if (!crc) return std::nullopt;
-    PackCheck check{std::stoull(p.Text2), *crc};
+    // All digits and at most 18 of them: the number fits, nothing to throw.
+    PackCheck check{0, *crc};
+    std::from_chars(p.Text2.data(), p.Text2.data() + p.Text2.size(), check.followingBytes);
     if (r.read.recordText != PackCheck_Encode(check.followingBytes, check.crc)) return std::nullopt;
     return check;
 }

@@ -21,9 +21,10 @@ inline constexpr std::size_t kMaxRecordLength = 32767;
 
 // Where a pack appended to a Windows program file can begin: the byte after
 // the program image (its sections and symbol table, as the PE headers give
-// them), or 0 when the file is no program image. Our programs are larger
-// than the marker window, so a search "from the start" of a program file
-// starts behind its image instead.
+// them), or 0 when the file is no program image. A program can be larger
+// than the marker window (one not built for size), so a search "from the
+// start" of a program file starts behind its image instead; for the shipped
+// setup program, which is smaller, both searches find the same marker.
 std::int64_t Pack_ProgramImageEnd(platform::FileSystem& files, const std::string& path);
 
 // The position a marker search really starts at: startPosition, except that

@@ -1,19 +1,12 @@
 #include "shared/system/SizeText.h"
 
+#include "shared/base/DecimalText.h"
+
 #include <cmath>
-#include <cstdio>
 
 namespace shared {
 
 namespace {
-
-// A whole number in plain decimal digits (exact for any finite double).
-std::string wholeNumber(double value) {
-    char buffer[400];
-    int n = std::snprintf(buffer, sizeof buffer, "%.0f", value);
-    if (n <= 0 || static_cast<std::size_t>(n) >= sizeof buffer) return {};
-    return std::string(buffer, static_cast<std::size_t>(n));
-}
 
 std::string grouped(const std::string& digits, const std::string& separator) {
     std::string out;
@@ -29,14 +22,11 @@ std::string grouped(const std::string& digits, const std::string& separator) {
 std::string Size_FormatText(platform::Machine& machine, double size) {
     if (!std::isfinite(size)) return {};
     if (size < 1024) {
-        if (size == std::trunc(size)) return wholeNumber(size == 0 ? 0.0 : size) + " bytes";
-        char buffer[64];
-        std::snprintf(buffer, sizeof buffer, "%.15g", size);
-        return std::string(buffer) + " bytes";
+        if (size == std::trunc(size)) return wholeNumberText(size == 0 ? 0.0 : size) + " bytes";
+        return generalNumberText(size, 15) + " bytes";
     }
     // std::round rounds halves away from zero.
-    std::string kilobytes = wholeNumber(std::round(size / 1024));
-    if (kilobytes.empty()) return {};
+    const std::string kilobytes = wholeNumberText(std::round(size / 1024));
     if (size <= 1048576) return kilobytes + " KB";
     return grouped(kilobytes, machine.shell.groupingSeparator()) + " KB";
 }

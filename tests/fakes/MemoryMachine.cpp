@@ -157,6 +157,21 @@ bool MemoryFileSystem::isDirectory(const std::string& path) const {
     return it != nodes_.end() && it->second.directory;
 }
 
+std::vector<std::string> MemoryFileSystem::fileLines(const std::string& path) const {
+    std::vector<std::string> lines;
+    const std::string text = fileText(path).value_or("");
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(line);
+        start = end + 1;
+    }
+    return lines;
+}
+
 std::vector<std::string> MemoryFileSystem::allPaths() const {
     std::vector<std::string> out;
     for (const auto& [k, n] : nodes_) out.push_back(k);

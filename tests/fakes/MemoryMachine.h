@@ -24,6 +24,8 @@ public:
                  platform::FileAttributes attributes = {});
     std::optional<std::vector<std::uint8_t>> fileBytes(const std::string& path) const;
     std::optional<std::string> fileText(const std::string& path) const;
+    // The file's text in lines (ended by LF or CR LF); empty when there is no file.
+    std::vector<std::string> fileLines(const std::string& path) const;
     bool isFile(const std::string& path) const;
     bool isDirectory(const std::string& path) const;
     // Everything that exists, in the fake's own (upper-case) spelling.

@@ -12,3 +12,11 @@ add_dependencies(pack_wine_test pack_helper spc)
 # before build/win).
 wine_script_test(spc_setupmaker ${CMAKE_CURRENT_LIST_DIR}/pack/spc-tool-test.sh
     ${PROJECT_SOURCE_DIR}/build/native/tool/setupmaker $<TARGET_FILE:spc>)
+
+# The setup program is small enough that its pack is found by a marker search
+# from the first byte of Setup.exe.
+add_executable(pack_marker ${CMAKE_CURRENT_LIST_DIR}/pack/pack_marker.cpp)
+target_link_libraries(pack_marker PRIVATE pack_core pack_writer win32_platform)
+wine_script_test(small_program_pack ${CMAKE_CURRENT_LIST_DIR}/pack/small-program-test.sh
+    ${PROJECT_SOURCE_DIR}/build/native/tool/setupmaker $<TARGET_FILE:setupclient> $<TARGET_FILE:uninstall>
+    $<TARGET_FILE:pack_marker>)

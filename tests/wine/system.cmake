@@ -20,3 +20,11 @@ add_executable(system_modules_test ${CMAKE_CURRENT_LIST_DIR}/system/ModulesTest.
 target_link_libraries(system_modules_test PRIVATE system win32_platform gtest gtest_main gmock)
 target_include_directories(system_modules_test PRIVATE ${PROJECT_SOURCE_DIR})
 wine_script_test(system_modules ${CMAKE_CURRENT_LIST_DIR}/system/modules.sh $<TARGET_FILE:system_modules_test>)
+
+# The trace of failing Win32 calls, on and off: the test runs a copy of
+# itself and reads its stderr.
+add_executable(win32_trace_test ${CMAKE_CURRENT_LIST_DIR}/system/TraceTest.cpp)
+target_link_libraries(win32_trace_test PRIVATE win32_platform gtest)
+target_include_directories(win32_trace_test PRIVATE ${PROJECT_SOURCE_DIR})
+add_test(NAME wine.win32_trace COMMAND bash ${IN_FRESH_PREFIX} ${WINE_TEMPLATE} wine $<TARGET_FILE:win32_trace_test>)
+set_tests_properties(wine.win32_trace PROPERTIES LABELS wine TIMEOUT 300)

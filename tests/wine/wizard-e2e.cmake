@@ -36,3 +36,7 @@ foreach(case whole data record truncated)
     wine_script_test(wizard_e2e.damaged-setup.${case} ${GUI_TESTS}/damaged-setup.sh
         $<TARGET_FILE:guidriver> $<TARGET_FILE:setupclient> ${SETUPMAKER} $<TARGET_FILE:uninstall> ${case})
 endforeach()
+
+# Setup.exe /S and Uninstall.exe /S: no window, exit codes, the plain-text log.
+wine_script_test(wizard_e2e.unattended ${GUI_TESTS}/unattended.sh
+    $<TARGET_FILE:guidriver> $<TARGET_FILE:setupclient> ${SETUPMAKER} $<TARGET_FILE:e2e_launched> $<TARGET_FILE:uninstall>)

@@ -12,6 +12,7 @@
 #include "tool/encode/Encoders.h"
 #include "client/pack/ConfigRecords.h"
 #include "client/pack/PackWriter.h"
+#include "shared/installfile/AppsEntry.h"
 #include "shared/installfile/InstallFile.h"
 #include "tool/Command.h"
 #include "tool/FileBytes.h"
@@ -159,6 +160,11 @@ public:
             packed.push_back({files[i].target, std::move(*stored)});
         }
         script.RegistryEntries = m.registry;
+        // The Apps & Features entry as ordinary registry records of the
+        // script (shared/installfile/AppsEntry.h): every extractor and
+        // reader of the format takes them as they are.
+        const auto appsEntry = AppsEntry_ScriptEntries(m.id, m.name, m.version, m.publisher, total);
+        script.RegistryEntries.insert(script.RegistryEntries.end(), appsEntry.begin(), appsEntry.end());
         script.Shortcuts = m.shortcuts;
         const Bytes scriptBytes = InstallFile_Serialize(script);
         const manifest::ManifestFile scriptFile{"Install.dat", std::string(manifest::kInstallScriptTarget),
@@ -196,6 +202,7 @@ public:
         context_.out << options_.output << ": " << title << ", " << counted(files.size(), "file") << " ("
                      << thousands(total) << " bytes, stored in " << thousands(storedTotal) << "), "
                      << counted(m.registry.size(), "registry value") << ", " << counted(m.shortcuts.size(), "shortcut")
+                     << ", Apps & Features entry " << m.id
                      << "; required size "
                      << thousands(static_cast<std::uint64_t>(requiredSize)) << " bytes; " << thousands(out.size())
                      << " bytes written\n";

@@ -1,5 +1,7 @@
 #include "tool/encode/Encoders.h"
 
+#include "shared/base/TextCase.h"
+
 #include <zlib.h>
 
 #include <algorithm>
@@ -292,9 +294,7 @@ std::optional<Bytes> EncodeMethodChunk(const std::vector<StageKind>& stages, Byt
 }
 
 std::optional<Bytes> CompressFile(const std::string& method, ByteView content) {
-    std::string lowered;
-    for (char c : method) lowered += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    const auto stages = StagesOfMethod(lowered);
+    const auto stages = StagesOfMethod(shared::toLower(method));
     if (!stages || method.size() > kMethodFieldSize) return std::nullopt;
 
     Bytes file(method.begin(), method.end());

@@ -283,6 +283,31 @@ std::optional<std::string> nameProblem(std::string_view what, const std::string&
     return std::nullopt;
 }
 
+// A registry key name holds no "\"; the system takes at most 255 characters.
+constexpr std::size_t kMaxIdLength = 255;
+
+std::optional<std::string> idProblem(const std::string& id) {
+    if (id.empty()) return std::string("'id' is empty");
+    if (id.find('\\') != std::string::npos)
+        return "'id' " + inQuotes(id) + " holds '\\', which a registry key's name cannot hold";
+    if (id.size() > kMaxIdLength)
+        return "'id' is longer than " + std::to_string(kMaxIdLength) +
+               " characters, the most a registry key's name holds";
+    return std::nullopt;
+}
+
+// The name's ASCII letters, digits, dots, dashes and underscores ("Harbour
+// Demo" gives "HarbourDemo"): a key name that reads the same in every code
+// page.
+std::string idOfName(const std::string& name) {
+    std::string id;
+    for (char c : name)
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' || c == '-' ||
+            c == '_')
+            id += c;
+    return id.empty() ? std::string("Application") : id;
+}
+
 class Loader {
 public:
     Loader(const fs::path& path, Errors& errors) : path_(path), dir_(path.parent_path()), errors_(errors) {}
@@ -340,7 +365,7 @@ private:
             return;
         }
         Section s(*t, "[application]", errors_,
-                  {"name", "version", "publisher", "program", "start_menu_folder", "licence"});
+                  {"name", "id", "version", "publisher", "program", "start_menu_folder", "licence"});
         if (auto name = s.text("name", true)) {
             if (auto problem = nameProblem("'name'", *name))
                 errors_.add(s.lineOf("name"), *problem + " (it is also the desktop shortcut's name)");
@@ -350,6 +375,14 @@ private:
                                                   " characters, the most the setup program holds");
             else
                 m.name = *name;
+        }
+        if (auto id = s.text("id", false)) {
+            if (auto problem = idProblem(*id))
+                errors_.add(s.lineOf("id"), *problem);
+            else
+                m.id = *id;
+        } else {
+            m.id = idOfName(m.name);
         }
         m.version = s.text("version", false).value_or("");
         m.publisher = s.text("publisher", false).value_or("");

@@ -45,6 +45,7 @@ struct ManifestFile {
 struct Manifest {
     std::filesystem::path path;
     std::string name;  // Windows-1252, like every text below
+    std::string id;    // the key name of the Apps & Features entry; from the name when not given
     std::string version;
     std::string publisher;
     std::string program;

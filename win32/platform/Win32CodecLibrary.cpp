@@ -1,6 +1,7 @@
 #include "win32/platform/Win32CodecLibrary.h"
 
 #include "win32/SystemLibraries.h"
+#include "win32/platform/Win32Trace.h"
 
 #include <windows.h>
 
@@ -9,6 +10,8 @@
 namespace win32 {
 
 namespace {
+
+constexpr char kLibraryName[] = "strcodec.dll";
 
 using HuffmanFn = std::int32_t(WINAPI*)(const void*, std::int32_t, const void*, std::int32_t, std::int32_t, void*);
 using RleFn = std::int32_t(WINAPI*)(std::int32_t, const void*);
@@ -20,13 +23,18 @@ Win32CodecLibrary::~Win32CodecLibrary() {
     if (module_) FreeLibrary(static_cast<HMODULE>(module_));
 }
 
+// Asked for only once the library's file was found, so a library that does
+// not load or lacks the function is a failure.
 void* Win32CodecLibrary::function(const char* name) {
     if (!tried_) {
         tried_ = true;
-        module_ = LoadSystemLibrary("strcodec.dll");
+        module_ = LoadSystemLibrary(kLibraryName);
+        if (!module_) traceLastError("LoadLibraryExA", kLibraryName);
     }
     if (!module_) return nullptr;
-    return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(module_), name));
+    void* found = reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(module_), name));
+    if (!found) traceLastError("GetProcAddress", std::string(kLibraryName) + " " + name);
+    return found;
 }
 
 bool Win32CodecLibrary::huffmanDecompressString(const std::uint8_t* sortedTable, std::int32_t payloadLength,

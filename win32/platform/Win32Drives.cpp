@@ -36,7 +36,10 @@ platform::FreeSpaceQuery Win32Drives::freeBytesAvailable(const std::string& root
     if (!call) return platform::FreeSpaceQuery::NotAvailable;
     if (root.empty()) return platform::FreeSpaceQuery::Failed;
     ULARGE_INTEGER available{}, total{}, free{};
-    if (!call(root.c_str(), &available, &total, &free)) return platform::FreeSpaceQuery::Failed;
+    if (!call(root.c_str(), &available, &total, &free)) {
+        traceLastError("GetDiskFreeSpaceExA", root);
+        return platform::FreeSpaceQuery::Failed;
+    }
     bytes = available.QuadPart;
     return platform::FreeSpaceQuery::Ok;
 }

@@ -1,8 +1,12 @@
 #include "win32/platform/Win32FileSystem.h"
 
+#include "shared/base/PathText.h"
+#include "win32/platform/Win32Trace.h"
+
 #include <windows.h>
 
 #include <algorithm>
+#include <utility>
 
 namespace win32 {
 namespace {
@@ -12,7 +16,8 @@ constexpr std::size_t kMaxTransfer = 1u << 30;
 
 class Win32InputFile final : public platform::InputFile {
 public:
-    Win32InputFile(HANDLE handle, std::uint64_t size) : handle_(handle), size_(size) {}
+    Win32InputFile(HANDLE handle, std::uint64_t size, std::string path)
+        : handle_(handle), size_(size), path_(std::move(path)) {}
     ~Win32InputFile() override { CloseHandle(handle_); }
     Win32InputFile(const Win32InputFile&) = delete;
     Win32InputFile& operator=(const Win32InputFile&) = delete;
@@ -22,12 +27,19 @@ public:
     std::size_t readAt(std::uint64_t offset, std::span<std::uint8_t> buffer) override {
         LARGE_INTEGER position;
         position.QuadPart = static_cast<LONGLONG>(offset);
-        if (!SetFilePointerEx(handle_, position, nullptr, FILE_BEGIN)) return 0;
+        if (!SetFilePointerEx(handle_, position, nullptr, FILE_BEGIN)) {
+            traceLastError("SetFilePointerEx", path_);
+            return 0;
+        }
         std::size_t total = 0;
         while (total < buffer.size()) {
             const DWORD want = static_cast<DWORD>(std::min(buffer.size() - total, kMaxTransfer));
             DWORD got = 0;
-            if (!ReadFile(handle_, buffer.data() + total, want, &got, nullptr) || got == 0) break;
+            if (!ReadFile(handle_, buffer.data() + total, want, &got, nullptr)) {
+                traceLastError("ReadFile", path_);
+                break;
+            }
+            if (got == 0) break; // the end of the file
             total += got;
         }
         return total;
@@ -36,11 +48,12 @@ public:
 private:
     HANDLE handle_;
     std::uint64_t size_;
+    std::string path_;
 };
 
 class Win32OutputFile final : public platform::OutputFile {
 public:
-    explicit Win32OutputFile(HANDLE handle) : handle_(handle) {}
+    Win32OutputFile(HANDLE handle, std::string path) : handle_(handle), path_(std::move(path)) {}
     ~Win32OutputFile() override {
         if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
     }
@@ -54,6 +67,7 @@ public:
             const DWORD want = static_cast<DWORD>(std::min(bytes.size() - done, kMaxTransfer));
             DWORD written = 0;
             if (!WriteFile(handle_, bytes.data() + done, want, &written, nullptr) || written == 0) {
+                traceLastError("WriteFile", path_);
                 failed_ = true;
                 return false;
             }
@@ -64,18 +78,22 @@ public:
 
     bool flush() override {
         if (handle_ == INVALID_HANDLE_VALUE || failed_) return false;
-        return FlushFileBuffers(handle_) != 0;
+        if (FlushFileBuffers(handle_)) return true;
+        traceLastError("FlushFileBuffers", path_);
+        return false;
     }
 
     bool close() override {
         if (handle_ == INVALID_HANDLE_VALUE) return false;
         const bool closed = CloseHandle(handle_) != 0;
+        if (!closed) traceLastError("CloseHandle", path_);
         handle_ = INVALID_HANDLE_VALUE;
         return closed && !failed_;
     }
 
 private:
     HANDLE handle_;
+    std::string path_;
     bool failed_ = false;
 };
 
@@ -97,20 +115,27 @@ std::unique_ptr<platform::InputFile> Win32FileSystem::openRead(const std::string
     // files (the setup program reads itself while it runs).
     HANDLE handle = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) return nullptr;
+    if (handle == INVALID_HANDLE_VALUE) {
+        traceLastError("CreateFileA", path);
+        return nullptr;
+    }
     LARGE_INTEGER size;
     if (!GetFileSizeEx(handle, &size)) {
+        traceLastError("GetFileSizeEx", path);
         CloseHandle(handle);
         return nullptr;
     }
-    return std::make_unique<Win32InputFile>(handle, static_cast<std::uint64_t>(size.QuadPart));
+    return std::make_unique<Win32InputFile>(handle, static_cast<std::uint64_t>(size.QuadPart), path);
 }
 
 std::unique_ptr<platform::OutputFile> Win32FileSystem::openWrite(const std::string& path) {
     HANDLE handle = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
                                 FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) return nullptr;
-    return std::make_unique<Win32OutputFile>(handle);
+    if (handle == INVALID_HANDLE_VALUE) {
+        traceLastError("CreateFileA", path);
+        return nullptr;
+    }
+    return std::make_unique<Win32OutputFile>(handle, path);
 }
 
 std::unique_ptr<platform::OutputFile> Win32FileSystem::createNew(const std::string& path) {
@@ -118,22 +143,33 @@ std::unique_ptr<platform::OutputFile> Win32FileSystem::createNew(const std::stri
     // a planted link counts as that name instead of being followed.
     HANDLE handle = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
                                 FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) return nullptr;
-    return std::make_unique<Win32OutputFile>(handle);
+    if (handle == INVALID_HANDLE_VALUE) {
+        // A name in use is an answer: the caller picks another.
+        traceLastError("CreateFileA", path, {ERROR_FILE_EXISTS, ERROR_ALREADY_EXISTS});
+        return nullptr;
+    }
+    return std::make_unique<Win32OutputFile>(handle, path);
 }
 
 bool Win32FileSystem::deleteFile(const std::string& path) {
-    return DeleteFileA(path.c_str()) != 0;
+    if (DeleteFileA(path.c_str())) return true;
+    // Nothing there to delete is what the caller wanted.
+    traceLastError("DeleteFileA", path, {ERROR_FILE_NOT_FOUND, ERROR_PATH_NOT_FOUND});
+    return false;
 }
 
 bool Win32FileSystem::copyFile(const std::string& from, const std::string& to, bool failIfExists) {
-    return CopyFileA(from.c_str(), to.c_str(), failIfExists ? TRUE : FALSE) != 0;
+    if (CopyFileA(from.c_str(), to.c_str(), failIfExists ? TRUE : FALSE)) return true;
+    traceLastError("CopyFileA", from + " to " + to);
+    return false;
 }
 
 bool Win32FileSystem::moveFile(const std::string& from, const std::string& to) {
     // A rename across drives becomes a copy and delete, as a rename in
     // place would be expected to work wherever the target lies.
-    return MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED) != 0;
+    if (MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED)) return true;
+    traceLastError("MoveFileExA", from + " to " + to);
+    return false;
 }
 
 bool Win32FileSystem::replaceFile(const std::string& from, const std::string& to) {
@@ -142,38 +178,51 @@ bool Win32FileSystem::replaceFile(const std::string& from, const std::string& to
     const DWORD target = GetFileAttributesA(to.c_str());
     if (target != INVALID_FILE_ATTRIBUTES && (target & FILE_ATTRIBUTE_READONLY)) {
         SetLastError(ERROR_ACCESS_DENIED);
+        traceLastError("MoveFileExA", to + ": the target is read-only");
         return false;
     }
     // No MOVEFILE_COPY_ALLOWED: only a rename replaces in one step.
-    return MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+    if (MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return true;
+    traceLastError("MoveFileExA", from + " to " + to);
+    return false;
 }
 
 bool Win32FileSystem::setReadOnly(const std::string& path, bool readOnly) {
     const DWORD found = GetFileAttributesA(path.c_str());
-    if (found == INVALID_FILE_ATTRIBUTES || (found & FILE_ATTRIBUTE_DIRECTORY)) return false;
+    if (found == INVALID_FILE_ATTRIBUTES) {
+        traceLastError("GetFileAttributesA", path);
+        return false;
+    }
+    if (found & FILE_ATTRIBUTE_DIRECTORY) return false;
     DWORD wanted = readOnly ? (found | FILE_ATTRIBUTE_READONLY) : (found & ~DWORD(FILE_ATTRIBUTE_READONLY));
     if (wanted == 0) wanted = FILE_ATTRIBUTE_NORMAL;
-    return wanted == found || SetFileAttributesA(path.c_str(), wanted) != 0;
+    if (wanted == found || SetFileAttributesA(path.c_str(), wanted)) return true;
+    traceLastError("SetFileAttributesA", path);
+    return false;
 }
 
 bool Win32FileSystem::createDirectory(const std::string& path) {
-    return CreateDirectoryA(path.c_str(), nullptr) != 0;
+    if (CreateDirectoryA(path.c_str(), nullptr)) return true;
+    traceLastError("CreateDirectoryA", path);
+    return false;
 }
 
 bool Win32FileSystem::removeDirectory(const std::string& path) {
-    return RemoveDirectoryA(path.c_str()) != 0;
+    if (RemoveDirectoryA(path.c_str())) return true;
+    // A folder that still holds something stays, as the caller meant.
+    traceLastError("RemoveDirectoryA", path, {ERROR_DIR_NOT_EMPTY});
+    return false;
 }
 
 std::optional<std::vector<std::string>> Win32FileSystem::listFiles(const std::string& directory) {
-    std::string pattern = directory;
-    if (pattern.empty() || pattern.back() != '\\') pattern += '\\';
-    pattern += '*';
+    const std::string pattern = shared::withBackslash(directory) + '*';
     WIN32_FIND_DATAA found{};
     HANDLE search = FindFirstFileA(pattern.c_str(), &found);
     if (search == INVALID_HANDLE_VALUE) {
         // An empty directory still has "." and "..", so this is a failure,
         // except on a drive root, which has neither.
         if (GetLastError() == ERROR_FILE_NOT_FOUND) return std::vector<std::string>{};
+        traceLastError("FindFirstFileA", pattern);
         return std::nullopt;
     }
     std::vector<std::string> names;
@@ -181,6 +230,7 @@ std::optional<std::vector<std::string>> Win32FileSystem::listFiles(const std::st
         if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.emplace_back(found.cFileName);
     } while (FindNextFileA(search, &found));
     const bool complete = GetLastError() == ERROR_NO_MORE_FILES;
+    if (!complete) traceLastError("FindNextFileA", pattern);
     FindClose(search);
     if (!complete) return std::nullopt;
     return names;

@@ -1,5 +1,7 @@
 #include "win32/platform/Win32MessageBoxes.h"
 
+#include "win32/platform/Win32Trace.h"
+
 #include <windows.h>
 
 namespace win32 {
@@ -32,6 +34,7 @@ platform::MessageResult Win32MessageBoxes::show(const std::string& text, platfor
     default: break;
     }
     // The box could not be shown: answer with the refusing choice.
+    traceLastError("MessageBoxA", text);
     switch (buttons) {
     case MessageButtons::Ok: return MessageResult::Ok;
     case MessageButtons::YesNo: return MessageResult::No;

@@ -1,6 +1,7 @@
 #include "win32/platform/Win32Processes.h"
 
 #include "win32/ProgramTitle.h"
+#include "win32/platform/Win32Trace.h"
 
 #include <windows.h>
 
@@ -8,18 +9,6 @@
 
 namespace win32 {
 namespace {
-
-std::string moduleFileName() {
-    // Grows the buffer until the whole name fits (long paths).
-    std::vector<char> buffer(MAX_PATH);
-    for (;;) {
-        const DWORD length = GetModuleFileNameA(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
-        if (length == 0) return {};
-        if (length < buffer.size()) return std::string(buffer.data(), length);
-        if (buffer.size() >= 32768) return {};
-        buffer.resize(buffer.size() * 2);
-    }
-}
 
 std::string titleResource() {
     char buffer[256] = {};
@@ -30,6 +19,21 @@ std::string titleResource() {
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
 } // namespace
+
+std::string Win32Processes::moduleFileName() {
+    // Grows the buffer until the whole name fits (long paths).
+    std::vector<char> buffer(MAX_PATH);
+    for (;;) {
+        const DWORD length = GetModuleFileNameA(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+        if (length == 0) {
+            traceLastError("GetModuleFileNameA");
+            return {};
+        }
+        if (length < buffer.size()) return std::string(buffer.data(), length);
+        if (buffer.size() >= 32768) return {};
+        buffer.resize(buffer.size() * 2);
+    }
+}
 
 std::string Win32Processes::commandLineTail(const std::string& commandLine) {
     std::size_t i = 0;
@@ -81,8 +85,10 @@ std::uint32_t Win32Processes::start(const std::string& commandLine, bool focus) 
     std::vector<char> mutableLine(line.begin(), line.end());
     mutableLine.push_back('\0');
     if (!CreateProcessA(nullptr, mutableLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                        &process))
+                        &process)) {
+        traceLastError("CreateProcessA", line);
         return 0;
+    }
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
     return process.dwProcessId;

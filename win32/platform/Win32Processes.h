@@ -11,6 +11,9 @@ public:
     platform::ProgramInfo program() override;
     std::uint32_t start(const std::string& commandLine, bool focus) override;
 
+    // The full path of the running program's file; empty on failure.
+    static std::string moduleFileName();
+
     // The arguments of a command line: what follows the program name (quoted
     // or not), without the blanks in between.
     static std::string commandLineTail(const std::string& commandLine);

@@ -1,6 +1,10 @@
 #include "win32/platform/Win32Registry.h"
 
+#include "win32/platform/Win32Trace.h"
+
 #include <windows.h>
+
+#include <cstdio>
 
 namespace win32 {
 namespace {
@@ -19,6 +23,34 @@ bool toRootKey(std::uint32_t root, HKEY& key) {
 
 HKEY toKey(platform::RegistryKey key) { return reinterpret_cast<HKEY>(key); }
 
+// The key as the trace names it: the root's number and the path.
+std::string keyName(std::uint32_t root, const std::string& path) {
+    char number[16];
+    std::snprintf(number, sizeof number, "0x%08X", static_cast<unsigned>(root));
+    return number + ("\\" + path);
+}
+
+// A status the caller gets back, traced when it is a failure other than one
+// of `answers`.
+LONG traced(LONG status, const char* call, const std::string& detail,
+            std::initializer_list<unsigned long> answers = {}) {
+    if (status != ERROR_SUCCESS) traceFailure(call, static_cast<unsigned long>(status), detail, answers);
+    return status;
+}
+
+// Whether the key holds subkeys: the system refuses to delete such a key
+// (ERROR_ACCESS_DENIED), which keeps a parent key that others still use.
+bool holdsSubkeys(HKEY root, const std::string& path) {
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(root, path.c_str(), 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) return false;
+    DWORD subkeys = 0;
+    const bool holds = RegQueryInfoKeyA(key, nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, nullptr, nullptr,
+                                        nullptr, nullptr, nullptr) == ERROR_SUCCESS &&
+                       subkeys > 0;
+    RegCloseKey(key);
+    return holds;
+}
+
 } // namespace
 
 std::int32_t Win32Registry::createKey(std::uint32_t root, const std::string& path, platform::RegistryKey& key) {
@@ -27,8 +59,9 @@ std::int32_t Win32Registry::createKey(std::uint32_t root, const std::string& pat
     if (!toRootKey(root, rootKey)) return ERROR_INVALID_HANDLE;
     HKEY created = nullptr;
     DWORD disposition = 0;
-    const LONG status = RegCreateKeyExA(rootKey, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE,
-                                        nullptr, &created, &disposition);
+    const LONG status = traced(RegCreateKeyExA(rootKey, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
+                                               KEY_WRITE, nullptr, &created, &disposition),
+                               "RegCreateKeyExA", keyName(root, path));
     if (status == ERROR_SUCCESS) key = reinterpret_cast<platform::RegistryKey>(created);
     return status;
 }
@@ -38,7 +71,9 @@ std::int32_t Win32Registry::openKey(std::uint32_t root, const std::string& path,
     HKEY rootKey;
     if (!toRootKey(root, rootKey)) return ERROR_INVALID_HANDLE;
     HKEY opened = nullptr;
-    const LONG status = RegOpenKeyExA(rootKey, path.c_str(), 0, KEY_WRITE, &opened);
+    // A key that is not there yet the caller makes.
+    const LONG status = traced(RegOpenKeyExA(rootKey, path.c_str(), 0, KEY_WRITE, &opened), "RegOpenKeyExA",
+                               keyName(root, path), {ERROR_FILE_NOT_FOUND});
     if (status == ERROR_SUCCESS) key = reinterpret_cast<platform::RegistryKey>(opened);
     return status;
 }
@@ -47,18 +82,22 @@ std::int32_t Win32Registry::setValue(platform::RegistryKey key, const std::strin
                                      std::span<const std::uint8_t> data) {
     // An empty value gets a valid pointer all the same.
     static const BYTE none = 0;
-    return RegSetValueExA(toKey(key), name.c_str(), 0, type, data.empty() ? &none : data.data(),
-                          static_cast<DWORD>(data.size()));
+    return traced(RegSetValueExA(toKey(key), name.c_str(), 0, type, data.empty() ? &none : data.data(),
+                                 static_cast<DWORD>(data.size())),
+                  "RegSetValueExA", name);
 }
 
 std::int32_t Win32Registry::closeKey(platform::RegistryKey key) {
-    return RegCloseKey(toKey(key));
+    return traced(RegCloseKey(toKey(key)), "RegCloseKey", {});
 }
 
 std::int32_t Win32Registry::deleteKey(std::uint32_t root, const std::string& path) {
     HKEY rootKey;
     if (!toRootKey(root, rootKey)) return ERROR_INVALID_HANDLE;
-    return RegDeleteKeyA(rootKey, path.c_str());
+    const LONG status = RegDeleteKeyA(rootKey, path.c_str());
+    // A key that holds subkeys stays, as the caller meant: no failure.
+    if (status == ERROR_ACCESS_DENIED && traceEnabled() && holdsSubkeys(rootKey, path)) return status;
+    return traced(status, "RegDeleteKeyA", keyName(root, path), {ERROR_FILE_NOT_FOUND});
 }
 
 std::int32_t Win32Registry::valueNames(std::uint32_t root, const std::string& path, std::vector<std::string>& names) {
@@ -66,7 +105,8 @@ std::int32_t Win32Registry::valueNames(std::uint32_t root, const std::string& pa
     HKEY rootKey;
     if (!toRootKey(root, rootKey)) return ERROR_INVALID_HANDLE;
     HKEY opened = nullptr;
-    LONG status = RegOpenKeyExA(rootKey, path.c_str(), 0, KEY_QUERY_VALUE, &opened);
+    LONG status = traced(RegOpenKeyExA(rootKey, path.c_str(), 0, KEY_QUERY_VALUE, &opened), "RegOpenKeyExA",
+                         keyName(root, path), {ERROR_FILE_NOT_FOUND});
     if (status != ERROR_SUCCESS) return status;
     // Value names hold at most 16,383 characters.
     std::vector<char> name(16384);
@@ -79,16 +119,18 @@ std::int32_t Win32Registry::valueNames(std::uint32_t root, const std::string& pa
     RegCloseKey(opened);
     if (status == ERROR_NO_MORE_ITEMS) return ERROR_SUCCESS;
     names.clear();
-    return status;
+    return traced(status, "RegEnumValueA", keyName(root, path));
 }
 
 std::int32_t Win32Registry::deleteValue(std::uint32_t root, const std::string& path, const std::string& name) {
     HKEY rootKey;
     if (!toRootKey(root, rootKey)) return ERROR_INVALID_HANDLE;
     HKEY opened = nullptr;
-    LONG status = RegOpenKeyExA(rootKey, path.c_str(), 0, KEY_SET_VALUE, &opened);
+    LONG status = traced(RegOpenKeyExA(rootKey, path.c_str(), 0, KEY_SET_VALUE, &opened), "RegOpenKeyExA",
+                         keyName(root, path), {ERROR_FILE_NOT_FOUND});
     if (status != ERROR_SUCCESS) return status;
-    status = RegDeleteValueA(opened, name.c_str());
+    status = traced(RegDeleteValueA(opened, name.c_str()), "RegDeleteValueA", keyName(root, path) + " " + name,
+                    {ERROR_FILE_NOT_FOUND});
     RegCloseKey(opened);
     return status;
 }

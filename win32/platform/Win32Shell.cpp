@@ -50,12 +50,19 @@ std::optional<std::string> pathOf(const ItemList& list) {
 }
 
 template <typename Call>
-std::string directoryText(Call call) {
+std::string directoryText(const char* callName, Call call) {
     char buffer[kPathBuffer] = {};
     const UINT length = call(buffer, kPathBuffer);
     // 0 is failure; a result of the buffer's size or more means it did not
     // fit and the buffer holds nothing usable.
-    if (length == 0 || length >= kPathBuffer) return {};
+    if (length == 0) {
+        traceLastError(callName);
+        return {};
+    }
+    if (length >= kPathBuffer) {
+        traceFailure(callName, ERROR_INSUFFICIENT_BUFFER, std::to_string(length) + " characters");
+        return {};
+    }
     return std::string(buffer);
 }
 
@@ -78,7 +85,10 @@ private:
 
 std::wstring toWide(const std::string& text) {
     const int length = MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, nullptr, 0);
-    if (length <= 0) return {};
+    if (length <= 0) {
+        traceLastError("MultiByteToWideChar", text);
+        return {};
+    }
     std::wstring wide(static_cast<std::size_t>(length), L'\0');
     MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, wide.data(), length);
     wide.resize(static_cast<std::size_t>(length) - 1);
@@ -87,6 +97,8 @@ std::wstring toWide(const std::string& text) {
 
 } // namespace
 
+// Not traced: many folders are missing on one system or another, and the
+// callers ask for them to learn just that.
 std::optional<std::string> Win32Shell::specialFolder(int csidl) {
     ItemList list;
     if (FAILED(SHGetSpecialFolderLocation(nullptr, csidl, list.out()))) return std::nullopt;
@@ -94,11 +106,13 @@ std::optional<std::string> Win32Shell::specialFolder(int csidl) {
 }
 
 std::string Win32Shell::windowsDirectory() {
-    return directoryText([](LPSTR buffer, UINT size) { return GetWindowsDirectoryA(buffer, size); });
+    return directoryText("GetWindowsDirectoryA",
+                         [](LPSTR buffer, UINT size) { return GetWindowsDirectoryA(buffer, size); });
 }
 
 std::string Win32Shell::systemDirectory() {
-    return directoryText([](LPSTR buffer, UINT size) { return GetSystemDirectoryA(buffer, size); });
+    return directoryText("GetSystemDirectoryA",
+                         [](LPSTR buffer, UINT size) { return GetSystemDirectoryA(buffer, size); });
 }
 
 bool Win32Shell::writeShellLink(const std::string& linkPath, const std::string& target,
@@ -139,7 +153,10 @@ std::string Win32Shell::browseForFolder(const std::string& title) {
 
 std::string Win32Shell::groupingSeparator() {
     char buffer[8] = {};
-    if (!GetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_STHOUSAND, buffer, sizeof buffer)) return {};
+    if (!GetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_STHOUSAND, buffer, sizeof buffer)) {
+        traceLastError("GetLocaleInfoA", "LOCALE_STHOUSAND");
+        return {};
+    }
     buffer[sizeof buffer - 1] = '\0';
     return std::string(buffer);
 }

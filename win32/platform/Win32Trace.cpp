@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -15,19 +16,23 @@ bool traceEnabled() {
     return enabled;
 }
 
-void traceFailure(const char* call, unsigned long error, const std::string& detail) {
-    if (!traceEnabled()) return;
+void traceFailure(const char* call, unsigned long error, const std::string& detail,
+                  std::initializer_list<unsigned long> answers) {
+    if (!traceEnabled() || std::find(answers.begin(), answers.end(), error) != answers.end()) return;
+    // The caller may still read the error after the trace.
+    const DWORD lastError = GetLastError();
     std::string line = std::string("installer: ") + call + " failed, error " + std::to_string(error);
     if (!detail.empty()) line += ": " + detail;
     line += '\n';
     OutputDebugStringA(line.c_str());
     std::fputs(line.c_str(), stderr);
     std::fflush(stderr);
+    SetLastError(lastError);
 }
 
-void traceLastError(const char* call, const std::string& detail) {
+void traceLastError(const char* call, const std::string& detail, std::initializer_list<unsigned long> answers) {
     const DWORD error = GetLastError();
-    traceFailure(call, error, detail);
+    traceFailure(call, error, detail, answers);
 }
 
 } // namespace win32

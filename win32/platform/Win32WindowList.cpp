@@ -1,5 +1,7 @@
 #include "win32/platform/Win32WindowList.h"
 
+#include "win32/platform/Win32Trace.h"
+
 #include <windows.h>
 
 namespace win32 {
@@ -26,7 +28,9 @@ std::string Win32WindowList::windowTitle(platform::WindowId window) {
 }
 
 bool Win32WindowList::postClose(platform::WindowId window) {
-    return PostMessageA(toWindow(window), WM_CLOSE, 0, 0) != 0;
+    if (PostMessageA(toWindow(window), WM_CLOSE, 0, 0)) return true;
+    traceLastError("PostMessageA", "WM_CLOSE");
+    return false;
 }
 
 void Win32WindowList::processPendingEvents() {

@@ -1,23 +1,77 @@
 // The uninstaller: its progress window on the Win32 forms layer and the
 // Windows machine. The whole run happens in the window's load; the program
-// ends when it returns.
+// ends when it returns. With /S the same steps run on no window.
+#include "shared/unattended/CommandLine.h"
+#include "shared/unattended/LoggingMachine.h"
 #include "uninstaller/Mfrm.h"
 #include "uninstaller/MfrmLayout.h"
+#include "uninstaller/SelfRemoval.h"
+#include "uninstaller/Unattended.h"
 #include "win32/forms/EventForwarder.h"
 #include "win32/forms/Win32Form.h"
 #include "win32/platform/Win32Machine.h"
+#include "win32/uninstall/HandOver.h"
 
 #include <windows.h>
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
-    win32::Win32Machine machine;
+    using uninstaller::UninstallExitCode;
+    win32::Win32Machine win32Machine;
+    // Started in the installation folder, the run moves to a copy of this
+    // program, which can delete this one's file (uninstaller/SelfRemoval.h).
+    // The copy gets the same arguments, so /S and /LOG= carry over.
+    auto copy = win32::HandOverCopy::fromEnvironment();
+    if (!copy)
+        if (const auto copyExitCode = win32::HandOver_RunCopy(win32Machine.machine())) return *copyExitCode;
+    // The copy works on the started program's folder and log.
+    win32::OriginalProgramProcesses originalProgram(win32Machine.processes, copy ? copy->originalProgram() : "");
+    platform::Processes& processes = copy ? static_cast<platform::Processes&>(originalProgram) : win32Machine.processes;
+    platform::Machine machine{win32Machine.files,    win32Machine.drives, win32Machine.registry,
+                              win32Machine.shell,    win32Machine.messages, win32Machine.clock,
+                              processes,             win32Machine.windows};
+
+    // What the run leaves for the copy's last step: after a complete removal
+    // the program file, the log and the emptied folder go too.
+    bool removedAll = false;
+    UninstallDirectories directories;
+    const auto noteRun = [&](const uninstaller::Mfrm& mfrm) {
+        removedAll = mfrm.Removed && mfrm.AllFilesRemoved;
+        directories = mfrm.Directories;
+    };
+    const auto finish = [&](auto code) {
+        const int exitCode = static_cast<int>(code);
+        if (!copy) return exitCode;
+        return copy->finish(exitCode, [&] {
+            if (removedAll) uninstaller::Uninstall_RemoveOwnFiles(machine, copy->originalProgram(), directories);
+        });
+    };
+
+    const shared::CommandLine commandLine = shared::CommandLine_Parse(processes.program().commandLineTail, false);
+    if (commandLine.silent) return finish(uninstaller::Uninstall_MainUnattended(machine, commandLine, noteRun));
+    if (!commandLine.valid()) {
+        machine.messages.show(uninstaller::Uninstall_UsageText(commandLine.error), platform::MessageButtons::Ok,
+                              platform::MessageIcon::Exclamation, kUninstallTitle);
+        return finish(UninstallExitCode::BadCommandLine);
+    }
+    // A log asked for with the window: the same lines, the boxes shown as usual.
+    shared::ActionLog log;
+    if (commandLine.logPath && !log.open(machine.files, *commandLine.logPath)) {
+        machine.messages.show("Sorry, the log file '" + *commandLine.logPath + "' cannot be created.",
+                              platform::MessageButtons::Ok, platform::MessageIcon::Exclamation, kUninstallTitle);
+        return finish(UninstallExitCode::BadCommandLine);
+    }
+    shared::LoggedMessageBoxes loggedBoxes(log, &machine.messages);
+    shared::LoggingMachine logged(machine, log, loggedBoxes, true);
+
     win32forms::EventForwarder events;
     win32forms::Win32Form form(instance, uninstaller::MfrmLayout(), events);
-    if (!form.create()) return 1;
+    if (!form.create()) return finish(1);
     form.centreOnScreen();
 
-    uninstaller::Mfrm mfrm(form, machine.machine());
+    uninstaller::Mfrm mfrm(form, commandLine.logPath ? logged.machine() : machine);
     events.target = &mfrm;
-    mfrm.Form_Load();
-    return 0;
+    const UninstallExitCode code = mfrm.Form_Load();
+    log.writeResult(static_cast<int>(code), uninstaller::UninstallExitCode_Text(code));
+    noteRun(mfrm);
+    return finish(code);
 }

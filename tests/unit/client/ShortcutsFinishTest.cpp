@@ -1,5 +1,9 @@
 #include "tests/unit/client/InstallFixture.h"
 
+#include "shared/installfile/AppsEntry.h"
+
+#include <set>
+
 using namespace shared;
 
 namespace wizardtest {
@@ -60,6 +64,70 @@ INSTANTIATE_TEST_SUITE_P(
                       EnterCase{"NoFolder", "", "%userdir%\\demo.exe", false, false, true, true, ""},
                       EnterCase{"NoProgram", "Demo Folder", "", true, true, false, false, "Demo Folder"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The Apps & Features entry: the build tool's values from the script, the
+// install's own added to them; numbers as DWORDs, texts as strings; every
+// value recorded in the log, so that the uninstaller can remove the key. The
+// icon is the application's program, or the uninstaller without one.
+struct AppsCase {
+    const char* name;
+    const char* program;  // the script's ProgramPath
+    const char* icon;     // in the target directory
+};
+void PrintTo(const AppsCase& c, std::ostream* os) { *os << c.name; }
+class AppsEntryTest : public InstallTest, public ::testing::WithParamInterface<AppsCase> {};
+
+TEST_P(AppsEntryTest, WrittenWithItsTypesAndRecordedInTheLog) {
+    const std::string key = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Demo";
+    const std::string target = kTarget;
+    script.Application.ProgramPath = GetParam().program;
+    script.RegistryEntries = {{kHkcu, "Software\\Demo", "Path", "x"}};
+    const auto entries = AppsEntry_ScriptEntries("Demo", "Demo App", "1.5", "Maker", 5000);
+    script.RegistryEntries.insert(script.RegistryEntries.end(), entries.begin(), entries.end());
+    installDemo();
+    next();
+
+    auto text = [&](const char* name) { return m.registry.stringValue(0x80000001u, key, name); };
+    auto dword = [&](const char* name) -> std::optional<std::uint32_t> {
+        const auto value = m.registry.value(0x80000001u, key, name);
+        if (!value || value->type != 4 || value->data.size() != 4) return std::nullopt;
+        return value->data[0] | value->data[1] << 8 | value->data[2] << 16 |
+               static_cast<std::uint32_t>(value->data[3]) << 24;
+    };
+    EXPECT_EQ(text("DisplayName"), "Demo App");
+    EXPECT_EQ(text("DisplayVersion"), "1.5");
+    EXPECT_EQ(text("Publisher"), "Maker");
+    EXPECT_EQ(text("InstallLocation"), "C:\\Program Files\\Demo");
+    EXPECT_EQ(text("UninstallString"), "\"" + target + "Uninstall.exe\"");
+    EXPECT_EQ(text("QuietUninstallString"), "\"" + target + "Uninstall.exe\" /S");
+    EXPECT_EQ(text("DisplayIcon"), target + GetParam().icon);
+    EXPECT_EQ(dword("EstimatedSize"), 5u);  // 5,000 bytes, rounded up
+    EXPECT_EQ(dword("NoModify"), 1u);
+    EXPECT_EQ(dword("NoRepair"), 1u);
+    EXPECT_EQ(m.registry.value(0x80000001u, "Software\\Demo", "Path")->type, 1u);
+
+    const auto log = logAt(m, target + "Uninstall.dat");
+    ASSERT_TRUE(log);
+    std::set<std::string> logged;
+    for (const RegistryEntry& entry : log->RegistryEntries)
+        if (entry.KeyPath == key) logged.insert(entry.ValueName);
+    EXPECT_EQ(logged, (std::set<std::string>{"DisplayName", "DisplayVersion", "Publisher", "EstimatedSize", "NoModify",
+                                             "NoRepair", "InstallLocation", "UninstallString", "QuietUninstallString",
+                                             "DisplayIcon"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, AppsEntryTest,
+                         ::testing::Values(AppsCase{"Program", "%userdir%\\demo.exe", "demo.exe"},
+                                           AppsCase{"NoProgram", "", "Uninstall.exe"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(InstallTest, ScriptWithoutAnAppsEntryRegistersNone) {
+    script.RegistryEntries = {{kHkcu, "Software\\Demo", "Path", "x"}};
+    installDemo();
+    next();
+    EXPECT_FALSE(m.registry.keyExists(0x80000001u, "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Demo"));
+    EXPECT_EQ(logAt(m, std::string(kTarget) + "Uninstall.dat").value().RegistryEntries, script.RegistryEntries);
+}
 
 TEST_F(InstallTest, LeavingShortcutsPageCreatesFolderLinksAndLog) {
     script.Shortcuts = {{"%userfolder%", "Demo", "%userdir%\\demo.exe"},

@@ -204,6 +204,13 @@ TEST_F(BuildFixture, BadManifestsAreRefusedWithLineAndReasonBeforeAnythingIsWrit
         {head + "[[files]]\nsource = \"app.exe\"\ntarget = '%userdir%\\'\n"
                 "[[registry]]\nroot = \"HKEY_CURRENT_USER\"\nkey = \"\"\nvalue = \"1\"\n",
          ":8: 'key' must name a key below the root"},
+        {"[application]\nname = \"App\"\nid = 'Maker\\App'\n[[files]]\nsource = \"app.exe\"\ntarget = '%userdir%\\'\n",
+         ":3: 'id' 'Maker\\App' holds '\\', which a registry key's name cannot hold"},
+        {"[application]\nname = \"App\"\nid = \"\"\n[[files]]\nsource = \"app.exe\"\ntarget = '%userdir%\\'\n",
+         ":3: 'id' is empty"},
+        {"[application]\nname = \"App\"\nid = \"" + std::string(256, 'i') +
+             "\"\n[[files]]\nsource = \"app.exe\"\ntarget = '%userdir%\\'\n",
+         ":3: 'id' is longer than 255 characters"},
         // Stored as it is, the setup program would take it for a compressed file.
         {head + "[[files]]\nsource = \"zlib.txt\"\ntarget = '%userdir%\\'\ncompression = \"none\"\n",
          "'" + path("zlib.txt") + "' starts like a compressed file"},
@@ -274,7 +281,10 @@ TEST_F(BuildFixture, BuildThenExtractAndDecodeGivesEveryFileBackExactly) {
                               0),
               0u)
         << out.str();
-    EXPECT_NE(out.str().find("), 2 registry values, 2 shortcuts; required size 30,073 bytes; "), std::string::npos);
+    EXPECT_NE(out.str().find("), 2 registry values, 2 shortcuts, Apps & Features entry CafWriter; required size "
+                             "30,073 bytes; "),
+              std::string::npos)
+        << out.str();
     const std::string setup = read(dir / "Setup.exe");
     ASSERT_EQ(setup.rfind(kProgram.substr(0, 3000), 0), 0u);
 
@@ -304,8 +314,19 @@ TEST_F(BuildFixture, BuildThenExtractAndDecodeGivesEveryFileBackExactly) {
                       {"", "%userdir%\\help\\deep\\er\\b.txt", false}, {"", "%userdir%\\help\\index.htm", false},
                       {"", "%userdir%\\data\\user.ini", true},         {"", "%windir%\\cafe\\empty.dat", false},
                       {"", "%userdir%\\licence.txt", false},           {"", "%userdir%\\Uninstall.exe", true}};
-    expected.RegistryEntries = {{static_cast<std::int32_t>(0x80000001u), "Software\\Example\\Cafe", "Version", "2.1"},
-                                {static_cast<std::int32_t>(0x80000002u), "Software\\Example\\Cafe", "", "default \x80"}};
+    // The Apps & Features entry's values follow the manifest's, all as
+    // text; its id comes from the name's ASCII letters. 30,073 bytes are 30
+    // KB rounded up.
+    const std::int32_t hkcu = static_cast<std::int32_t>(0x80000001u);
+    const std::string apps = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\CafWriter";
+    expected.RegistryEntries = {{hkcu, "Software\\Example\\Cafe", "Version", "2.1"},
+                                {static_cast<std::int32_t>(0x80000002u), "Software\\Example\\Cafe", "", "default \x80"},
+                                {hkcu, apps, "DisplayName", "Caf\xE9 Writer"},
+                                {hkcu, apps, "DisplayVersion", "2.1"},
+                                {hkcu, apps, "Publisher", "Example Ltd"},
+                                {hkcu, apps, "EstimatedSize", "30"},
+                                {hkcu, apps, "NoModify", "1"},
+                                {hkcu, apps, "NoRepair", "1"}};
     expected.Shortcuts = {{"%USERFOLDER%", "Caf\xE9 Writer", "%userdir%\\bin\\cafe.exe"},
                           {"Tools\\Example", "Help", "%userdir%\\help\\index.htm"}};
     EXPECT_EQ(script, expected);

@@ -1,35 +1,18 @@
 // setupmaker compress / decompress on real files of the build machine.
 #include "client/compression/TempFiles.h"
-#include "tool/Command.h"
-#include "tool/ToolMachine.h"
+#include "tests/unit/tool/ToolFolderFixture.h"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-
-namespace fs = std::filesystem;
+#include <algorithm>
 
 namespace {
 
-struct ToolCommands : ::testing::Test {
-    fs::path dir = fs::temp_directory_path() / ("compression-tool-" + std::to_string(::getpid()));
-    std::ostringstream out, err;
-    tool::ToolMachine toolMachine{err};
-    platform::Machine machine = toolMachine.machine();
-    tool::Context context{machine, out, err};
+namespace fs = std::filesystem;
 
-    ToolCommands() { fs::create_directories(dir); }
-    ~ToolCommands() override { fs::remove_all(dir); }
+struct ToolCommands : tooltest::ToolFolderFixture {
+    ToolCommands() : ToolFolderFixture("compression-tool") {}
 
-    int run(std::vector<std::string> args) { return tool::RunTool(context, args); }
-    std::string path(const char* name) { return (dir / name).string(); }
-    static std::string read(const std::string& p) {
-        std::ifstream in(p, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), {}};
-    }
-    static void write(const std::string& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
     std::vector<std::string> files() {
         std::vector<std::string> names;
         for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
@@ -41,7 +24,7 @@ struct ToolCommands : ::testing::Test {
 TEST_F(ToolCommands, EveryMethodCompressesAndDecompressesInPlace) {
     std::string content;
     for (int i = 0; i < 20000; ++i) content += "line " + std::to_string(i % 37) + " of the script\r\n";
-    write(path("plain.txt"), content);
+    write("plain.txt", content);
     for (const char* method : {"huffman", "rle", "rle huffman", "huffman rle", "lz77", "lz77 rle huffman", "zlib"}) {
         ASSERT_EQ(run({"compress", method, path("plain.txt"), path("packed.dat")}), tool::kExitOk) << err.str();
         EXPECT_EQ(read(path("packed.dat")).substr(0, std::string(method).size()), method);
@@ -52,7 +35,7 @@ TEST_F(ToolCommands, EveryMethodCompressesAndDecompressesInPlace) {
 }
 
 TEST_F(ToolCommands, UncompressedFilesAreLeftAndBadInputIsRefused) {
-    write(path("plain.txt"), "not compressed");
+    write("plain.txt", "not compressed");
     EXPECT_EQ(run({"decompress", path("plain.txt")}), tool::kExitOk);
     EXPECT_EQ(read(path("plain.txt")), "not compressed");
     EXPECT_NE(out.str().find("not compressed; left unchanged"), std::string::npos);
@@ -61,13 +44,13 @@ TEST_F(ToolCommands, UncompressedFilesAreLeftAndBadInputIsRefused) {
     EXPECT_EQ(run({"compress", "zlib", path("missing"), path("x")}), tool::kExitFailure);
 
     const std::string broken = std::string("rle") + std::string(22, '\0') + "GFCOMPRESSIONHEADER " + std::string(20, 'x');
-    write(path("broken.dat"), broken);
+    write("broken.dat", broken);
     EXPECT_EQ(run({"decompress", path("broken.dat")}), tool::kExitFailure);
     EXPECT_EQ(read(path("broken.dat")), broken);
 }
 
 TEST_F(ToolCommands, DecompressFailsOnAReadOnlyFileAndLeavesItWhole) {
-    write(path("plain.txt"), std::string(5000, 'r'));
+    write("plain.txt", std::string(5000, 'r'));
     ASSERT_EQ(run({"compress", "rle", path("plain.txt"), path("packed.dat")}), tool::kExitOk);
     const std::string packed = read(path("packed.dat"));
     fs::permissions(path("packed.dat"), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
@@ -78,11 +61,11 @@ TEST_F(ToolCommands, DecompressFailsOnAReadOnlyFileAndLeavesItWhole) {
 
 TEST_F(ToolCommands, ALinkPlantedAtTheTemporaryNameIsNeverFollowed) {
     // The name generator is never seeded: its first name is known in advance.
-    write(path("plain.txt"), "decoded content");
+    write("plain.txt", "decoded content");
     ASSERT_EQ(run({"compress", "zlib", path("plain.txt"), path("packed.dat")}), tool::kExitOk);
     compression::RandomGenerator same;
     const std::string first = compression::TempFileDigits(same.next()) + ".tmp";
-    write(path("victim.txt"), "victim");
+    write("victim.txt", "victim");
     fs::create_symlink(dir / "victim.txt", dir / first);
     fs::create_symlink(dir / "nowhere.txt", dir / (compression::TempFileDigits(same.next()) + ".tmp"));
     ASSERT_EQ(run({"decompress", path("packed.dat")}), tool::kExitOk) << err.str();

@@ -3,6 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
+#include <unistd.h>
+
 namespace {
 
 TEST(GlobMatch, PatternsChooseFilesByRelativePath) {
@@ -38,6 +43,32 @@ TEST(Utf8ToWindows1252, WesternTextConvertsAndOtherTextIsRefused) {
     EXPECT_EQ(manifest::Utf8ToWindows1252("\u20ac \u201cq\u201d \u2122 \u0178"), "\x80 \x93q\x94 \x99 \x9F");
     for (const char* refused : {"\u2192", "\u4e2d", "\U0001F600", "\u0081", "\xC3", "\xE9t\xE9", "\xC0\x80"})
         EXPECT_EQ(manifest::Utf8ToWindows1252(refused), std::nullopt) << refused;
+}
+
+// The Apps & Features entry's key name: given, or made from the name.
+TEST(ManifestId, GivenOrFromTheName) {
+    const auto folder = std::filesystem::temp_directory_path() / ("manifest-id-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / "app.exe") << "MZ";
+    struct Case {
+        std::string application;  // the [application] table's lines
+        std::string id;
+    };
+    for (const auto& c : std::vector<Case>{
+             {"name = \"Harbour Demo\"", "HarbourDemo"},
+             {"name = \"Caf\u00e9 2.0 (beta)\"", "Caf2.0beta"},
+             {"name = \"My_App-3\"", "My_App-3"},
+             {"name = \"\u00e9\u00e8 !\"", "Application"},
+             {"name = \"Harbour Demo\"\nid = \"Harbour Demo {1}\"", "Harbour Demo {1}"},
+         }) {
+        SCOPED_TRACE(c.application);
+        const auto loaded = manifest::Manifest_Parse(
+            "[application]\n" + c.application + "\n[[files]]\nsource = \"app.exe\"\ntarget = '%userdir%\\'\n",
+            folder / "app.toml");
+        ASSERT_TRUE(loaded.manifest) << (loaded.errors.empty() ? "" : loaded.errors.front());
+        EXPECT_EQ(loaded.manifest->id, c.id);
+    }
+    std::filesystem::remove_all(folder);
 }
 
 } // namespace

@@ -1,12 +1,9 @@
 // Where extract may write: every target a pack names lands below the output
 // directory or is refused, whatever hostile path it holds.
 #include "tool/OutputPlace.h"
+#include "tests/unit/tool/ToolFolderFixture.h"
 
 #include <gtest/gtest.h>
-
-#include <filesystem>
-#include <fstream>
-#include <unistd.h>
 
 namespace {
 
@@ -102,45 +99,43 @@ TEST(OutputPlace, InsideMeansStrictlyBelow) {
     for (const auto& c : cases) EXPECT_EQ(tool::inside(c.base, c.p), c.inside) << c.base << " " << c.p;
 }
 
-struct OutputPlaceDirectories : ::testing::Test {
-    fs::path dir, out;
+struct OutputPlaceDirectories : tooltest::ToolFolderFixture {
+    OutputPlaceDirectories() : ToolFolderFixture("output-place") {}
     void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir = fs::temp_directory_path() / ("output-place-" + std::to_string(::getpid()) + "-" + info->name());
-        fs::remove_all(dir);
+        ToolFolderFixture::SetUp();
         fs::create_directories(dir / "out");
         fs::create_directories(dir / "elsewhere");
-        out = fs::canonical(dir / "out");
+        outputDir = fs::canonical(dir / "out");
     }
-    void TearDown() override { fs::remove_all(dir); }
+    fs::path outputDir;
 };
 
 TEST_F(OutputPlaceDirectories, DirectoriesAreMadeBelowTheOutputDirectory) {
-    const auto target = tool::makeDirectoriesFor(out, "userdir/bin/app.exe");
+    const auto target = tool::makeDirectoriesFor(outputDir, "userdir/bin/app.exe");
     ASSERT_TRUE(target);
-    EXPECT_EQ(*target, out / "userdir" / "bin" / "app.exe");
-    EXPECT_TRUE(fs::is_directory(out / "userdir" / "bin"));
+    EXPECT_EQ(*target, outputDir / "userdir" / "bin" / "app.exe");
+    EXPECT_TRUE(fs::is_directory(outputDir / "userdir" / "bin"));
     EXPECT_FALSE(fs::exists(*target)); // only the folders are made
 }
 
 TEST_F(OutputPlaceDirectories, LinksOutOfTheDirectoryAreNotFollowed) {
     // a folder link that leads out, a file link that leads out, a file where a folder should be
-    fs::create_directory_symlink(dir / "elsewhere", out / "away");
-    std::ofstream(dir / "elsewhere" / "victim.txt") << "v";
-    fs::create_symlink(dir / "elsewhere" / "victim.txt", out / "victim.txt");
-    std::ofstream(out / "file") << "f";
+    fs::create_directory_symlink(dir / "elsewhere", outputDir / "away");
+    write("elsewhere/victim.txt", "v");
+    fs::create_symlink(dir / "elsewhere" / "victim.txt", outputDir / "victim.txt");
+    writeIn(outputDir, "file", "f");
     // a link that stays inside is fine
-    fs::create_directories(out / "real");
-    fs::create_directory_symlink(out / "real", out / "alias");
+    fs::create_directories(outputDir / "real");
+    fs::create_directory_symlink(outputDir / "real", outputDir / "alias");
 
-    EXPECT_FALSE(tool::makeDirectoriesFor(out, "away/x.txt"));
-    EXPECT_FALSE(tool::makeDirectoriesFor(out, "away/deeper/x.txt"));
+    EXPECT_FALSE(tool::makeDirectoriesFor(outputDir, "away/x.txt"));
+    EXPECT_FALSE(tool::makeDirectoriesFor(outputDir, "away/deeper/x.txt"));
     EXPECT_FALSE(fs::exists(dir / "elsewhere" / "deeper"));
-    EXPECT_FALSE(tool::makeDirectoriesFor(out, "victim.txt"));
-    EXPECT_FALSE(tool::makeDirectoriesFor(out, "file/x.txt"));
-    const auto aliased = tool::makeDirectoriesFor(out, "alias/x.txt");
+    EXPECT_FALSE(tool::makeDirectoriesFor(outputDir, "victim.txt"));
+    EXPECT_FALSE(tool::makeDirectoriesFor(outputDir, "file/x.txt"));
+    const auto aliased = tool::makeDirectoriesFor(outputDir, "alias/x.txt");
     ASSERT_TRUE(aliased);
-    EXPECT_EQ(*aliased, out / "alias" / "x.txt");
+    EXPECT_EQ(*aliased, outputDir / "alias" / "x.txt");
 }
 
 } // namespace

@@ -1,16 +1,12 @@
 #include "shared/installfile/InstallFile.h"
 #include "tests/fakes/MemoryMachine.h"
+#include "tests/unit/tool/ToolFolderFixture.h"
 #include "tool/Command.h"
 #include "tool/ConsoleMessages.h"
-#include "tool/ToolMachine.h"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <sstream>
-
-#include <unistd.h>
 
 using namespace shared;
 
@@ -174,21 +170,16 @@ TEST(ConsoleMessages, QuestionsTakeTheSafeAnswer) {
 }
 
 // The same round trip on the build machine's own files.
-TEST(ScriptCommandsOnHost, RoundTripThroughRealFiles) {
-    namespace fs = std::filesystem;
-    auto dir = fs::temp_directory_path() / ("setupmaker-test-" + std::to_string(::getpid()));
-    fs::create_directories(dir);
-    { std::ofstream(dir / "s.txt", std::ios::binary) << kText; }
-    std::ostringstream out, err;
-    tool::ToolMachine host(err);
-    auto machine = host.machine();
-    tool::Context context{machine, out, err};
-    EXPECT_EQ(tool::RunTool(context, {"script-build", (dir / "s.txt").string(), (dir / "Install.dat").string()}), 0)
-        << err.str();
-    EXPECT_EQ(tool::RunTool(context, {"script-dump", (dir / "Install.dat").string()}), 0) << err.str();
+struct ScriptCommandsOnHost : tooltest::ToolFolderFixture {
+    ScriptCommandsOnHost() : ToolFolderFixture("setupmaker-test") {}
+};
+
+TEST_F(ScriptCommandsOnHost, RoundTripThroughRealFiles) {
+    write("s.txt", kText);
+    EXPECT_EQ(run({"script-build", path("s.txt"), path("Install.dat")}), 0) << err.str();
+    EXPECT_EQ(run({"script-dump", path("Install.dat")}), 0) << err.str();
     EXPECT_EQ(out.str(), kText);
-    EXPECT_EQ(tool::RunTool(context, {"script-dump", (dir / "missing.dat").string()}), 1);
-    fs::remove_all(dir);
+    EXPECT_EQ(run({"script-dump", path("missing.dat")}), 1);
 }
 
 } // namespace

@@ -1,7 +1,9 @@
 #include "uninstaller/Removal.h"
 
+#include "shared/installfile/AppsEntry.h"
 #include "shared/system/ShellRegistration.h"
 #include "tests/fakes/MemoryMachine.h"
+#include "tests/unit/uninstaller/RemovalListsAsWritten.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +17,9 @@ namespace {
 using platform::MessageButtons;
 using platform::MessageIcon;
 using platform::MessageResult;
+
+using removaltest::closeLiterally;
+using removaltest::orderLiterally;
 
 constexpr std::int32_t kHkcu = static_cast<std::int32_t>(0x80000001u);
 constexpr std::int32_t kHklm = static_cast<std::int32_t>(0x80000002u);
@@ -208,49 +213,6 @@ TEST(UninstallLists, OrderingKeepsGroupWithText) {
     EXPECT_EQ(list, (std::vector<RemovalListEntry>{{kHkcu, "S\\A\\B\\C\\"}, {kHklm, "S\\A\\B\\"}, {kHkcu, "S\\A\\"}}));
 }
 
-// The closure and the ordering exactly as the procedure is written (a pass
-// over all pairs, restarted after each addition; selection with swaps), to
-// check the faster versions on many lists.
-void closeLiterally(std::vector<RemovalListEntry>& list) {
-restart:
-    for (std::size_t j = 0; j < list.size(); ++j) {
-        bool ancestor = false, parentThere = false;
-        const std::string& text = list[j].Text;
-        const std::string parent = text.empty() ? "" : Uninstall_GetDirectory(text.substr(0, text.size() - 1));
-        for (std::size_t i = 0; i < list.size(); ++i) {
-            if (list[i].Group != list[j].Group) continue;
-            if (i != j && list[i].Text.size() < text.size() && text.compare(0, list[i].Text.size(), list[i].Text) == 0)
-                ancestor = true;
-            if (list[i].Text == parent) parentThere = true;
-        }
-        if (ancestor && !parentThere) {
-            if (list.size() >= kRemovalListMaxEntries) return;
-            list.push_back({list[j].Group, parent});
-            goto restart;
-        }
-    }
-}
-
-void orderLiterally(std::vector<RemovalListEntry>& list) {
-    std::vector<std::size_t> working;
-    for (const auto& e : list) working.push_back(e.Text.size());
-    std::size_t k = 0;
-    for (;;) {
-        const std::size_t m = working.empty() ? 0 : *std::max_element(working.begin(), working.end());
-        if (m == 0) return;
-        for (;;) {
-            std::size_t p = k;
-            while (p < list.size() && list[p].Text.size() != m) ++p;
-            if (p == list.size()) break;
-            std::swap(list[k], list[p]);
-            std::swap(working[k], working[p]);
-            working[k] = 0;
-            ++k;
-        }
-        if (k + 1 >= kRemovalListMaxEntries) return;
-    }
-}
-
 TEST(UninstallLists, SameResultAsTheProcedureOnRandomLists) {
     std::mt19937 random(20261216);
     const std::vector<std::string> parts = {"a", "b", "A", "ab"};
@@ -385,6 +347,20 @@ TEST_F(RemovalTest, KeyWithAnUnrecordedValueStays) {
     EXPECT_TRUE(hasValue(kHkcu, "Software\\Maker\\App\\Settings", "Theme"));
     EXPECT_FALSE(hasValue(kHkcu, "Software\\Maker\\App", "Version"));
     EXPECT_TRUE(hasKey(kHkcu, "Software\\Maker\\App"));
+}
+
+// The Apps & Features entry as a log records it: the build tool's values and
+// the install's own. All of them recorded, the key goes; the Uninstall key
+// above it, which other programs' entries share, stays.
+TEST_F(RemovalTest, AppsEntryKeyGoesWhenTheLogRecordsEveryValue) {
+    auto entries = AppsEntry_ScriptEntries("Demo", "Demo", "1.0", "Maker", 2048);
+    const auto installed = AppsEntry_InstallEntries(AppsEntry_KeyPath("Demo"), "C:\\Demo\\", "");
+    entries.insert(entries.end(), installed.begin(), installed.end());
+    for (const auto& entry : entries) setString(entry.RootKey, entry.KeyPath, entry.ValueName);
+    setString(kHkcu, AppsEntry_KeyPath("Other"), "DisplayName");
+    Uninstall_RemoveRegistryKeys(machine, entries);
+    EXPECT_FALSE(hasKey(kHkcu, AppsEntry_KeyPath("Demo")));
+    EXPECT_TRUE(hasValue(kHkcu, AppsEntry_KeyPath("Other"), "DisplayName"));
 }
 
 TEST_F(RemovalTest, RegistryFailuresAreIgnored) {

@@ -105,6 +105,7 @@ TEST_F(UninstallFormTest, ConfirmedRunRemovesTheApplication) {
     EXPECT_FALSE(m.files.isDirectory(kPrograms + "\\Tulip"));
     EXPECT_EQ(mfrm.Directories.OwnDir, kApp);
     EXPECT_EQ(mfrm.Directories.LogPath, kApp + "Uninstall.dat");
+    EXPECT_TRUE(mfrm.Removed && mfrm.AllFilesRemoved);  // complete: the own files may go
 }
 
 TEST_F(UninstallFormTest, AnyAnswerButYesRemovesNothing) {
@@ -116,6 +117,7 @@ TEST_F(UninstallFormTest, AnyAnswerButYesRemovesNothing) {
         EXPECT_EQ(m.messages.shown.size(), 1u);
         EXPECT_TRUE(nothingRemoved());
         EXPECT_TRUE(m.clock.sleeps.empty());
+        EXPECT_FALSE(mfrm.Removed);
     }
 }
 
@@ -129,6 +131,7 @@ TEST_F(UninstallFormTest, SkippedFileSelectsTheSecondClosingMessage) {
     EXPECT_EQ(m.messages.shown[2].text, "Uninstalling finished, not all files have been removed.");
     EXPECT_EQ(m.messages.shown[2].icon, MessageIcon::Information);
     EXPECT_FALSE(mfrm.AllFilesRemoved);
+    EXPECT_TRUE(mfrm.Removed);
     EXPECT_TRUE(m.files.isFile(kApp + "tulip.exe"));
 }
 

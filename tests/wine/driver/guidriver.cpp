@@ -8,6 +8,8 @@
 //   timeout MS                 wait limit of the following steps (default 10000)
 //   start CMDLINE              start a program; its windows are the ones driven
 //   attach EXEPATH             wait for another process running EXEPATH and drive it
+//   child                      wait for a process that the driven program started (the
+//                              uninstaller's copy of itself) and drive it
 //   window CAPTION             wait for a visible top window with exactly this caption
 //   window-part TEXT           ... whose caption contains TEXT
 //   click CTRL                 wait until visible and enabled, then post BM_CLICK
@@ -29,6 +31,8 @@
 //   folder PATH [TITLE]        in the folder browser (showing TITLE), choose PATH, OK
 //   folder-cancel              cancel the folder browser
 //   exit [CODE]                wait for the process to end (with exit code CODE)
+//   quiet-exit [CODE]          the same, failing as soon as the process shows any
+//                              top window (a message box too) before it ends
 //   link LNKPATH TARGET        wait until the shell link LNKPATH exists and points
 //                              to TARGET (letter case ignored)
 //   alive                      the process still runs
@@ -217,6 +221,10 @@ private:
 
     bool Start(const std::vector<std::string>& w);
     bool Attach(const std::vector<std::string>& w);
+    bool Child();
+    // Waits for a process the predicate accepts; its id, or 0 at the timeout.
+    DWORD WaitForProcess(const std::function<bool(const PROCESSENTRY32&)>& wanted);
+    bool Drive(DWORD pid);
     bool WaitWindow(const std::string& text, bool exact);
     bool Click(const std::string& spec);
     bool SetCheck(const std::string& spec, bool checked);
@@ -228,6 +236,7 @@ private:
     bool NoBox(DWORD ms);
     bool Folder(const std::vector<std::string>& w);
     bool Exit(const std::vector<std::string>& w);
+    bool QuietExit(const std::vector<std::string>& w);
     bool Link(const std::string& path, const std::string& target);
     bool NoWindow();
     bool Hold(const std::string& path);
@@ -338,31 +347,53 @@ bool Driver::Start(const std::vector<std::string>& w) {
 bool Driver::Attach(const std::vector<std::string>& w) {
     if (w.size() != 2) return Fail("usage: attach EXEPATH");
     const std::string& wanted = w[1];
-    DWORD previous = pid_;
+    const DWORD previous = pid_;
+    const DWORD found = WaitForProcess([&](const PROCESSENTRY32& entry) {
+        if (entry.th32ProcessID == previous || entry.th32ProcessID == GetCurrentProcessId()) return false;
+        HANDLE h = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, entry.th32ProcessID);
+        if (!h) return false;
+        char path[MAX_PATH * 2] = {};
+        DWORD size = sizeof path;
+        const bool running = QueryFullProcessImageNameA(h, 0, path, &size) && EqualNoCase(path, wanted);
+        CloseHandle(h);
+        return running;
+    });
+    if (!found)
+        return Fail("no process running " + Quote(wanted) + " appeared within " + std::to_string(timeoutMs_) + " ms");
+    return Drive(found);
+}
+
+bool Driver::Child() {
+    if (!pid_) return Fail("no program: use 'start' or 'attach' first");
+    const DWORD parent = pid_;
+    const DWORD found = WaitForProcess([&](const PROCESSENTRY32& entry) {
+        return entry.th32ParentProcessID == parent && entry.th32ProcessID != parent;
+    });
+    if (!found)
+        return Fail("the program started no other process within " + std::to_string(timeoutMs_) + " ms" +
+                    ProcessEndedNote());
+    return Drive(found);
+}
+
+DWORD Driver::WaitForProcess(const std::function<bool(const PROCESSENTRY32&)>& wanted) {
     DWORD found = 0;
     auto look = [&] {
         HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
         if (snapshot == INVALID_HANDLE_VALUE) return false;
         PROCESSENTRY32 entry{};
         entry.dwSize = sizeof entry;
-        for (BOOL more = Process32First(snapshot, &entry); more && !found; more = Process32Next(snapshot, &entry)) {
-            if (entry.th32ProcessID == previous || entry.th32ProcessID == GetCurrentProcessId()) continue;
-            HANDLE h = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, entry.th32ProcessID);
-            if (!h) continue;
-            char path[MAX_PATH * 2] = {};
-            DWORD size = sizeof path;
-            if (QueryFullProcessImageNameA(h, 0, path, &size) && EqualNoCase(path, wanted))
-                found = entry.th32ProcessID;
-            CloseHandle(h);
-        }
+        for (BOOL more = Process32First(snapshot, &entry); more && !found; more = Process32Next(snapshot, &entry))
+            if (wanted(entry)) found = entry.th32ProcessID;
         CloseHandle(snapshot);
         return found != 0;
     };
-    if (!WaitUntil(look, timeoutMs_, false))
-        return Fail("no process running " + Quote(wanted) + " appeared within " + std::to_string(timeoutMs_) + " ms");
-    HANDLE h = OpenProcess(PROCESS_ALL_ACCESS, FALSE, found);
-    if (!h) return Fail("cannot open process " + std::to_string(found) + ": error " + std::to_string(GetLastError()));
-    pid_ = found;
+    return WaitUntil(look, timeoutMs_, false) ? found : 0;
+}
+
+bool Driver::Drive(DWORD pid) {
+    HANDLE h = OpenProcess(PROCESS_ALL_ACCESS, FALSE, pid);
+    if (!h) return Fail("cannot open process " + std::to_string(pid) + ": error " + std::to_string(GetLastError()));
+    pid_ = pid;
     process_ = h;
     started_.push_back(h);
     window_ = box_ = nullptr;
@@ -374,15 +405,21 @@ bool Driver::WaitWindow(const std::string& text, bool exact) {
     HWND found = nullptr;
     bool ok = WaitUntil(
         [&] {
+            // A message box of the same caption may already stand above the
+            // window (its modal question): the window itself comes first.
+            HWND box = nullptr;
             for (HWND top : TopWindows(pid_)) {
                 if (!IsWindowVisible(top)) continue;
                 std::string caption = CaptionOf(top);
-                if (exact ? caption == text : caption.find(text) != std::string::npos) {
+                if (!(exact ? caption == text : caption.find(text) != std::string::npos)) continue;
+                if (!IsMessageBox(top)) {
                     found = top;
                     return true;
                 }
+                if (!box) box = top;
             }
-            return false;
+            found = box;
+            return found != nullptr;
         },
         timeoutMs_);
     if (!ok)
@@ -633,6 +670,23 @@ bool Driver::Exit(const std::vector<std::string>& w) {
     return true;
 }
 
+bool Driver::QuietExit(const std::vector<std::string>& w) {
+    if (w.size() > 2) return Fail("usage: quiet-exit [CODE]");
+    if (!process_) return Fail("no program: use 'start' or 'attach' first");
+    const ULONGLONG deadline = GetTickCount64() + timeoutMs_;
+    // Looks once more after the end: a window shown just before it counts.
+    for (bool ended = false; !ended;) {
+        ended = WaitForSingleObject(process_, kPollMs) == WAIT_OBJECT_0;
+        for (HWND top : TopWindows(pid_))
+            if (IsWindowVisible(top))
+                return Fail("the program showed the window " + Quote(CaptionOf(top)) + " of class " +
+                            Quote(ClassOf(top)));
+        if (!ended && GetTickCount64() > deadline)
+            return Fail("the program did not end within " + std::to_string(timeoutMs_) + " ms");
+    }
+    return Exit(w);
+}
+
 bool Driver::Link(const std::string& path, const std::string& target) {
     std::optional<winetest::LinkContent> link;
     if (WaitUntil([&] { return (link = winetest::readLink(path)) && EqualNoCase(link->target, target); }, timeoutMs_,
@@ -705,6 +759,8 @@ bool Driver::Run(const Step& step) {
     if (cmd == "hold") return one("hold PATH") && Hold(w[1]);
     if (cmd == "release") return one("release PATH") && Release(w[1]);
     if (cmd == "exit") return Exit(w);
+    if (cmd == "child") return w.size() == 1 ? Child() : Fail("usage: child");
+    if (cmd == "quiet-exit") return QuietExit(w);
     if (cmd == "link") return two("link LNKPATH TARGET") && Link(w[1], w[2]);
     if (cmd == "alive") {
         DWORD code = 0;

@@ -22,12 +22,22 @@ trap cleanup EXIT
 make_app "$src" "$launched"
 failure="The installation was not successful. Please verify there is enough space available on the target drive and try again !"
 
-# Ends the program through Abort, answered Yes.
-abort_steps() { printf '%s\n' "click $GUIAbortCommand" 'box' 'press yes' 'exit 0'; }
+# Ends the program through Abort, answered Yes: exit code CODE (6 cancelled,
+# 4 when the run had failed).
+abort_steps() { printf '%s\n' "click $GUIAbortCommand" 'box' 'press yes' "exit $1"; }
 # Page 4 after a failed run: the error label, and every way on open.
 failed_page_steps() {
     printf '%s\n' "expect $GUI4ProgressLabel text \"Error during installation !\"" "expect $GUI4Label visible" \
         "expect $GUIBackCommand enabled" "expect $GUINextCommand enabled" "expect $GUI4InstallCommand enabled"
+}
+# From page 4: Install now, the steps given (boxes before the failure's),
+# the failure's box, page 4 after the failed run, then Abort.
+failed_run_steps() {
+    echo "click $GUI4InstallCommand"
+    [ $# -eq 0 ] || printf '%s\n' "$@"
+    printf '%s\n' 'box' 'expect box title "Setup"' "expect box text \"$failure\"" 'press ok' 'no-box 300'
+    failed_page_steps
+    abort_steps 4
 }
 no_registry() {
     ! wine reg query 'HKCU\Software\Tulip Writer' >/dev/null 2>&1 || fail "registry values were written"
@@ -37,18 +47,15 @@ same() { cmp -s "$1" "$2" || fail "$(basename "$2") differs from $(basename "$1"
 case $case in
 missing-script)
     NO_SCRIPT=1 build_setup "$media" "$src" "$(script_text)" "" "Tulip Writer" 200000
-    { to_page4_steps; cat <<STEPS; failed_page_steps; abort_steps; } | drive || fail "$case"
-click $GUI4InstallCommand
+    # The reader's own box comes before the failure's.
+    script_box=$(cat <<'STEPS'
 box
 expect box text 'Error: InstallFile '"'"'C:\media\Install.dat'"'"' not found !'
 expect box title "setupclient"
 press ok
-box
-expect box title "Setup"
-expect box text "$failure"
-press ok
-no-box 300
 STEPS
+)
+    { to_page4_steps; failed_run_steps "$script_box"; } | drive || fail "$case"
     same "$src/file7.dat" "$target/file7.dat"
     cmp -s "$src/file0.dat" "$target/file0.dat" && fail "file0.dat was decompressed without a script"
     no_registry
@@ -56,14 +63,7 @@ STEPS
 missing-file)
     text=$(script_text | sed '2i file "" "%userdir%\\\\gone.dll" remove')
     build_setup "$media" "$src" "$text" "" "Tulip Writer" 200000
-    { to_page4_steps; cat <<STEPS; failed_page_steps; abort_steps; } | drive || fail "$case"
-click $GUI4InstallCommand
-box
-expect box title "Setup"
-expect box text "$failure"
-press ok
-no-box 300
-STEPS
+    { to_page4_steps; failed_run_steps; } | drive || fail "$case"
     # Every other file was still decompressed.
     for i in 0 1 2 3 4 5 6 7; do same "$src/file$i.dat" "$target/file$i.dat"; done
     no_registry
@@ -74,14 +74,7 @@ damaged-file)
         cp "$1/file6.packed" "$src/file6.damaged"
     }
     PACK_HOOK=damage build_setup "$media" "$src" "$(script_text)" "" "Tulip Writer" 200000
-    { to_page4_steps; cat <<STEPS; failed_page_steps; abort_steps; } | drive || fail "$case"
-click $GUI4InstallCommand
-box
-expect box title "Setup"
-expect box text "$failure"
-press ok
-no-box 300
-STEPS
+    { to_page4_steps; failed_run_steps; } | drive || fail "$case"
     # The damaged file stays as it came; the others are decompressed.
     same "$src/file6.damaged" "$target/file6.dat"
     for i in 0 1 2 3 4 5 7; do same "$src/file$i.dat" "$target/file$i.dat"; done
@@ -97,7 +90,7 @@ space-no)
     map_drives t "$small" hd
     build_setup "$media" "$src" "$(script_text)" "" "Tulip Writer" 2000000
     space_text='"The space on drive \nT:\\\nseems to be insufficient. Continue anyway ?"'
-    { to_page4_steps 'T:\Tulip'; cat <<STEPS; abort_steps; } | drive || fail "$case"
+    { to_page4_steps 'T:\Tulip'; cat <<STEPS; abort_steps 6; } | drive || fail "$case"
 expect $GUI4SpaceRequiredLabel text "Space required: 1,953 KB"
 click $GUI4InstallCommand
 box
@@ -129,7 +122,7 @@ box
 expect box text "Are you sure you want to abort the installation ?"
 expect $GUI4ProgressLabel text "Copying files, please wait..."
 press yes
-exit 0
+exit 6
 STEPS
     grep -q "written before the pause" "$target/first.txt" || fail "the file before the pause is missing"
     [ ! -e "$target/file0.dat" ] || fail "the run went on after Abort"

@@ -21,15 +21,15 @@ unixpath() {
 # toml_literal TEXT: TEXT as a TOML literal string (TEXT holds no ').
 toml_literal() { printf "'%s'" "$1"; }
 
-# install_application NAME DIR MENU KEY: installs NAME into DIR (a C: path)
+# install_application NAME DIR MENU KEY [TOML]: installs NAME into DIR (a C: path)
 # with the Start-menu folder MENU and a desktop shortcut; its settings go
 # under HKCU\KEY. The install log then records DIR\tulip.exe,
 # DIR\Plugins\spell.dll, DIR\help.txt, DIR\Uninstall.exe (added by the build
 # tool), the kept file C:\windows\NAME.ini, the values KEY Version,
 # KEY\Settings\Window Left and NAME in the current user's Run key, and the
-# shortcuts NAME and Help in MENU.
+# shortcuts NAME and Help in MENU. TOML is added to the manifest (more files).
 install_application() {
-    local name=$1 dir=$2 menu=$3 key=$4
+    local name=$1 dir=$2 menu=$3 key=$4 extra=${5:-}
     installed_count=$((installed_count + 1))
     local media="$drive_c/setups/$installed_count" src="$drive_c/setups/$installed_count-src"
     mkdir -p "$media" "$src" || fail "making the setup folder of $name"
@@ -92,6 +92,7 @@ root = "HKEY_CURRENT_USER"
 key = 'Software\\Microsoft\\Windows\\CurrentVersion\\Run'
 name = $(toml_literal "$name")
 value = $(toml_literal "$dir\\tulip.exe")
+$extra
 TOML
     "$SETUPMAKER" build "$src/app.toml" -o "$media/Setup.exe" --setup-program "$SETUPCLIENT" \
         --uninstaller "$UNINSTALL" >/dev/null || fail "building the setup program of $name"

@@ -1,0 +1,21 @@
+# The Windows programs we ship (setupclient.exe, spc.exe, Uninstall.exe) are
+# built for size in a Release build: a setup program carries its pack behind
+# it, and the pack must be found from the file's first byte on.
+#
+# Their code (every library of this build goes into them) is optimised for
+# size, one section per function and datum so that the link keeps only what
+# a program uses, and without exception tables or guarded local statics:
+# errors are results, nothing catches but the install log reader (which
+# turns exceptions back on for itself), and the programs run on one thread.
+# The GoogleTest programs under tests/wine turn them back on for their code.
+add_compile_options(
+    "$<$<AND:$<CONFIG:Release>,$<COMPILE_LANGUAGE:C,CXX>>:-Os;-ffunction-sections;-fdata-sections;-fno-exceptions;-fno-asynchronous-unwind-tables;-fno-unwind-tables>"
+    "$<$<AND:$<CONFIG:Release>,$<COMPILE_LANGUAGE:CXX>>:-fno-threadsafe-statics>")
+
+# installer_shipped_program(TARGET): one of the programs we ship. It drops
+# unused sections and its symbols, and takes the small runtime parts
+# (win32/runtime) in place of the C++ runtime's larger ones.
+function(installer_shipped_program target)
+    target_link_libraries(${target} PRIVATE small_runtime)
+    target_link_options(${target} PRIVATE "$<$<CONFIG:Release>:-Wl,--gc-sections;-s>")
+endfunction()

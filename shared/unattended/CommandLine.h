@@ -1,0 +1,30 @@
+// The switches both programs take on their command line:
+//   /S          run without any window or question
+//   /LOG=file   write a plain-text log of what the run does to file (the
+//               name may stand in double quotes)
+//   /D=folder   the setup program's target folder: everything after "/D="
+//               to the end of the line, blanks included, so it comes last;
+//               double quotes around it are dropped
+// Switch names in any letter case. No arguments: the usual windows.
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace shared {
+
+struct CommandLine {
+    bool silent = false;
+    std::optional<std::string> logPath;
+    std::optional<std::string> targetDir;
+    // The first thing that was not understood; empty when the line is valid.
+    std::string error;
+
+    bool valid() const { return error.empty(); }
+};
+
+// Reads the arguments (the command line without the program's name).
+// acceptsTargetDir: whether /D= is a switch of this program.
+CommandLine CommandLine_Parse(const std::string& arguments, bool acceptsTargetDir);
+
+} // namespace shared

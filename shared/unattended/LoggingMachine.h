@@ -1,0 +1,108 @@
+// The machine as a logged run sees it: every call goes on to the real
+// machine, and what changed it is written to the log as it succeeds:
+//   "Written: PATH"            a file written whole (the setup's extracted
+//                              files, the install log), "Not written: PATH"
+//                              when it could not be
+//   "Folder: PATH"             a folder created
+//   "Registry: HKCU\KEY\NAME"  a registry value set
+//   "Shortcut: PATH"           a shell link written ("Not written: PATH")
+// and, for a program that removes (the uninstaller):
+//   "Removed: PATH", "Removed folder: PATH", "Removed registry key: HKCU\KEY",
+//   "Removed registry value: HKCU\KEY\NAME".
+// Temporary files are made with createNew and replace their file in one
+// step: they are no action of their own and stay out of the log.
+// Message boxes go through the LoggedMessageBoxes given.
+#pragma once
+
+#include "shared/platform/Platform.h"
+#include "shared/unattended/ActionLog.h"
+
+#include <map>
+#include <utility>
+
+namespace shared {
+
+class LoggingMachine {
+public:
+    LoggingMachine(platform::Machine& inner, ActionLog& log, platform::MessageBoxes& messages, bool logRemovals);
+    LoggingMachine(const LoggingMachine&) = delete;
+    LoggingMachine& operator=(const LoggingMachine&) = delete;
+
+    platform::Machine& machine() { return machine_; }
+
+private:
+    class Files final : public platform::FileSystem {
+    public:
+        Files(platform::FileSystem& inner, ActionLog& log, bool logRemovals)
+            : inner_(inner), log_(log), logRemovals_(logRemovals) {}
+        std::optional<platform::FileAttributes> attributes(const std::string& path) override {
+            return inner_.attributes(path);
+        }
+        std::unique_ptr<platform::InputFile> openRead(const std::string& path) override { return inner_.openRead(path); }
+        std::unique_ptr<platform::OutputFile> openWrite(const std::string& path) override;
+        std::unique_ptr<platform::OutputFile> createNew(const std::string& path) override { return inner_.createNew(path); }
+        bool deleteFile(const std::string& path) override;
+        bool copyFile(const std::string& from, const std::string& to, bool failIfExists) override {
+            return inner_.copyFile(from, to, failIfExists);
+        }
+        bool moveFile(const std::string& from, const std::string& to) override { return inner_.moveFile(from, to); }
+        bool replaceFile(const std::string& from, const std::string& to) override { return inner_.replaceFile(from, to); }
+        bool setReadOnly(const std::string& path, bool readOnly) override { return inner_.setReadOnly(path, readOnly); }
+        bool createDirectory(const std::string& path) override;
+        bool removeDirectory(const std::string& path) override;
+        std::optional<std::vector<std::string>> listFiles(const std::string& directory) override {
+            return inner_.listFiles(directory);
+        }
+
+    private:
+        platform::FileSystem& inner_;
+        ActionLog& log_;
+        bool logRemovals_;
+    };
+
+    class Registry final : public platform::Registry {
+    public:
+        Registry(platform::Registry& inner, ActionLog& log, bool logRemovals)
+            : inner_(inner), log_(log), logRemovals_(logRemovals) {}
+        std::int32_t createKey(std::uint32_t root, const std::string& path, platform::RegistryKey& key) override;
+        std::int32_t openKey(std::uint32_t root, const std::string& path, platform::RegistryKey& key) override;
+        std::int32_t setValue(platform::RegistryKey key, const std::string& name, std::uint32_t type,
+                              std::span<const std::uint8_t> data) override;
+        std::int32_t closeKey(platform::RegistryKey key) override;
+        std::int32_t deleteKey(std::uint32_t root, const std::string& path) override;
+        std::int32_t valueNames(std::uint32_t root, const std::string& path, std::vector<std::string>& names) override {
+            return inner_.valueNames(root, path, names);
+        }
+        std::int32_t deleteValue(std::uint32_t root, const std::string& path, const std::string& name) override;
+
+    private:
+        platform::Registry& inner_;
+        ActionLog& log_;
+        bool logRemovals_;
+        // The open keys' names, for the lines of their values.
+        std::map<platform::RegistryKey, std::pair<std::uint32_t, std::string>> open_;
+    };
+
+    class Shell final : public platform::Shell {
+    public:
+        Shell(platform::Shell& inner, ActionLog& log) : inner_(inner), log_(log) {}
+        std::optional<std::string> specialFolder(int csidl) override { return inner_.specialFolder(csidl); }
+        std::string windowsDirectory() override { return inner_.windowsDirectory(); }
+        std::string systemDirectory() override { return inner_.systemDirectory(); }
+        bool writeShellLink(const std::string& linkPath, const std::string& target,
+                            const std::string& arguments) override;
+        std::string browseForFolder(const std::string& title) override { return inner_.browseForFolder(title); }
+        std::string groupingSeparator() override { return inner_.groupingSeparator(); }
+
+    private:
+        platform::Shell& inner_;
+        ActionLog& log_;
+    };
+
+    Files files_;
+    Registry registry_;
+    Shell shell_;
+    platform::Machine machine_;
+};
+
+} // namespace shared

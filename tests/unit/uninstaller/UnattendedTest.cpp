@@ -1,0 +1,193 @@
+// The uninstaller with /S against the in-memory machine: no question, no
+// wait, no closing message; a file that resists is skipped and reported by
+// the exit code; a plain-text log of what was removed. Then the exit codes
+// of the run with its window.
+#include "uninstaller/Unattended.h"
+
+#include "shared/installfile/InstallFile.h"
+#include "shared/system/ShellRegistration.h"
+#include "tests/fakes/MemoryForm.h"
+#include "tests/fakes/MemoryMachine.h"
+
+#include <gtest/gtest.h>
+
+
+using namespace shared;
+
+namespace {
+
+using platform::MessageResult;
+using uninstaller::UninstallExitCode;
+
+constexpr std::int32_t kHkcu = static_cast<std::int32_t>(0x80000001u);
+const std::string kApp = "C:\\Program Files\\Tulip\\";
+const std::string kDesktop = fakes::kDesktopFolder;
+const std::string kPrograms = fakes::kProgramsFolder;
+constexpr char kLog[] = "C:\\remove log.txt";
+
+class UninstallUnattendedTest : public ::testing::Test {
+protected:
+    UninstallUnattendedTest() { m.processes.info = {"C:\\Program Files\\Tulip", "Uninstall", "Uninstall", ""}; }
+
+    void install() {
+        m.files.addFile(kApp + "tulip.exe", "program");
+        m.files.addFile(kApp + "Uninstall.exe", "uninstaller");
+        m.files.addFile(kApp + "Plugins\\spell.dll", "plugin");
+        m.files.addDirectory(kPrograms + "\\Tulip");
+        ASSERT_TRUE(GFShellRegistration_CreateShellLink(machine, "..\\..\\Desktop", "Tulip", kApp + "tulip.exe"));
+        ASSERT_TRUE(GFShellRegistration_CreateShellLink(machine, "Tulip", "Tulip", kApp + "tulip.exe"));
+        platform::RegistryKey key;
+        ASSERT_EQ(m.registry.createKey(0x80000001u, "Software\\Tulip", key), 0);
+        const std::uint8_t data[] = {'1', 0};
+        m.registry.setValue(key, "Version", 1, data);
+        m.registry.closeKey(key);
+        InstallScript log;
+        log.Application = {"", "Tulip", "%userdir%\\tulip.exe", "Tulip"};
+        log.Files = {{"", "%userdir%\\tulip.exe", false}, {"", "%userdir%\\Plugins\\spell.dll", false}};
+        log.RegistryEntries = {{kHkcu, "Software\\Tulip", "Version", "1"}};
+        log.Shortcuts = {{"%USERFOLDER%", "Tulip", "%userdir%\\tulip.exe"}};
+        ASSERT_TRUE(InstallFile_Write(machine, kApp + "Uninstall.dat", log));
+    }
+    UninstallExitCode runQuietly(const std::string& arguments) {
+        return uninstaller::Uninstall_MainUnattended(machine, CommandLine_Parse(arguments, false));
+    }
+    std::vector<std::string> logLines() { return m.files.fileLines(kLog); }
+    bool nothingRemoved() {
+        return m.files.isFile(kApp + "tulip.exe") && m.files.isFile(kApp + "Plugins\\spell.dll") &&
+               m.files.isFile(kApp + "Uninstall.dat") && m.files.isFile(kDesktop + "\\Tulip.lnk") &&
+               m.registry.keyExists(0x80000001u, "Software\\Tulip");
+    }
+
+    fakes::MemoryMachine m;
+    platform::Machine machine = m.machine();
+};
+
+TEST_F(UninstallUnattendedTest, RemovesEverythingWithoutAQuestionOrAWait) {
+    install();
+    ASSERT_EQ(runQuietly("/S /LOG=\"C:\\remove log.txt\""), UninstallExitCode::Removed);
+    EXPECT_TRUE(m.messages.shown.empty()) << m.messages.shown[0].text;
+    EXPECT_TRUE(m.clock.sleeps.empty());
+    EXPECT_FALSE(m.files.isFile(kApp + "tulip.exe"));
+    EXPECT_FALSE(m.files.isDirectory(kApp + "Plugins"));
+    EXPECT_FALSE(m.files.isFile(kApp + "Uninstall.dat"));
+    EXPECT_FALSE(m.files.isFile(kDesktop + "\\Tulip.lnk"));
+    EXPECT_FALSE(m.files.isDirectory(kPrograms + "\\Tulip"));
+    EXPECT_FALSE(m.registry.keyExists(0x80000001u, "Software\\Tulip"));
+    EXPECT_EQ(logLines(), (std::vector<std::string>{
+                              "Install log: " + kApp + "Uninstall.dat",
+                              "Application: Tulip",
+                              "Removed registry value: HKCU\\Software\\Tulip\\Version",
+                              "Removed registry key: HKCU\\Software\\Tulip",
+                              "Removed: " + kApp + "tulip.exe",
+                              "Removed: " + kApp + "Plugins\\spell.dll",
+                              "Removed folder: " + kApp + "Plugins\\",
+                              "Removed: " + kApp + "UNINSTALL.DAT",
+                              "Removed: " + kApp + "UNINSTALL.EXE",
+                              "Removed: " + kDesktop + "\\Tulip.lnk",
+                              "Removed: " + kPrograms + "\\Tulip\\Tulip.lnk",
+                              "Removed folder: " + kPrograms + "\\Tulip",
+                              "Result: 0 removed",
+                          }));
+}
+
+TEST_F(UninstallUnattendedTest, FileThatCannotBeDeletedIsSkippedAndReported) {
+    install();
+    m.files.lockFile(kApp + "tulip.exe");
+    ASSERT_EQ(runQuietly("/S /LOG=\"C:\\remove log.txt\""), UninstallExitCode::NotAllRemoved);
+    EXPECT_TRUE(m.messages.shown.empty());
+    EXPECT_TRUE(m.files.isFile(kApp + "tulip.exe"));
+    // The rest is removed all the same.
+    EXPECT_FALSE(m.files.isFile(kApp + "Plugins\\spell.dll"));
+    EXPECT_FALSE(m.registry.keyExists(0x80000001u, "Software\\Tulip"));
+    const auto lines = logLines();
+    EXPECT_NE(std::find(lines.begin(), lines.end(),
+                        "Question: removal: Error deleting file: " + kApp +
+                            "tulip.exe Press 'Cancel' to skip this file. -> Cancel"),
+              lines.end());
+    EXPECT_EQ(lines.back(), "Result: 3 not all files removed");
+}
+
+struct FailureCase {
+    const char* name;
+    const char* arguments;
+    std::function<void(fakes::MemoryMachine&)> arrange;
+    UninstallExitCode code;
+    const char* logLine;  // "": no log file
+};
+void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
+class UninstallUnattendedFailure : public UninstallUnattendedTest,
+                                   public ::testing::WithParamInterface<FailureCase> {};
+
+TEST_P(UninstallUnattendedFailure, RemovesNothingAndEndsWithItsCode) {
+    install();
+    GetParam().arrange(m);
+    EXPECT_EQ(runQuietly(GetParam().arguments), GetParam().code);
+    EXPECT_TRUE(m.messages.shown.empty()) << m.messages.shown[0].text;
+    if (std::string(GetParam().logLine).empty()) {
+        EXPECT_FALSE(m.files.isFile(kLog));
+    } else {
+        const auto lines = logLines();
+        EXPECT_NE(std::find(lines.begin(), lines.end(), GetParam().logLine), lines.end())
+            << ::testing::PrintToString(lines);
+    }
+    EXPECT_TRUE(m.files.isFile(kApp + "tulip.exe"));
+    EXPECT_TRUE(m.files.isFile(kDesktop + "\\Tulip.lnk"));
+    EXPECT_TRUE(m.registry.keyExists(0x80000001u, "Software\\Tulip"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, UninstallUnattendedFailure,
+    ::testing::Values(
+        FailureCase{"log_missing", "/S /LOG=\"C:\\remove log.txt\"",
+                    [](fakes::MemoryMachine& m) { m.files.deleteFile(kApp + "Uninstall.dat"); },
+                    UninstallExitCode::LogNotFound,
+                    "Error: start-up: Sorry, uninstallling is not possible as 'Uninstall.dat' was not found in the "
+                    "current directory. Try to reinstall the target application and then start uninstall again."},
+        FailureCase{"log_not_an_install_log", "/S /LOG=\"C:\\remove log.txt\"",
+                    [](fakes::MemoryMachine& m) { m.files.addFile(kApp + "Uninstall.dat", "no install log"); },
+                    UninstallExitCode::LogNotFound,
+                    "Error: start-up: Error: the file 'C:\\Program Files\\Tulip\\Uninstall.dat' is no valid "
+                    "InstallFile !"},
+        FailureCase{"unknown_switch", "/S /LOG=\"C:\\remove log.txt\" /D=C:\\x", [](fakes::MemoryMachine&) {},
+                    UninstallExitCode::BadCommandLine, "Error: command line: unknown switch /D=C:\\x"},
+        FailureCase{"log_not_writable", "/S /LOG=C:\\Locked\\log.txt",
+                    [](fakes::MemoryMachine& m) {
+                        m.files.addDirectory("C:\\Locked");
+                        m.files.protect("C:\\Locked");
+                    },
+                    UninstallExitCode::BadCommandLine, ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------- with the window
+
+struct WindowCase {
+    const char* name;
+    bool logPresent;
+    bool lockFile;
+    std::vector<MessageResult> answers;
+    UninstallExitCode code;
+};
+void PrintTo(const WindowCase& c, std::ostream* os) { *os << c.name; }
+class UninstallWindowExitCode : public UninstallUnattendedTest, public ::testing::WithParamInterface<WindowCase> {};
+
+TEST_P(UninstallWindowExitCode, IsReturnedByTheRun) {
+    const WindowCase& c = GetParam();
+    install();
+    if (!c.logPresent) m.files.deleteFile(kApp + "Uninstall.dat");
+    if (c.lockFile) m.files.lockFile(kApp + "tulip.exe");
+    m.messages.answers = {c.answers.begin(), c.answers.end()};
+    fakes::MemoryForm form;
+    uninstaller::Mfrm mfrm(form, machine);
+    EXPECT_EQ(mfrm.Form_Load(), c.code);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UninstallWindowExitCode,
+    ::testing::Values(WindowCase{"removed", true, false, {MessageResult::Yes}, UninstallExitCode::Removed},
+                      WindowCase{"answered_no", true, false, {MessageResult::No}, UninstallExitCode::Cancelled},
+                      WindowCase{"log_missing", false, false, {}, UninstallExitCode::LogNotFound},
+                      WindowCase{"file_skipped", true, true, {MessageResult::Yes, MessageResult::Cancel},
+                                 UninstallExitCode::NotAllRemoved}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace

@@ -1,0 +1,176 @@
+#!/usr/bin/env bash
+# Setup with /S: no window at all, the same installation the wizard makes
+# with the user changing nothing (files, registry values, shortcuts in the
+# proposed Start-menu folder, the install log), no program started, exit
+# code 0 and a log of what was done; the failures end with their codes.
+# Then Uninstall with /S: everything removed without a window (0), and a
+# file in use skipped (3).
+# Usage: unattended.sh GUIDRIVER SETUPCLIENT SETUPMAKER LAUNCHED UNINSTALL
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/lib.sh"
+source "$here/install-lib.sh"
+gui_test_args "$@"
+launched=$4
+UNINSTALL=$5
+drive_c="$WINEPREFIX/drive_c"
+media="$drive_c/media"
+src=$(mktemp -d)
+readonly_dir="$drive_c/ReadOnly"
+cleanup() {
+    mountpoint -q "$readonly_dir" && umount "$readonly_dir"
+    rm -rf "$src"
+}
+trap cleanup EXIT
+make_app "$src" "$launched"
+build_setup "$media" "$src" "$(script_text)" "" "Tulip Writer" 200000
+
+user=$(id -un)
+programs="C:\\users\\$user\\AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs"
+desktop="C:\\users\\$user\\Desktop"
+unix_programs="$drive_c/users/$user/AppData/Roaming/Microsoft/Windows/Start Menu/Programs"
+unix_desktop="$drive_c/users/$user/Desktop"
+
+# log_has FILE LINE: the log (CR LF lines) holds exactly this line.
+log_has() {
+    tr -d '\r' < "$1" | grep -qxF -- "$2" || fail "$(basename "$1") lacks the line: $2
+it holds:
+$(tr -d '\r' < "$1")"
+}
+
+# ---- the installation, no window, into a folder with a blank in its name
+drive <<STEPS || fail "unattended installation"
+timeout 60000
+start '"C:\\media\\setupclient.exe" /S /LOG=C:\\setup.log /D=C:\\Some Dir\\App'
+quiet-exit 0
+link '$programs\\Tulip Writer.lnk' 'C:\\Some Dir\\App\\launched.exe'
+link '$programs\\Tulip Data.lnk' 'C:\\Some Dir\\App\\file7.dat'
+link '$programs\\Tulip Folder\\Tulip Readme.lnk' 'C:\\Some Dir\\App\\file1.dat'
+link '$desktop\\Tulip Writer.lnk' 'C:\\Some Dir\\App\\launched.exe'
+STEPS
+
+target="$drive_c/Some Dir/App"
+for i in 0 1 2 3 4 5 6 7; do
+    cmp -s "$src/file$i.dat" "$target/file$i.dat" || fail "file$i.dat differs from its source"
+done
+cmp -s "$launched" "$target/launched.exe" || fail "launched.exe differs from its source"
+[ ! -e "$media/Install.dat" ] || fail "Install.dat is still in the setup directory"
+ls "$media" "$target" | grep -qi '\.tmp$' && fail "a temporary file was left"
+[ ! -e "$target/launched.txt" ] || fail "the installed program was started"
+
+out=$(wine reg query 'HKCU\Software\Tulip Writer' /s 2>&1 | tr -d '\r')
+grep -qE '^ +Version +REG_SZ +2\.2$' <<<"$out" || fail "registry value Version missing: $out"
+grep -qE '^ +Data +REG_SZ +%userdir%\\file0\.dat$' <<<"$out" || fail "registry value Data missing: $out"
+
+# The install log is the script with its own Start-menu folder, as the
+# wizard writes it when the user changes nothing.
+work=$(mktemp -d)
+script_text > "$work/expected.txt"
+"$SETUPMAKER" script-build "$work/expected.txt" "$work/expected.dat" >/dev/null || fail "script-build"
+diff <("$SETUPMAKER" script-dump "$work/expected.dat") <("$SETUPMAKER" script-dump "$target/Uninstall.dat") ||
+    fail "Uninstall.dat is not the script"
+rm -rf "$work"
+
+log="$drive_c/setup.log"
+log_has "$log" 'Setup: C:\media\setupclient.EXE'
+log_has "$log" 'Application: Tulip Writer'
+log_has "$log" 'Target: C:\Some Dir\App\'
+log_has "$log" 'Written: C:\Some Dir\App\file0.dat'
+log_has "$log" 'Written: C:\Some Dir\App\launched.exe'
+log_has "$log" 'Registry: HKCU\Software\Tulip Writer\Version'
+log_has "$log" "Shortcut: $desktop\\Tulip Writer.lnk"
+log_has "$log" "Shortcut: $programs\\Tulip Folder\\Tulip Readme.lnk"
+log_has "$log" 'Written: C:\Some Dir\App\Uninstall.dat'
+[ "$(tail -n 1 "$log" | tr -d '\r')" = "Result: 0 installed" ] || fail "the log does not end with its result"
+
+# ---- failures: each its code, no window, nothing installed
+mkdir -p "$readonly_dir"
+mount --bind "$readonly_dir" "$readonly_dir" && mount -o remount,bind,ro "$readonly_dir" ||
+    fail "making a read-only folder"
+NO_SCRIPT=1 build_setup "$drive_c/noscript" "$src" "$(script_text)" "" "Tulip Writer" 200000
+drive <<'STEPS' || fail "unattended failures"
+timeout 60000
+start '"C:\media\setupclient.exe" /S /LOG=C:\bad-name.log /D=C:\Bad*Name'
+quiet-exit 3
+start '"C:\media\setupclient.exe" /S /LOG=C:\read-only.log /D=C:\ReadOnly\App'
+quiet-exit 3
+start '"C:\noscript\setupclient.exe" /S /LOG=C:\no-script.log /D=C:\NoScript'
+quiet-exit 4
+start '"C:\media\setupclient.exe" /S /LOG=C:\switch.log /X'
+quiet-exit 1
+STEPS
+log_has "$drive_c/bad-name.log" 'Error: target folder: A directory name must not contain the following chars: <|>"/*?'
+log_has "$drive_c/bad-name.log" 'Result: 3 target folder not usable'
+log_has "$drive_c/read-only.log" 'Result: 3 target folder not usable'
+[ -z "$(ls -A "$readonly_dir")" ] || fail "something was written into the read-only folder"
+log_has "$drive_c/no-script.log" "Error: install run: Error: InstallFile 'C:\\noscript\\Install.dat' not found !"
+log_has "$drive_c/no-script.log" 'Result: 4 install run failed'
+[ ! -e "$drive_c/noscript/Install.dat" ] || fail "the setup folder keeps a script"
+log_has "$drive_c/switch.log" 'Error: command line: unknown switch /X'
+
+# Without /S a bad switch is shown with the switches Setup knows.
+drive <<'STEPS' || fail "bad switch with the window"
+start '"C:\media\setupclient.exe" /X'
+box
+expect box title "Setup"
+expect box contains "unknown switch /X"
+expect box contains "/D=folder"
+press ok
+exit 1
+STEPS
+
+# With the window, /LOG= writes the same lines: an Abort, answered Yes,
+# is a cancelled installation.
+drive <<STEPS || fail "logged run with the window"
+timeout 20000
+start '"C:\\media\\setupclient.exe" /LOG=C:\\window.log'
+window "Tulip Writer Installation v2.2"
+click $GUIAbortCommand
+box
+press yes
+exit 6
+STEPS
+log_has "$drive_c/window.log" 'Question: Are you sure you want to abort the installation ? -> Yes'
+log_has "$drive_c/window.log" 'Result: 6 cancelled'
+
+# ---- removal without a window: everything goes
+cp "$UNINSTALL" "$target/Uninstall.exe"
+drive <<'STEPS' || fail "unattended removal"
+timeout 60000
+start '"C:\Some Dir\App\Uninstall.exe" /S /LOG=C:\remove.log'
+child
+quiet-exit 0
+STEPS
+# The run moved to a copy of the uninstaller, which removed the program, its
+# log and the folder once the started program had ended.
+[ ! -e "$target" ] || fail "the application folder is still there: $(ls -A "$target")"
+[ -z "$(find "$drive_c/users" -iname 'Uninstall-*.exe' 2>/dev/null)" ] || fail "the uninstaller's copy was left"
+! wine reg query 'HKCU\Software\Tulip Writer' >/dev/null 2>&1 || fail "the registry key is still there"
+[ ! -e "$unix_desktop/Tulip Writer.lnk" ] || fail "the desktop shortcut is still there"
+[ ! -e "$unix_programs/Tulip Writer.lnk" ] && [ ! -e "$unix_programs/Tulip Data.lnk" ] ||
+    fail "a Start-menu shortcut is still there"
+[ ! -e "$unix_programs/Tulip Folder" ] || fail "the Start-menu folder is still there"
+log_has "$drive_c/remove.log" 'Removed: C:\Some Dir\App\file0.dat'
+log_has "$drive_c/remove.log" 'Removed registry key: HKCU\Software\Tulip Writer'
+log_has "$drive_c/remove.log" 'Result: 0 removed'
+
+# ---- a file in use is skipped: exit code 3, the rest removed
+drive <<'STEPS' || fail "installation for the held file"
+timeout 60000
+start '"C:\media\setupclient.exe" /S /D=C:\Held'
+quiet-exit 0
+STEPS
+cp "$UNINSTALL" "$drive_c/Held/Uninstall.exe"
+drive <<'STEPS' || fail "removal with a file in use"
+timeout 60000
+hold 'C:\Held\file3.dat'
+start '"C:\Held\Uninstall.exe" /S /LOG=C:\held.log'
+child
+quiet-exit 3
+release 'C:\Held\file3.dat'
+STEPS
+[ -f "$drive_c/Held/file3.dat" ] || fail "the file in use is gone"
+[ ! -e "$drive_c/Held/file0.dat" ] && [ ! -e "$drive_c/Held/Uninstall.dat" ] || fail "the other files stayed"
+[ -f "$drive_c/Held/Uninstall.exe" ] || fail "the uninstaller went after an incomplete removal"
+log_has "$drive_c/held.log" "Question: removal: Error deleting file: C:\\Held\\file3.dat Press 'Cancel' to skip this file. -> Cancel"
+log_has "$drive_c/held.log" 'Result: 3 not all files removed'
+echo "unattended test passed"

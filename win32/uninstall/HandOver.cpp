@@ -1,0 +1,189 @@
+#include "win32/uninstall/HandOver.h"
+
+#include "uninstaller/SelfRemoval.h"
+#include "win32/platform/Win32Processes.h"
+#include "win32/platform/Win32Trace.h"
+
+#include <windows.h>
+
+#include <cstdio>
+#include <vector>
+
+namespace win32 {
+
+namespace {
+
+// How long the copy waits for the started program to end after reporting
+// its exit code: the started program ends as soon as it has read it.
+constexpr DWORD kLauncherEndWaitMs = 60000;
+// Names tried for the copy before giving up.
+constexpr int kCopyNameTries = 100;
+
+// Closes a handle once, when it goes out of scope.
+class Handle {
+public:
+    explicit Handle(HANDLE h = nullptr) : h_(h == INVALID_HANDLE_VALUE ? nullptr : h) {}
+    Handle(const Handle&) = delete;
+    Handle& operator=(const Handle&) = delete;
+    ~Handle() { close(); }
+    HANDLE get() const { return h_; }
+    HANDLE* out() { return &h_; }
+    explicit operator bool() const { return h_ != nullptr; }
+    void close() {
+        if (h_) CloseHandle(h_);
+        h_ = nullptr;
+    }
+
+private:
+    HANDLE h_;
+};
+
+std::string tempDirectory() {
+    char buffer[MAX_PATH + 1] = {};
+    const DWORD length = GetTempPathA(sizeof buffer, buffer);
+    if (length == 0 || length > MAX_PATH) {
+        traceLastError("GetTempPathA");
+        return {};
+    }
+    return std::string(buffer, length);
+}
+
+// A new file in `folder` with this program's bytes, made by this program
+// (never an existing file); its path, or empty.
+std::string writeCopy(platform::FileSystem& files, const std::string& self, const std::string& folder) {
+    const auto input = files.openRead(self);
+    if (!input) {
+        traceLastError("openRead", self);
+        return {};
+    }
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(input->size()));
+    if (input->readAt(0, bytes) != bytes.size()) return {};
+
+    const DWORD seed = GetTickCount() ^ (GetCurrentProcessId() * 2654435761u);
+    for (int i = 0; i < kCopyNameTries; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "Uninstall-%08lX.exe", static_cast<unsigned long>(seed + i * 7919u));
+        const std::string path = folder + name;
+        auto output = files.createNew(path);
+        if (!output) continue;  // taken: the next name
+        const bool written = output->write(bytes) && output->close();
+        if (written) return path;
+        files.deleteFile(path);
+        return {};
+    }
+    return {};
+}
+
+} // namespace
+
+std::optional<int> HandOver_RunCopy(platform::Machine& machine) {
+    if (!uninstaller::HandOver_IsWanted(machine, machine.processes.program())) return std::nullopt;
+    const std::string self = Win32Processes::moduleFileName();
+    const std::string temp = tempDirectory();
+    if (self.empty() || temp.empty()) return std::nullopt;
+    const std::string copy = writeCopy(machine.files, self, temp);
+    if (copy.empty()) return std::nullopt;
+
+    SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    // The system deletes the copy's file when the last handle of this open
+    // closes: the copy inherits it and holds it until it ends.
+    Handle deleteOnClose(CreateFileA(copy.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_DELETE, &inheritable,
+                                     OPEN_EXISTING, FILE_FLAG_DELETE_ON_CLOSE, nullptr));
+    if (!deleteOnClose) {
+        traceLastError("CreateFileA", "delete on close: " + copy);
+        machine.files.deleteFile(copy);
+        return std::nullopt;
+    }
+    Handle launcher;
+    if (!DuplicateHandle(GetCurrentProcess(), GetCurrentProcess(), GetCurrentProcess(), launcher.out(),
+                         SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, TRUE, 0)) {
+        traceLastError("DuplicateHandle");
+        return std::nullopt;  // closing deleteOnClose deletes the copy
+    }
+    Handle resultRead, resultWrite;
+    if (!CreatePipe(resultRead.out(), resultWrite.out(), &inheritable, 0) ||
+        !SetHandleInformation(resultRead.get(), HANDLE_FLAG_INHERIT, 0)) {
+        traceLastError("CreatePipe");
+        return std::nullopt;
+    }
+
+    const uninstaller::HandOver handOver{reinterpret_cast<std::uintptr_t>(launcher.get()),
+                                         reinterpret_cast<std::uintptr_t>(resultWrite.get()), self};
+    SetEnvironmentVariableA(uninstaller::kHandOverVariable, uninstaller::HandOver_Format(handOver).c_str());
+    // The user's arguments, exactly as given.
+    const std::string tail = Win32Processes::commandLineTail(GetCommandLineA());
+    std::string commandLine = "\"" + copy + "\"" + (tail.empty() ? "" : " " + tail);
+    STARTUPINFOA own{};
+    GetStartupInfoA(&own);
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = own.dwFlags & STARTF_USESHOWWINDOW;
+    startup.wShowWindow = own.wShowWindow;
+    PROCESS_INFORMATION process{};
+    // The copy works in the temporary folder: a current folder inside the
+    // installation folder would keep that folder from being removed.
+    const BOOL started = CreateProcessA(copy.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                                        temp.c_str(), &startup, &process);
+    SetEnvironmentVariableA(uninstaller::kHandOverVariable, nullptr);
+    if (!started) {
+        traceLastError("CreateProcessA", copy);
+        return std::nullopt;
+    }
+    Handle copyProcess(process.hProcess);
+    CloseHandle(process.hThread);
+    // Only the copy's handles stay open: the copy's end then closes the
+    // pipe (a copy that dies unreported is seen) and deletes its file.
+    resultWrite.close();
+    deleteOnClose.close();
+    launcher.close();
+
+    DWORD code = 0, read = 0, total = 0;
+    auto* bytes = reinterpret_cast<char*>(&code);
+    while (total < sizeof code && ReadFile(resultRead.get(), bytes + total, sizeof code - total, &read, nullptr) &&
+           read > 0)
+        total += read;
+    if (total < sizeof code) {
+        // Ended without reporting: its own exit code stands.
+        WaitForSingleObject(copyProcess.get(), INFINITE);
+        if (!GetExitCodeProcess(copyProcess.get(), &code)) traceLastError("GetExitCodeProcess");
+    }
+    return static_cast<int>(code);
+}
+
+std::optional<HandOverCopy> HandOverCopy::fromEnvironment() {
+    const DWORD size = GetEnvironmentVariableA(uninstaller::kHandOverVariable, nullptr, 0);
+    if (size == 0) return std::nullopt;
+    std::vector<char> buffer(size);
+    const DWORD length = GetEnvironmentVariableA(uninstaller::kHandOverVariable, buffer.data(), size);
+    SetEnvironmentVariableA(uninstaller::kHandOverVariable, nullptr);
+    if (length == 0 || length >= size) return std::nullopt;
+    const auto handOver = uninstaller::HandOver_Parse(std::string(buffer.data(), length));
+    if (!handOver) return std::nullopt;
+    auto* launcher = reinterpret_cast<HANDLE>(static_cast<std::uintptr_t>(handOver->launcher));
+    auto* pipe = reinterpret_cast<HANDLE>(static_cast<std::uintptr_t>(handOver->resultPipe));
+    // Handles this process really holds, of the kinds handed over.
+    if (GetProcessId(launcher) == 0 || GetFileType(pipe) != FILE_TYPE_PIPE) {
+        traceLastError("hand-over handles");
+        return std::nullopt;
+    }
+    return HandOverCopy(launcher, pipe, handOver->originalProgram);
+}
+
+int HandOverCopy::finish(int exitCode, const std::function<void()>& removeOwnFiles) {
+    DWORD written = 0;
+    const DWORD code = static_cast<DWORD>(exitCode);
+    if (!WriteFile(resultPipe_, &code, sizeof code, &written, nullptr)) traceLastError("WriteFile", "exit code");
+    CloseHandle(resultPipe_);
+    if (WaitForSingleObject(launcher_, kLauncherEndWaitMs) != WAIT_OBJECT_0)
+        traceLastError("WaitForSingleObject", "the started uninstaller");
+    // An open handle of an ended process still holds its program file.
+    CloseHandle(launcher_);
+    removeOwnFiles();
+    return exitCode;
+}
+
+platform::ProgramInfo OriginalProgramProcesses::program() {
+    return uninstaller::HandOver_OriginalProgram(inner_.program(), originalProgram_);
+}
+
+} // namespace win32
