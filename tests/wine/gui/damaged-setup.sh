@@ -92,7 +92,7 @@ no-box 300
 click $GUIAbortCommand
 box
 press yes
-exit 0
+exit 6
 STEPS
     echo "damaged setup case $case passed"
     exit 0
