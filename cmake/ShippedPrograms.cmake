@@ -4,13 +4,16 @@
 #
 # Their code (every library of this build goes into them) is optimised for
 # size, one section per function and datum so that the link keeps only what
-# a program uses, and without exception tables or guarded local statics:
+# a program uses, and without run-time type information (an owner offers its
+# progress operation by a virtual, not a cast), exception tables or guarded
+# local statics:
 # errors are results, nothing catches but the install log reader (which
 # turns exceptions back on for itself), and the programs run on one thread.
-# The GoogleTest programs under tests/wine turn them back on for their code.
+# The GoogleTest programs under tests/wine turn exceptions back on for their
+# code.
 add_compile_options(
     "$<$<AND:$<CONFIG:Release>,$<COMPILE_LANGUAGE:C,CXX>>:-Os;-ffunction-sections;-fdata-sections;-fno-exceptions;-fno-asynchronous-unwind-tables;-fno-unwind-tables>"
-    "$<$<AND:$<CONFIG:Release>,$<COMPILE_LANGUAGE:CXX>>:-fno-threadsafe-statics>")
+    "$<$<AND:$<CONFIG:Release>,$<COMPILE_LANGUAGE:CXX>>:-fno-threadsafe-statics;-fno-rtti>")
 
 # installer_shipped_program(TARGET): one of the programs we ship. It drops
 # unused sections and its symbols, and takes the small runtime parts

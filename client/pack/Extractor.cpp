@@ -213,7 +213,7 @@ SPACKCfrm::Step SPACKCfrm::writeFile(Run& run, std::int64_t recordEnd, std::int6
     const bool namesFile = !path.empty() && !endsWithBackslash(path);
     auto out = namesFile ? files.openWrite(path) : nullptr;
     bool writing = out != nullptr;
-    auto* receiver = dynamic_cast<Msg810Receiver*>(Owner_);
+    auto* receiver = Owner_ ? Owner_->progressReceiver() : nullptr;
     std::vector<std::uint8_t> block;
     // Positions are 1-based; the loop also runs once past the data, so a size
     // that is a multiple of the block (or 0) ends with a call for 0 bytes.
