@@ -5,10 +5,9 @@
 # Their code (every library of this build goes into them) is optimised for
 # size, one section per function and datum so that the link keeps only what
 # a program uses, and without run-time type information (an owner offers its
-# progress operation by a virtual, not a cast), exception tables or guarded
-# local statics:
-# errors are results, nothing catches but the install log reader (which
-# turns exceptions back on for itself), and the programs run on one thread.
+# progress operation by a virtual, not a cast), exceptions or guarded local
+# statics: errors are results, running out of memory ends the program
+# (win32/runtime), and the programs run on one thread.
 # The GoogleTest programs under tests/wine turn exceptions back on for their
 # code.
 add_compile_options(
