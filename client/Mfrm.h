@@ -120,6 +120,7 @@ public:
     void InstallRun_CreateRegistryEntries(std::vector<shared::RegistryEntry>& entries);
     void SPackC_ReceiveMsg810Info(const std::string& targetPath, Msg810Int itemSize, Msg810Int chunkPosition,
                                   Msg810Int chunkLength) override;
+    pack::Msg810Receiver* progressReceiver() override { return this; }
 
     // ---- page 5, shortcuts
     void ShortcutsPage_Enter();

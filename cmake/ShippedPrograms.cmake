@@ -3,14 +3,17 @@
 # it, and the pack must be found from the file's first byte on.
 #
 # Their code (every library of this build goes into them) is optimised for
-# size, one section per function and datum so that the link keeps only what
-# a program uses, and without exception tables or guarded local statics:
-# errors are results, nothing catches but the install log reader (which
-# turns exceptions back on for itself), and the programs run on one thread.
-# The GoogleTest programs under tests/wine turn them back on for their code.
+# the smallest size (-Oz; the decoders of client/compression keep -Os for
+# their speed), one section per function and datum so that the link keeps
+# only what a program uses, and without run-time type information (an owner
+# offers its progress operation by a virtual, not a cast), exceptions or
+# guarded local statics: errors are results, running out of memory ends the
+# program (win32/runtime), and the programs run on one thread.
+# The GoogleTest programs under tests/wine turn exceptions back on for their
+# code.
 add_compile_options(
-    "$<$<AND:$<CONFIG:Release>,$<COMPILE_LANGUAGE:C,CXX>>:-Os;-ffunction-sections;-fdata-sections;-fno-exceptions;-fno-asynchronous-unwind-tables;-fno-unwind-tables>"
-    "$<$<AND:$<CONFIG:Release>,$<COMPILE_LANGUAGE:CXX>>:-fno-threadsafe-statics>")
+    "$<$<AND:$<CONFIG:Release>,$<COMPILE_LANGUAGE:C,CXX>>:-Oz;-ffunction-sections;-fdata-sections;-fno-exceptions;-fno-asynchronous-unwind-tables;-fno-unwind-tables>"
+    "$<$<AND:$<CONFIG:Release>,$<COMPILE_LANGUAGE:CXX>>:-fno-threadsafe-statics;-fno-rtti>")
 
 # installer_shipped_program(TARGET): one of the programs we ship. It drops
 # unused sections and its symbols, and takes the small runtime parts

@@ -205,7 +205,7 @@ SPACKCfrm::Step SPACKCfrm::writeFile(Run& run, const WalkedRecord& record, const
     const bool namesFile = !path.empty() && !endsWithBackslash(path);
     auto out = namesFile ? files.openWrite(path) : nullptr;
     bool writing = out != nullptr;
-    auto* receiver = dynamic_cast<Msg810Receiver*>(Owner_);
+    auto* receiver = Owner_ ? Owner_->progressReceiver() : nullptr;
     std::vector<std::uint8_t> block;
     std::int64_t written = 0;
     std::uint32_t writtenCrc = 0;

@@ -30,14 +30,18 @@
 
 namespace pack {
 
+class Msg810Receiver;
+
 // Any object the caller hands to the extractor as owner.
 class PackOwner {
 public:
     virtual ~PackOwner() = default;
+    // The progress operation the owner offers; nothing when it offers none.
+    virtual Msg810Receiver* progressReceiver() { return nullptr; }
 };
 
-// The progress operation an owner may offer. Owners that do not offer it
-// get no progress calls (the extractor looks for it at run time).
+// The progress operation an owner may offer (returning itself from
+// progressReceiver). Owners that do not offer it get no progress calls.
 class Msg810Receiver {
 public:
     virtual ~Msg810Receiver() = default;

@@ -1,8 +1,9 @@
 #include "client/pack/Record.h"
 
+#include "shared/base/DecimalText.h"
+
 #include <cctype>
 #include <cmath>
-#include <cstdlib>
 #include <limits>
 
 namespace pack {
@@ -98,10 +99,7 @@ std::optional<double> Record_LeadingNumber(const std::string& text) {
         while (j < text.size() && std::isdigit(static_cast<unsigned char>(text[j]))) { ++j; ++expDigits; }
         if (expDigits > 0) i = j;
     }
-    const std::string number = text.substr(start, i - start);
-    // strtod is locale-bound for the decimal point; the C locale is in effect
-    // in our programs, which never call setlocale.
-    const double value = std::strtod(number.c_str(), nullptr);
+    const double value = shared::decimalTextValue(std::string_view(text).substr(start, i - start));
     if (!std::isfinite(value)) return std::nullopt;
     return value;
 }

@@ -5,8 +5,8 @@
 #include "shared/installfile/InstallFileMessages.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
-#include <new>
 #include <optional>
 
 namespace shared {
@@ -57,6 +57,15 @@ public:
     std::optional<std::string> text() {
         auto n = integer();
         if (!n || *n < 0 || static_cast<std::uint64_t>(*n) > left()) {
+            failed_ = true;
+            return std::nullopt;
+        }
+        // A text longer than memory allows stops reading as a record cut
+        // short: the room for it is asked for first, without the string's
+        // allocation, which would end the program.
+        if (void* room = std::malloc(static_cast<std::size_t>(*n) + 1)) {
+            std::free(room);
+        } else {
             failed_ = true;
             return std::nullopt;
         }
@@ -167,11 +176,7 @@ InstallFileStatus InstallFile_Read(platform::Machine& machine, const std::string
 
     bool full = false;
     bool complete = false;
-    try {
-        complete = readRecords(in, script, full);
-    } catch (const std::bad_alloc&) {
-        // A text longer than memory allows: stop as for a record cut short.
-    }
+    complete = readRecords(in, script, full);
     if (!complete) return InstallFileStatus::CutShort;
     return full ? InstallFileStatus::ListFull : InstallFileStatus::Ok;
 }

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace win32forms {
 
@@ -18,6 +19,45 @@ constexpr char kPictureClass[] = "GFPictureBox";
 using platform::ControlId;
 using platform::ControlKind;
 using win32::traceLastError;
+
+// A bitmap resource as a DIB section of its own format and colours. The
+// images are stored run-length encoded (a twentieth of the room for
+// pictures of few colours); a DIB section holds plain rows, so the runs are
+// unpacked into one by SetDIBits rather than loaded by LoadImage.
+HBITMAP loadBitmapResource(HINSTANCE instance, int id) {
+    HRSRC found = FindResourceA(instance, MAKEINTRESOURCEA(id), MAKEINTRESOURCEA(2));  // RT_BITMAP
+    HGLOBAL loaded = found ? LoadResource(instance, found) : nullptr;
+    const auto* stored = loaded ? static_cast<const BITMAPINFO*>(LockResource(loaded)) : nullptr;
+    if (!stored) {
+        traceLastError("FindResource");
+        return nullptr;
+    }
+    const BITMAPINFOHEADER& header = stored->bmiHeader;
+    const DWORD colours = header.biClrUsed ? header.biClrUsed : header.biBitCount <= 8 ? 1u << header.biBitCount : 0;
+    struct {
+        BITMAPINFOHEADER header;
+        RGBQUAD colours[256];
+    } plain{};
+    if (header.biSize != sizeof(plain.header) || colours > 256) return nullptr;
+    const std::size_t infoSize = sizeof(plain.header) + colours * sizeof(RGBQUAD);
+    std::memcpy(&plain, stored, infoSize);
+    plain.header.biCompression = BI_RGB;
+    plain.header.biSizeImage = 0;
+    void* bits = nullptr;
+    HDC screen = GetDC(nullptr);
+    HBITMAP section =
+        CreateDIBSection(screen, reinterpret_cast<const BITMAPINFO*>(&plain), DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (!section) {
+        traceLastError("CreateDIBSection");
+    } else if (!SetDIBits(screen, section, 0, static_cast<UINT>(std::abs(header.biHeight)),
+                          reinterpret_cast<const BYTE*>(stored) + infoSize, stored, DIB_RGB_COLORS)) {
+        traceLastError("SetDIBits");
+        DeleteObject(section);
+        section = nullptr;
+    }
+    ReleaseDC(nullptr, screen);
+    return section;
+}
 
 } // namespace
 
@@ -142,8 +182,7 @@ Win32Form::Picture* Win32Form::createPicture(Control& c, int width, int height) 
     auto* p = new Picture;
     pictures_.push_back(p);
     if (c.spec.image) {
-        p->image = static_cast<HBITMAP>(
-            LoadImageA(instance_, MAKEINTRESOURCEA(c.spec.image), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
+        p->image = loadBitmapResource(instance_, c.spec.image);
         if (p->image) {
             // A picture with an image takes the image's size.
             BITMAP bm{};

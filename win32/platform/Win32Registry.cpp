@@ -4,8 +4,6 @@
 
 #include <windows.h>
 
-#include <cstdio>
-
 namespace win32 {
 namespace {
 
@@ -23,11 +21,13 @@ bool toRootKey(std::uint32_t root, HKEY& key) {
 
 HKEY toKey(platform::RegistryKey key) { return reinterpret_cast<HKEY>(key); }
 
-// The key as the trace names it: the root's number and the path.
+// The key as the trace names it: the root's number ("0x%08X", without the
+// printf family, which brings its floating-point formatting into every
+// program) and the path.
 std::string keyName(std::uint32_t root, const std::string& path) {
-    char number[16];
-    std::snprintf(number, sizeof number, "0x%08X", static_cast<unsigned>(root));
-    return number + ("\\" + path);
+    std::string number = "0x";
+    for (int shift = 28; shift >= 0; shift -= 4) number += "0123456789ABCDEF"[(root >> shift) & 0xF];
+    return number + "\\" + path;
 }
 
 // A status the caller gets back, traced when it is a failure other than one

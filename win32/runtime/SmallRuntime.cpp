@@ -5,8 +5,8 @@
 // throw helpers for logic errors build their messages in strings of the old
 // string type, whose code comes with them. Nothing in the programs catches
 // those errors: they end the program either way, so here they end it at
-// once. Running out of memory still throws std::bad_alloc, which the install
-// log reader catches.
+// once. Running out of memory ends it the same way: nothing in the programs
+// throws or catches, so the runtime's exception machinery stays out of them.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -23,14 +23,25 @@ void __verbose_terminate_handler() { std::abort(); }
 
 namespace std {
 
-void __throw_bad_alloc() { throw bad_alloc(); }
-void __throw_bad_array_new_length() { throw bad_array_new_length(); }
-void __throw_length_error(const char*) { terminate(); }
-void __throw_logic_error(const char*) { terminate(); }
-void __throw_out_of_range_fmt(const char*, ...) { terminate(); }
-void __throw_bad_function_call() { terminate(); }
+void __throw_bad_alloc() { std::abort(); }
+void __throw_bad_array_new_length() { std::abort(); }
+void __throw_length_error(const char*) { std::abort(); }
+void __throw_logic_error(const char*) { std::abort(); }
+void __throw_out_of_range_fmt(const char*, ...) { std::abort(); }
+void __throw_bad_function_call() { std::abort(); }
 
 } // namespace std
+
+// Memory comes from the C library; when there is none left the program ends.
+void* operator new(std::size_t size) {
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    std::abort();
+}
+void* operator new[](std::size_t size) { return ::operator new(size); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 // Thread-local variables of the runtime (the exception being handled) for a
 // single thread: the runtime's own version keeps them per thread and brings
@@ -46,8 +57,10 @@ struct EmulatedTls {
 
 extern "C" void* __emutls_get_address(EmulatedTls* variable) {
     if (!variable->storage) {
-        const std::size_t align = variable->align > sizeof(void*) ? variable->align : sizeof(void*);
-        void* p = ::operator new(variable->size, std::align_val_t(align));
+        // malloc's blocks are aligned for any fundamental type, which is
+        // all the runtime's variables need.
+        if (variable->align > alignof(std::max_align_t)) std::abort();
+        void* p = ::operator new(variable->size);
         if (variable->initial) std::memcpy(p, variable->initial, variable->size);
         else std::memset(p, 0, variable->size);
         variable->storage = p;

@@ -47,6 +47,7 @@ struct Progress {
 class RecordingOwner final : public pack::PackOwner, public pack::Msg810Receiver {
 public:
     std::vector<Progress> calls;
+    pack::Msg810Receiver* progressReceiver() override { return this; }
     void SPackC_ReceiveMsg810Info(const std::string& p, std::int64_t s, std::int64_t pos, std::int64_t len) override {
         calls.push_back({p, s, pos, len});
     }

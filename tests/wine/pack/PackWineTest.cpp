@@ -49,6 +49,7 @@ std::vector<std::uint8_t> bytesOf(const std::string& s) { return {s.begin(), s.e
 class Owner final : public pack::PackOwner, public pack::Msg810Receiver {
 public:
     std::vector<std::int64_t> chunks;
+    pack::Msg810Receiver* progressReceiver() override { return this; }
     void SPackC_ReceiveMsg810Info(const std::string&, std::int64_t, std::int64_t, std::int64_t length) override {
         chunks.push_back(length);
     }

@@ -206,4 +206,41 @@ TEST_F(WizardFormTest, PicturesDrawAndBlitInTheirOwnMemory) {
     EXPECT_EQ(shown, RGB(255, 0, 0));
 }
 
+TEST_F(WizardFormTest, ImagesLoadWithTheirOwnColours) {
+    using namespace client::mfrm;
+    // One pixel of each region the image script draws, from the top row to
+    // the bottom one (the images are stored run-length encoded, bottom row
+    // first): each is copied onto the visible picture and read on screen.
+    struct Sample {
+        ControlId picture;
+        int x, y;
+        COLORREF colour;
+    };
+    const Sample samples[] = {
+        {SetupCreationPicture, 0, 0, RGB(0, 112, 112)},       {SetupCreationPicture, 5, 100, RGB(0, 128, 128)},
+        {SetupCreationPicture, 100, 40, RGB(176, 216, 232)},  {SetupCreationPicture, 106, 70, RGB(255, 224, 96)},
+        {SetupCreationPicture, 60, 178, RGB(150, 96, 48)},    {SetupCreationPicture, 60, 185, RGB(112, 70, 34)},
+        {SetupCreationPicture, 13, 200, RGB(120, 76, 38)},    {SetupCreationPicture, 129, 239, RGB(0, 96, 96)},
+        {SetupComputerPicture, 0, 0, RGB(255, 0, 255)},       {SetupComputerPicture, 60, 30, RGB(32, 64, 160)},
+        {SetupComputerPicture, 65, 44, RGB(64, 200, 64)},     {SetupComputerPicture, 43, 53, RGB(184, 176, 152)},
+        {SetupComputerPicture, 30, 10, RGB(224, 224, 224)},   {SetupComputerPicture, 27, 26, RGB(255, 255, 96)},
+        {SetupComputerPicture, 40, 72, RGB(216, 208, 184)},   {SetupComputerPicture, 87, 74, RGB(255, 0, 255)},
+        {SetUpComputerMaskPicture, 0, 0, RGB(0, 0, 0)},       {SetUpComputerMaskPicture, 60, 30, RGB(255, 255, 255)},
+    };
+    int at = 0;
+    for (const auto& s : samples) {
+        EXPECT_TRUE(form.blit(SetupPicture, at, 0, 1, 1, s.picture, s.x, s.y, platform::RasterOp::SrcCopy));
+        at += 2;
+    }
+    form.setVisible(platform::kFormItself, true);
+    form.repaint(platform::kFormItself);
+    HDC dc = GetDC(form.controlWindow(SetupPicture));
+    at = 0;
+    for (const auto& s : samples) {
+        EXPECT_EQ(GetPixel(dc, at, 0), s.colour) << "picture " << s.picture << " at " << s.x << "," << s.y;
+        at += 2;
+    }
+    ReleaseDC(form.controlWindow(SetupPicture), dc);
+}
+
 } // namespace

@@ -2,8 +2,9 @@
 # Draws the three images of the welcome animation (ImageMagick): the scene
 # the computer drops into (130 x 240, 256 colours), the computer (88 x 75,
 # 256 colours) and its mask (88 x 75, two colours: white where the computer
-# is opaque). Run it again only to change the pictures; the .bmp files are
-# committed.
+# is opaque). The scene and the computer are stored run-length encoded
+# (rle4.py), which the program unpacks when it loads them. Run it again only
+# to change the pictures; the .bmp files are committed.
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -39,3 +40,7 @@ convert +antialias -size 88x75 xc:'rgb(255,0,255)' \
 # The mask: white where the computer is, black elsewhere.
 convert computer.bmp -fill black -opaque 'rgb(255,0,255)' -fill white +opaque black \
     -type Bilevel BMP3:computer-mask.bmp
+
+for image in scene computer; do
+    python3 rle4.py "$image.bmp" "$image.bmp"
+done
