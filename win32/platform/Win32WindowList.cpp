@@ -35,8 +35,13 @@ bool Win32WindowList::postClose(platform::WindowId window) {
 
 void Win32WindowList::processPendingEvents() {
     // Asked first: a PeekMessage that finds nothing gives up the processor,
-    // and the extractor calls this after every block it copies.
-    if (HIWORD(GetQueueStatus(QS_ALLINPUT)) == 0) return;
+    // and the extractor calls this after every block it copies. The queue's
+    // status can say "empty" while a posted message waits (a filtered peek
+    // elsewhere clears its bit), so at least every 10 ms we look anyway:
+    // a click on Abort is never left until the run ends.
+    const ULONGLONG now = GetTickCount64();
+    if (HIWORD(GetQueueStatus(QS_ALLINPUT)) == 0 && now - lastLook_ < 10) return;
+    lastLook_ = now;
     MSG message;
     while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
         if (message.message == WM_QUIT) {

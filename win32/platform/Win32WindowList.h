@@ -12,6 +12,9 @@ public:
     std::string windowTitle(platform::WindowId window) override;
     bool postClose(platform::WindowId window) override;
     void processPendingEvents() override;
+
+private:
+    unsigned long long lastLook_ = 0; // GetTickCount64 of the last look into the queue
 };
 
 } // namespace win32
