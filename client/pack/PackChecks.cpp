@@ -2,6 +2,7 @@
 
 #include "client/pack/StoredTexts.h"
 #include "shared/base/Crc32c.h"
+#include "shared/base/HexText.h"
 
 #include <algorithm>
 #include <charconv>
@@ -46,11 +47,7 @@ bool isCheckRecord(const ParsedRecord& p) { return p.Code == kPackCheckCode || p
 
 } // namespace
 
-std::string Checksum_Text(std::uint32_t crc) {
-    std::string text(8, '0');
-    for (int i = 7; i >= 0; --i, crc >>= 4) text[static_cast<std::size_t>(i)] = kHexDigits[crc & 0xF];
-    return text;
-}
+std::string Checksum_Text(std::uint32_t crc) { return shared::hexText8(crc); }
 
 std::optional<std::uint32_t> Checksum_Parse(const std::string& text) {
     if (text.size() != 8) return std::nullopt;

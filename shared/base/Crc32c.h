@@ -7,12 +7,11 @@
 // can recompute it, and packs carry no signature.
 //
 // Table-driven, eight bytes a step ("slicing by 8"): eight tables of 256
-// entries, made at compile time.
+// entries, made on first use rather than stored in every program (8 KB).
 #pragma once
 
 #include "shared/base/LittleEndian.h"
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -20,29 +19,33 @@
 namespace shared {
 namespace crc32c_detail {
 
-using Tables = std::array<std::array<std::uint32_t, 256>, 8>;
-
-constexpr Tables makeTables() {
-    Tables t{};
-    for (std::uint32_t i = 0; i < 256; ++i) {
-        std::uint32_t c = i;
-        for (int bit = 0; bit < 8; ++bit) c = (c & 1) ? (c >> 1) ^ 0x82F63B78u : c >> 1;
-        t[0][i] = c;
+struct Tables {
+    std::uint32_t t[8][256];
+    Tables() {
+        for (std::uint32_t i = 0; i < 256; ++i) {
+            std::uint32_t c = i;
+            for (int bit = 0; bit < 8; ++bit) c = (c & 1) ? (c >> 1) ^ 0x82F63B78u : c >> 1;
+            t[0][i] = c;
+        }
+        // t[k][i]: the remainder of byte i followed by k zero bytes.
+        for (std::size_t k = 1; k < 8; ++k)
+            for (std::size_t i = 0; i < 256; ++i) t[k][i] = (t[k - 1][i] >> 8) ^ t[0][t[k - 1][i] & 0xFF];
     }
-    // t[k][i]: the remainder of byte i followed by k zero bytes.
-    for (std::size_t k = 1; k < 8; ++k)
-        for (std::size_t i = 0; i < 256; ++i) t[k][i] = (t[k - 1][i] >> 8) ^ t[0][t[k - 1][i] & 0xFF];
-    return t;
-}
+};
 
-inline constexpr Tables kTables = makeTables();
+// On the heap: a static of this size would be stored in the program, zeros
+// and all, where it is shared between the files that use it.
+inline const Tables& tables() {
+    static const Tables* const made = new Tables;
+    return *made;
+}
 
 } // namespace crc32c_detail
 
 // The checksum of bytes, continuing from `previous`, the checksum of the
 // bytes before them (0 for none): crc32c(b, crc32c(a)) == crc32c(a + b).
 inline std::uint32_t crc32c(std::span<const std::uint8_t> bytes, std::uint32_t previous = 0) {
-    const auto& t = crc32c_detail::kTables;
+    const auto& t = crc32c_detail::tables().t;
     std::uint32_t crc = ~previous;
     const std::uint8_t* p = bytes.data();
     std::size_t n = bytes.size();

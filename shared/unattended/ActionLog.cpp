@@ -1,5 +1,6 @@
 #include "shared/unattended/ActionLog.h"
 
+#include "shared/base/HexText.h"
 #include "shared/base/PathText.h"
 
 namespace shared {
@@ -66,11 +67,7 @@ std::string ActionLog_RegistryPath(std::uint32_t root, const std::string& keyPat
     case 0x80000001u: name = "HKCU"; break;
     case 0x80000002u: name = "HKLM"; break;
     case 0x80000003u: name = "HKU"; break;
-    default: {
-        static const char digits[] = "0123456789ABCDEF";
-        name = "0x";
-        for (int shift = 28; shift >= 0; shift -= 4) name += digits[(root >> shift) & 0xF];
-    }
+    default: name = "0x" + hexText8(root); break;
     }
     return name + "\\" + withoutTrailingBackslashes(keyPath);
 }

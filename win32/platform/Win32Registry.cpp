@@ -1,5 +1,7 @@
 #include "win32/platform/Win32Registry.h"
 
+#include "shared/base/HexText.h"
+
 #include "win32/platform/Win32Trace.h"
 
 #include <windows.h>
@@ -21,14 +23,8 @@ bool toRootKey(std::uint32_t root, HKEY& key) {
 
 HKEY toKey(platform::RegistryKey key) { return reinterpret_cast<HKEY>(key); }
 
-// The key as the trace names it: the root's number ("0x%08X", without the
-// printf family, which brings its floating-point formatting into every
-// program) and the path.
-std::string keyName(std::uint32_t root, const std::string& path) {
-    std::string number = "0x";
-    for (int shift = 28; shift >= 0; shift -= 4) number += "0123456789ABCDEF"[(root >> shift) & 0xF];
-    return number + "\\" + path;
-}
+// The key as the trace names it: the root's number and the path.
+std::string keyName(std::uint32_t root, const std::string& path) { return "0x" + shared::hexText8(root) + "\\" + path; }
 
 // A status the caller gets back, traced when it is a failure other than one
 // of `answers`.

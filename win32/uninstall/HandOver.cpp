@@ -1,12 +1,12 @@
 #include "win32/uninstall/HandOver.h"
 
+#include "shared/base/HexText.h"
 #include "uninstaller/SelfRemoval.h"
 #include "win32/platform/Win32Processes.h"
 #include "win32/platform/Win32Trace.h"
 
 #include <windows.h>
 
-#include <cstdio>
 #include <vector>
 
 namespace win32 {
@@ -61,9 +61,7 @@ std::string writeCopy(platform::FileSystem& files, const std::string& self, cons
 
     const DWORD seed = GetTickCount() ^ (GetCurrentProcessId() * 2654435761u);
     for (int i = 0; i < kCopyNameTries; ++i) {
-        char name[32];
-        std::snprintf(name, sizeof name, "Uninstall-%08lX.exe", static_cast<unsigned long>(seed + i * 7919u));
-        const std::string path = folder + name;
+        const std::string path = folder + "Uninstall-" + shared::hexText8(seed + i * 7919u) + ".exe";
         auto output = files.createNew(path);
         if (!output) continue;  // taken: the next name
         const bool written = output->write(bytes) && output->close();
