@@ -487,6 +487,7 @@ void Mfrm::PlayWelcomeAnimation() {
     const bool abortEnabled = form_.isEnabled(GUIAbortCommand);
     const bool backEnabled = form_.isEnabled(GUIBackCommand);
     const bool nextEnabled = form_.isEnabled(GUINextCommand);
+    const int pageAtStart = CurrentPage;
     form_.setEnabled(GUIAbortCommand, false);
     form_.setEnabled(GUIBackCommand, false);
     form_.setEnabled(GUINextCommand, false);
@@ -536,8 +537,13 @@ void Mfrm::PlayWelcomeAnimation() {
         machine_.clock.sleepMilliseconds(200);
     }
     form_.setEnabled(GUIAbortCommand, abortEnabled);
-    form_.setEnabled(GUIBackCommand, backEnabled);
-    form_.setEnabled(GUINextCommand, nextEnabled);
+    // A click that reached Next just before the buttons were disabled turns
+    // the page while the animation plays; that page set Back and Next for
+    // itself, and the states saved for the old page would be wrong there.
+    if (CurrentPage == pageAtStart) {
+        form_.setEnabled(GUIBackCommand, backEnabled);
+        form_.setEnabled(GUINextCommand, nextEnabled);
+    }
     AnimationBusy = false;
 }
 

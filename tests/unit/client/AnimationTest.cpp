@@ -178,3 +178,32 @@ TEST_F(WizardTest, FramePacingPausesTheBudgetWhenTheClockPassedMidnight) {
 
 } // namespace
 } // namespace wizardtest
+
+namespace wizardtest {
+namespace {
+
+// A click posted to Next just before the animation disabled the buttons is
+// still delivered while it plays; the user then goes on to page 4. The end
+// of the animation must not give page 4 the Next button of page 1.
+TEST_F(WizardTest, PagesTurnedWhileItPlaysKeepTheirOwnButtons) {
+    bool walked = false;
+    m.windows.onPendingEvents = [&] {
+        if (!wizard.AnimationBusy || walked) return;
+        walked = true;
+        wizard.click(GUINextCommand);
+        form.setChecked(GUI2LicenseCheck, true);
+        wizard.click(GUINextCommand);
+        m.messages.answers.push_back(platform::MessageResult::Yes);
+        wizard.click(GUINextCommand);
+    };
+    load();
+    m.windows.onPendingEvents = nullptr;
+    ASSERT_TRUE(walked);
+    ASSERT_EQ(wizard.CurrentPage, 4);
+    EXPECT_FALSE(form.isEnabled(GUINextCommand)) << "page 4 leaves only through Install now";
+    EXPECT_TRUE(form.isEnabled(GUIBackCommand));
+    EXPECT_TRUE(form.isEnabled(GUIAbortCommand));
+}
+
+} // namespace
+} // namespace wizardtest
