@@ -208,6 +208,9 @@ SPACKCfrm::Step SPACKCfrm::writeFile(Run& run, const WalkedRecord& record, const
     auto* receiver = Owner_ ? Owner_->progressReceiver() : nullptr;
     std::vector<std::uint8_t> block;
     std::int64_t written = 0;
+    // With a FileCheck for this file the read-back is compared with it; only
+    // a file without one needs the checksum of what was written.
+    const bool checked = check && check->target == CurrentRecord_.Text2;
     std::uint32_t writtenCrc = 0;
     // Positions are 1-based; the loop also runs once past the data, so a size
     // that is a multiple of the block (or 0) ends with a call for 0 bytes.
@@ -218,7 +221,7 @@ SPACKCfrm::Step SPACKCfrm::writeFile(Run& run, const WalkedRecord& record, const
         if (writing && got > 0) {
             const std::span<const std::uint8_t> part(block.data(), got);
             if (!out->write(part)) writing = false;
-            writtenCrc = shared::crc32c(part, writtenCrc);
+            if (!checked) writtenCrc = shared::crc32c(part, writtenCrc);
             written += static_cast<std::int64_t>(got);
         }
         if (receiver) receiver->SPackC_ReceiveMsg810Info(path, size, p, n);
@@ -228,10 +231,7 @@ SPACKCfrm::Step SPACKCfrm::writeFile(Run& run, const WalkedRecord& record, const
     // The file is read back: bytes that did not reach the disk as they were
     // meant to (a failing medium, pack data that no longer match the
     // FileCheck stated for them) fail it like a failed write.
-    if (writing && !endRequested_) {
-        const bool checked = check && check->target == CurrentRecord_.Text2;
-        writing = fileHolds(path, written, checked ? check->crc : writtenCrc);
-    }
+    if (writing && !endRequested_) writing = fileHolds(path, written, checked ? check->crc : writtenCrc);
     // A file that could not be created or was cut off (a full disk, a
     // protected folder) is skipped like any failing step, but a cut-off
     // file is not left behind and the caller learns that the pack was not
