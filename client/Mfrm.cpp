@@ -254,6 +254,17 @@ void Mfrm::Form_Unload(std::int16_t& Cancel) {
         Cancel = 1;
         return;
     }
+    // While the install run works, it undoes what it did before the program
+    // ends: the window stays until then.
+    if (runActive_) {
+        runCancelRequested_ = true;
+        Cancel = 1;
+        return;
+    }
+    endNow();
+}
+
+void Mfrm::endNow() {
     form_.setVisible(platform::kFormItself, false);
     form_.setEnabled(platform::kFormItself, false);
     form_.repaint(platform::kFormItself);
@@ -347,7 +358,8 @@ void Mfrm::ShortcutsPage_Enter() {
 }
 
 bool Mfrm::ShortcutsPage_Leave() {
-    if (movingForward()) {
+    // After a failed (and undone) run there is nothing to link or log.
+    if (movingForward() && !runFailed_) {
         const ShortcutChoices choices{form_.isChecked(GUI5StartMenuFolderEnabledCheck),
                                       form_.text(GUI5StartMenuFolderNameText),
                                       form_.isChecked(GUI5CreateDesktopShortCutCheck)};
@@ -436,6 +448,13 @@ bool Mfrm::Shortcuts_Create(const std::vector<ShortcutEntry>& shortcuts, const s
 // ---------------------------------------------------------------- page 6, finish
 
 void Mfrm::FinishPage_Enter() {
+    // A failure is never shown as success: no launch is offered then.
+    if (runFailed_) {
+        form_.setText(GUI6Label, NotInstalledText(AppName));
+        form_.setChecked(GUI6LaunchCheck, false);
+        form_.setEnabled(GUI6LaunchCheck, false);
+        return;
+    }
     form_.setText(GUI6Label, AppName + " has been installed successfully !" + kCrLf + kCrLf +
                                  "You can make Setup launch the installed program now.");
 }
@@ -443,7 +462,7 @@ void Mfrm::FinishPage_Enter() {
 bool Mfrm::FinishPage_Leave() {
     const std::string program = packmod_.GFSPack_ExpandPath(Script.Application.ProgramPath);
     if (movingForward()) {
-        if (form_.isChecked(GUI6LaunchCheck)) {
+        if (form_.isChecked(GUI6LaunchCheck) && !runFailed_) {
             // Quoted, so that blanks in the path cannot split it.
             if (shared::isPlainFile(machine_.files, program))
                 machine_.processes.start("\"" + program + "\"", true);

@@ -8,6 +8,7 @@
 
 #include "client/GFPalette.h"
 #include "client/GFProgressBar.h"
+#include "client/InstallRun.h"
 #include "client/SetupExitCode.h"
 #include "client/compression/TempFiles.h"
 #include "client/compression/Compression.h"
@@ -25,7 +26,7 @@
 namespace client {
 
 // The wizard is the owner the pack extractor reports its copied chunks to.
-class Mfrm : public platform::FormEvents, public pack::PackOwner, public pack::Msg810Receiver {
+class Mfrm : public platform::FormEvents, public pack::PackOwner, public pack::Msg810Receiver, public InstallRunView {
 public:
     // The integer type of the extractor's progress call.
     using Msg810Int = std::int64_t;
@@ -59,6 +60,10 @@ public:
     std::int16_t AnimationRuns = 0;
     float LastFrameTime = 0;
     shared::DirectoryCreationDepth CreationDepth;
+    // Folders this installation created, each ending in "\", parents first.
+    std::vector<std::string> CreatedFolders;
+    // Lines for the run's log (/LOG=): kind and text; unset: no log.
+    std::function<void(const std::string&, const std::string&)> LogNote;
 
     GFPalette& palette() { return palette_; }
     GFProgressBar& progressBar() { return progressBar_; }
@@ -108,19 +113,28 @@ public:
 
     // ---- page 4, install
     void InstallPage_Enter();
+    // "Install now": the run (client/InstallRun.h) with page 4's feedback;
+    // on success the wizard moves to page 5, after a failure it stays.
     void GUI4InstallCommand_Click();
-    enum class InstallRunResult { Installed, SpaceDeclined, Failed, ProgramEnds };
-    // The run behind "Install now" into the folder `directoryText`, page 4's
-    // feedback included; on success the wizard is on page 5. ProgramEnds:
-    // the pack ended the program; the caller ends it.
-    InstallRunResult InstallRun_Run(const std::string& directoryText);
-    bool InstallRun_DecompressFiles(const std::vector<shared::FileEntry>& files);  // true: failed
-    // Writes the listed values; for an Apps & Features entry the list first
-    // gains the values only the install knows (shared/installfile/AppsEntry.h).
-    void InstallRun_CreateRegistryEntries(std::vector<shared::RegistryEntry>& entries);
+    // The fields the install run reads and fills.
+    InstallRunFields installRunFields() {
+        return {SetupExePath, InstallFilePath, RequiredSize, TargetDir, Script, CreatedFolders};
+    }
     void SPackC_ReceiveMsg810Info(const std::string& targetPath, Msg810Int itemSize, Msg810Int chunkPosition,
                                   Msg810Int chunkLength) override;
     pack::Msg810Receiver* progressReceiver() override { return this; }
+    // Whether the last install run failed (and was undone).
+    bool installRunFailed() const { return runFailed_; }
+
+    // ---- InstallRunView: page 4 while the run works
+    void showStatus(const std::string& text) override;
+    void statusPause(std::uint32_t ms) override;
+    void showFileProgress(std::size_t number, std::size_t count) override;
+    pack::Msg810Receiver* chunkReceiver() override { return this; }
+    bool cancelRequested() override { return runCancelRequested_; }
+    void note(const std::string& kind, const std::string& text) override {
+        if (LogNote) LogNote(kind, text);
+    }
 
     // ---- page 5, shortcuts
     void ShortcutsPage_Enter();
@@ -164,9 +178,9 @@ private:
     platform::MessageResult ask(const std::string& text, platform::MessageButtons buttons,
                                 platform::MessageIcon icon, const std::string& title);
     bool movingForward() const { return CurrentPage > PreviousPage; }
-    void showProgress(const std::string& status);
-    void statusPause(std::uint32_t ms);
     std::int64_t packLengthOfSetupFile();
+    // Hides the window, deletes the script and ends the program.
+    void endNow();
 
     platform::Form& form_;
     platform::Canvas& canvas_;
@@ -179,6 +193,9 @@ private:
     GFProgressBar progressBar_;
     SetupExitCode exitCode_ = SetupExitCode::Cancelled;
     bool startMenuFolderFailed_ = false;
+    bool runActive_ = false;
+    bool runCancelRequested_ = false;
+    bool runFailed_ = false;
 };
 
 } // namespace client

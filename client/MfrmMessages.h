@@ -4,8 +4,38 @@
 // its resource (see win32/ProgramTitle.h).
 #pragma once
 
+#include <string>
+
 namespace client::mfrm {
 
 inline constexpr char kSetupTitle[] = "Setup";
+
+// The install run's failure: a full disk and every cause the system does not
+// name keep the long-standing text; the others say what the system said.
+inline constexpr char kInstallFailedText[] =
+    "The installation was not successful. Please verify there is enough space available on the target drive and "
+    "try again !";
+inline std::string InstallFailedPathTooLongText(const std::string& path) {
+    return "The installation was not successful: the path '" + path +
+           "' is too long for the system. Please choose a shorter target directory and try again !";
+}
+inline std::string InstallFailedInUseText(const std::string& path) {
+    return "The installation was not successful: the file '" + path +
+           "' is in use by another program. Please close that program and try again !";
+}
+inline std::string InstallFailedAccessDeniedText(const std::string& path) {
+    return "The installation was not successful: access to '" + path +
+           "' was denied. Please choose another target directory and try again !";
+}
+// Asked when a file to be replaced is held by a running program.
+inline std::string FileInUseQuestion(const std::string& path) {
+    return "The file " + path + " is in use by another program.\nClose that program and press 'Retry', or press "
+           "'Cancel' to undo the installation.";
+}
+// Page 6 after a run that failed (and was undone).
+inline std::string NotInstalledText(const std::string& appName) {
+    return appName + " has not been installed completely !\r\n\r\nNothing of it was left on this computer. "
+                     "Please run Setup again.";
+}
 
 } // namespace client::mfrm

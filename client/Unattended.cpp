@@ -14,6 +14,23 @@ namespace client {
 
 namespace {
 
+// The install run with no one to watch it: no texts, pauses or bar; the
+// thread's pending events still run between files, as with the window.
+class QuietRunView final : public InstallRunView {
+public:
+    QuietRunView(platform::Machine& machine, shared::ActionLog& log) : machine_(machine), log_(log) {}
+    void showStatus(const std::string&) override {}
+    void statusPause(std::uint32_t) override {}
+    void showFileProgress(std::size_t, std::size_t) override { machine_.windows.processPendingEvents(); }
+    pack::Msg810Receiver* chunkReceiver() override { return nullptr; }
+    bool cancelRequested() override { return false; }
+    void note(const std::string& kind, const std::string& text) override { log_.write(kind, text); }
+
+private:
+    platform::Machine& machine_;
+    shared::ActionLog& log_;
+};
+
 SetupExitCode finish(shared::ActionLog& log, SetupExitCode code) {
     log.writeResult(static_cast<int>(code), SetupExitCode_Text(code));
     return code;
@@ -21,7 +38,8 @@ SetupExitCode finish(shared::ActionLog& log, SetupExitCode code) {
 
 } // namespace
 
-SetupExitCode Setup_RunUnattended(Mfrm& wizard, platform::Machine& machine, shared::ActionLog& log,
+SetupExitCode Setup_RunUnattended(Mfrm& wizard, platform::Machine& machine, pack::GFSPackmod& packmod,
+                                  compression::Decompressor& decompressor, shared::ActionLog& log,
                                   shared::LoggedMessageBoxes& boxes) {
     log.setStep("start-up");
     // A relocation would need a folder chosen by the user: its question is
@@ -46,17 +64,15 @@ SetupExitCode Setup_RunUnattended(Mfrm& wizard, platform::Machine& machine, shar
     if (!usable) return finish(log, SetupExitCode::TargetNotUsable);
     log.write("Target", target);
 
-    // Page 4, as the wizard stands when "Install now" is pressed.
     log.setStep("install run");
-    wizard.PreviousPage = 3;
-    wizard.CurrentPage = 4;
-    wizard.LastPage = 4;
-    wizard.ExtractedBytes = 0;
-    switch (wizard.InstallRun_Run(target)) {
-    case Mfrm::InstallRunResult::Installed: break;
-    case Mfrm::InstallRunResult::SpaceDeclined: return finish(log, SetupExitCode::TargetNotUsable);
-    case Mfrm::InstallRunResult::Failed:
-    case Mfrm::InstallRunResult::ProgramEnds:
+    QuietRunView view(machine, log);
+    InstallRun run(machine, packmod, decompressor, view, wizard.installRunFields());
+    switch (run.InstallRun_Run(target)) {
+    case InstallRun::Outcome::Installed: break;
+    case InstallRun::Outcome::SpaceDeclined: return finish(log, SetupExitCode::TargetNotUsable);
+    case InstallRun::Outcome::Failed:
+    case InstallRun::Outcome::Cancelled:
+    case InstallRun::Outcome::ProgramEnds:
         // The script stays behind only when the run failed; the wizard
         // removes it when it ends.
         shared::File_DeleteIfPresent(machine, wizard.InstallFilePath);
@@ -109,7 +125,7 @@ SetupExitCode Setup_MainUnattended(platform::Machine& machine, platform::CodecLi
     wizard.LoadExtractorForm = [&packmod] { packmod.load(); };
     if (commandLine.targetDir) wizard.CommandLineTargetDir = *commandLine.targetDir;
     wizard.StatusPauses = false;
-    return Setup_RunUnattended(wizard, quiet, log, boxes);
+    return Setup_RunUnattended(wizard, quiet, packmod, decompressor, log, boxes);
 }
 
 std::string Setup_UsageText(const std::string& error) {

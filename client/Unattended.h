@@ -20,7 +20,8 @@ namespace client {
 // folder, shortcuts and install log that page 5 proposes; the installed
 // program is not started. `boxes` are the wizard's message boxes, answering
 // on their own. Logs each step and the result.
-SetupExitCode Setup_RunUnattended(Mfrm& wizard, platform::Machine& machine, shared::ActionLog& log,
+SetupExitCode Setup_RunUnattended(Mfrm& wizard, platform::Machine& machine, pack::GFSPackmod& packmod,
+                                  compression::Decompressor& decompressor, shared::ActionLog& log,
                                   shared::LoggedMessageBoxes& boxes);
 
 // The whole program for a command line with /S: opens the log it names,

@@ -185,6 +185,8 @@ SPACKCfrm::Step SPACKCfrm::writeFile(Run& run, const WalkedRecord& record, const
     }
 
     platform::FileSystem& files = machine_.files;
+    if (FileStager* stager = Owner_ ? Owner_->fileStager() : nullptr)
+        return stageFile(*stager, run, record, check, path);
     if (isPlainFile(files, path) && OverwriteExisting_) {
         // A read-only file is replaced too. One that stays (in use) would
         // be kept in place of the pack's file, and a later run command
@@ -243,6 +245,63 @@ SPACKCfrm::Step SPACKCfrm::writeFile(Run& run, const WalkedRecord& record, const
         }
         filesNotWritten_ = true;
     }
+    return Step::Next;
+}
+
+SPACKCfrm::Step SPACKCfrm::stageFile(FileStager& stager, Run& run, const WalkedRecord& record,
+                                     const std::optional<FileCheck>& check, const std::string& path) {
+    platform::FileSystem& files = machine_.files;
+    const std::int64_t size = record.dataSize;
+    const std::int64_t recordEnd = record.read.recordEnd;
+    const std::int64_t dataEnd = recordEnd + size;
+    // A record naming a folder writes nothing, as in place.
+    if (path.empty() || endsWithBackslash(path)) return Step::Next;
+    std::string temporary;
+    auto out = stager.stageFile(path, temporary);
+    if (!out) {
+        extractionFailed_ = true;
+        return Step::EndRun;
+    }
+    const auto pack = files.openRead(run.packPath);
+    auto* receiver = Owner_ ? Owner_->progressReceiver() : nullptr;
+    std::vector<std::uint8_t> block;
+    std::int64_t written = 0;
+    const bool checked = check && check->target == CurrentRecord_.Text2;
+    std::uint32_t writtenCrc = 0;
+    bool whole = pack != nullptr;
+    platform::FileError cause = platform::FileError::Other;
+    for (std::int64_t p = recordEnd + 1; p <= dataEnd + 1; p += kCopyBlock) {
+        const std::int64_t n = std::min<std::int64_t>(kCopyBlock, dataEnd + 1 - p);
+        block.resize(static_cast<std::size_t>(n));
+        const std::size_t got = pack ? pack->readAt(static_cast<std::uint64_t>(p - 1), block) : 0;
+        if (whole && got > 0) {
+            const std::span<const std::uint8_t> part(block.data(), got);
+            if (!out->write(part)) {
+                cause = files.lastError();
+                whole = false;
+            }
+            if (!checked) writtenCrc = shared::crc32c(part, writtenCrc);
+            written += static_cast<std::int64_t>(got);
+        }
+        if (receiver) receiver->SPackC_ReceiveMsg810Info(path, size, p, n);
+        if (endRequested_ || Owner_->extractionCancelled()) {
+            whole = false;
+            break;
+        }
+    }
+    if (!out->close() && whole) {
+        cause = files.lastError();
+        whole = false;
+    }
+    out.reset();
+    if (whole && written != size) whole = false;  // the pack ended early
+    if (whole) whole = fileHolds(temporary, written, checked ? check->crc : writtenCrc);
+    if (!whole) {
+        stager.fileNotStaged(path, temporary, cause);
+        extractionFailed_ = true;
+        return Step::EndRun;
+    }
+    stager.fileStaged(path, temporary);
     return Step::Next;
 }
 

@@ -31,6 +31,7 @@
 namespace pack {
 
 class Msg810Receiver;
+class FileStager;
 
 // Any object the caller hands to the extractor as owner.
 class PackOwner {
@@ -38,6 +39,28 @@ public:
     virtual ~PackOwner() = default;
     // The progress operation the owner offers; nothing when it offers none.
     virtual Msg810Receiver* progressReceiver() { return nullptr; }
+    // Where the owner wants files written instead of their real names;
+    // nothing: in place.
+    virtual FileStager* fileStager() { return nullptr; }
+    // Asked after every progress call: true stops the extraction (the
+    // owner undoes what it kept).
+    virtual bool extractionCancelled() { return false; }
+};
+
+// An owner that takes each file under a name of its own and puts it in place
+// later, only whole. With a stager the extractor stops at the first file it
+// cannot write.
+class FileStager {
+public:
+    virtual ~FileStager() = default;
+    // The file to write the target's bytes into, with its name; nothing
+    // when it cannot be made (the stager knows why).
+    virtual std::unique_ptr<platform::OutputFile> stageFile(const std::string& target, std::string& temporary) = 0;
+    // The bytes went in whole and were checked.
+    virtual void fileStaged(const std::string& target, const std::string& temporary) = 0;
+    // The bytes did not: the temporary file is to go; cause is the system's.
+    virtual void fileNotStaged(const std::string& target, const std::string& temporary,
+                               platform::FileError cause) = 0;
 };
 
 // The progress operation an owner may offer (returning itself from
@@ -145,6 +168,8 @@ private:
                          const std::string& itemOutputPath, int depth);
     Step writeFile(Run& run, const WalkedRecord& record, const std::optional<FileCheck>& check,
                    const std::string& itemFilter, const std::string& itemOutputPath);
+    Step stageFile(FileStager& stager, Run& run, const WalkedRecord& record, const std::optional<FileCheck>& check,
+                   const std::string& path);
     bool fileHolds(const std::string& path, std::int64_t size, std::uint32_t crc);
     Step userDirectoryPrompt(Run& run);
     void closeWindow(const std::string& title);

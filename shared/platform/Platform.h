@@ -40,6 +40,9 @@ public:
     virtual bool close() = 0;
 };
 
+// Why the last call that failed did, as far as the caller can act on it.
+enum class FileError { None, NotFound, AccessDenied, InUse, PathTooLong, DiskFull, Other };
+
 struct FileAttributes {
     bool directory = false;
     bool hidden = false;
@@ -79,6 +82,9 @@ public:
         (void)directory;
         return std::nullopt;
     }
+    // The cause of the last failed call of this file system or of a file it
+    // opened (GetLastError); Other when the system names none.
+    virtual FileError lastError() { return FileError::Other; }
 };
 
 // ---------------------------------------------------------------- drives
@@ -123,6 +129,14 @@ public:
     virtual std::int32_t valueNames(std::uint32_t root, const std::string& path, std::vector<std::string>& names) {
         (void)root, (void)path;
         names.clear();
+        return 120;
+    }
+    // RegQueryValueExA on the key opened for reading: the value's type and
+    // bytes. ERROR_FILE_NOT_FOUND (2) when the key or the value is missing.
+    virtual std::int32_t queryValue(std::uint32_t root, const std::string& path, const std::string& name,
+                                    std::uint32_t& type, std::vector<std::uint8_t>& data) {
+        (void)root, (void)path, (void)name, (void)type;
+        data.clear();
         return 120;
     }
     // RegDeleteValueA on the key opened with KEY_SET_VALUE.

@@ -1,5 +1,7 @@
 #include "shared/unattended/LoggingMachine.h"
 
+#include "shared/base/TextCase.h"
+
 namespace shared {
 namespace {
 
@@ -45,6 +47,21 @@ std::unique_ptr<platform::OutputFile> LoggingMachine::Files::openWrite(const std
         return nullptr;
     }
     return std::make_unique<LoggedOutputFile>(std::move(file), log_, path);
+}
+
+std::unique_ptr<platform::OutputFile> LoggingMachine::Files::createNew(const std::string& path) {
+    auto file = inner_.createNew(path);
+    if (file) madeNew_.insert(toUpper(path));
+    return file;
+}
+
+bool LoggingMachine::Files::moveFile(const std::string& from, const std::string& to) {
+    const bool ok = inner_.moveFile(from, to);
+    if (!ok) return false;
+    // The moved-to name holds other bytes now, whatever was made there.
+    madeNew_.erase(toUpper(to));
+    if (madeNew_.erase(toUpper(from))) log_.write("Written", to);
+    return true;
 }
 
 bool LoggingMachine::Files::deleteFile(const std::string& path) {

@@ -9,8 +9,9 @@
 // and, for a program that removes (the uninstaller):
 //   "Removed: PATH", "Removed folder: PATH", "Removed registry key: HKCU\KEY",
 //   "Removed registry value: HKCU\KEY\NAME".
-// Temporary files are made with createNew and replace their file in one
-// step: they are no action of their own and stay out of the log.
+// Temporary files are made with createNew: a file written under one and
+// then moved to its real name is logged as written there ("Written: PATH");
+// one that replaces its file in one step is no action of its own.
 // Message boxes go through the LoggedMessageBoxes given.
 #pragma once
 
@@ -18,6 +19,7 @@
 #include "shared/unattended/ActionLog.h"
 
 #include <map>
+#include <set>
 #include <utility>
 
 namespace shared {
@@ -40,12 +42,12 @@ private:
         }
         std::unique_ptr<platform::InputFile> openRead(const std::string& path) override { return inner_.openRead(path); }
         std::unique_ptr<platform::OutputFile> openWrite(const std::string& path) override;
-        std::unique_ptr<platform::OutputFile> createNew(const std::string& path) override { return inner_.createNew(path); }
+        std::unique_ptr<platform::OutputFile> createNew(const std::string& path) override;
         bool deleteFile(const std::string& path) override;
         bool copyFile(const std::string& from, const std::string& to, bool failIfExists) override {
             return inner_.copyFile(from, to, failIfExists);
         }
-        bool moveFile(const std::string& from, const std::string& to) override { return inner_.moveFile(from, to); }
+        bool moveFile(const std::string& from, const std::string& to) override;
         bool replaceFile(const std::string& from, const std::string& to) override { return inner_.replaceFile(from, to); }
         bool setReadOnly(const std::string& path, bool readOnly) override { return inner_.setReadOnly(path, readOnly); }
         bool createDirectory(const std::string& path) override;
@@ -53,11 +55,15 @@ private:
         std::optional<std::vector<std::string>> listFiles(const std::string& directory) override {
             return inner_.listFiles(directory);
         }
+        platform::FileError lastError() override { return inner_.lastError(); }
 
     private:
         platform::FileSystem& inner_;
         ActionLog& log_;
         bool logRemovals_;
+        // Files made under a new name that have not been moved yet (upper
+        // case): moved to their real name, they are written.
+        std::set<std::string> madeNew_;
     };
 
     class Registry final : public platform::Registry {
@@ -74,6 +80,10 @@ private:
             return inner_.valueNames(root, path, names);
         }
         std::int32_t deleteValue(std::uint32_t root, const std::string& path, const std::string& name) override;
+        std::int32_t queryValue(std::uint32_t root, const std::string& path, const std::string& name,
+                                std::uint32_t& type, std::vector<std::uint8_t>& data) override {
+            return inner_.queryValue(root, path, name, type, data);
+        }
 
     private:
         platform::Registry& inner_;

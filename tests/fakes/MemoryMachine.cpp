@@ -62,8 +62,8 @@ private:
 class MemoryOutputFile final : public platform::OutputFile {
 public:
     MemoryOutputFile(std::shared_ptr<std::vector<std::uint8_t>> b, std::shared_ptr<std::optional<std::uint64_t>> space,
-                      bool corrupting = false)
-        : bytes_(std::move(b)), space_(std::move(space)), corrupting_(corrupting) {}
+                     std::shared_ptr<platform::FileError> lastError, bool corrupting = false)
+        : bytes_(std::move(b)), space_(std::move(space)), lastError_(std::move(lastError)), corrupting_(corrupting) {}
     bool write(std::span<const std::uint8_t> bytes) override {
         std::size_t n = bytes.size();
         if (*space_) n = static_cast<std::size_t>(std::min<std::uint64_t>(n, **space_));
@@ -71,7 +71,10 @@ public:
         bytes_->insert(bytes_->end(), bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(n));
         if (corrupting_ && firstBytes && n > 0) bytes_->front() ^= 0xFF;
         if (*space_) **space_ -= n;
-        if (n != bytes.size()) failed_ = true;
+        if (n != bytes.size()) {
+            failed_ = true;
+            *lastError_ = platform::FileError::DiskFull;
+        }
         return !failed_;
     }
     bool flush() override { return !failed_; }
@@ -80,6 +83,7 @@ public:
 private:
     std::shared_ptr<std::vector<std::uint8_t>> bytes_;
     std::shared_ptr<std::optional<std::uint64_t>> space_;
+    std::shared_ptr<platform::FileError> lastError_;
     bool corrupting_;
     bool failed_ = false;
 };
@@ -196,30 +200,42 @@ std::unique_ptr<platform::InputFile> MemoryFileSystem::openRead(const std::strin
 }
 
 std::unique_ptr<platform::OutputFile> MemoryFileSystem::openWrite(const std::string& path) {
+    using platform::FileError;
     auto k = key(path);
-    if (badName(k) || isRoot(k) || isProtected(k) || locked_.count(k) || !parentExists(k)) return nullptr;
+    if (tooLong(k)) return fail(FileError::PathTooLong), nullptr;
+    if (badName(k) || isRoot(k)) return fail(FileError::Other), nullptr;
+    if (isProtected(k)) return fail(FileError::AccessDenied), nullptr;
+    if (locked_.count(k)) return fail(FileError::InUse), nullptr;
+    if (!parentExists(k)) return fail(FileError::NotFound), nullptr;
     auto it = nodes_.find(k);
     if (it != nodes_.end()) {
-        if (it->second.directory || it->second.attributes.readOnly) return nullptr;
+        if (it->second.directory || it->second.attributes.readOnly) return fail(FileError::AccessDenied), nullptr;
         it->second.bytes = std::make_shared<std::vector<std::uint8_t>>();
-        return std::make_unique<MemoryOutputFile>(it->second.bytes, freeSpace_, corrupting_.count(k) > 0);
+        return std::make_unique<MemoryOutputFile>(it->second.bytes, freeSpace_, lastError_, corrupting_.count(k) > 0);
     }
     Node n;
     n.bytes = std::make_shared<std::vector<std::uint8_t>>();
     nodes_[k] = n;
-    return std::make_unique<MemoryOutputFile>(n.bytes, freeSpace_, corrupting_.count(k) > 0);
+    return std::make_unique<MemoryOutputFile>(n.bytes, freeSpace_, lastError_, corrupting_.count(k) > 0);
 }
 
 std::unique_ptr<platform::OutputFile> MemoryFileSystem::createNew(const std::string& path) {
-    if (nodes_.count(key(path))) return nullptr;
+    if (nodes_.count(key(path))) return fail(platform::FileError::Other), nullptr;
     return openWrite(path);
 }
 
+bool MemoryFileSystem::fail(platform::FileError error) {
+    *lastError_ = error;
+    return false;
+}
+
 bool MemoryFileSystem::deleteFile(const std::string& path) {
+    using platform::FileError;
     auto k = key(path);
     auto it = nodes_.find(k);
-    if (it == nodes_.end() || it->second.directory) return false;
-    if (isProtected(k) || locked_.count(k) || it->second.attributes.readOnly) return false;
+    if (it == nodes_.end()) return fail(FileError::NotFound);
+    if (it->second.directory || isProtected(k) || it->second.attributes.readOnly) return fail(FileError::AccessDenied);
+    if (locked_.count(k)) return fail(FileError::InUse);
     nodes_.erase(it);
     return true;
 }
@@ -238,13 +254,19 @@ bool MemoryFileSystem::copyFile(const std::string& from, const std::string& to, 
 }
 
 bool MemoryFileSystem::moveFile(const std::string& from, const std::string& to) {
+    using platform::FileError;
     auto kf = key(from);
     auto kt = key(to);
     auto src = nodes_.find(kf);
-    if (src == nodes_.end() || src->second.directory || isProtected(kf) || isProtected(kt)) return false;
-    if (!parentExists(kt) || badName(kt)) return false;
+    if (src == nodes_.end()) return fail(FileError::NotFound);
+    if (tooLong(kt)) return fail(FileError::PathTooLong);
+    if (src->second.directory || isProtected(kf) || isProtected(kt) || unmovable_.count(kf) || unmovable_.count(kt))
+        return fail(FileError::AccessDenied);
+    if (locked_.count(kf)) return fail(FileError::InUse);
+    if (!parentExists(kt) || badName(kt)) return fail(FileError::NotFound);
     auto dst = nodes_.find(kt);
-    if (dst != nodes_.end() && (dst->second.directory || locked_.count(kt))) return false;
+    if (dst != nodes_.end() && locked_.count(kt)) return fail(FileError::InUse);
+    if (dst != nodes_.end() && dst->second.directory) return fail(FileError::AccessDenied);
     Node n = src->second;
     nodes_.erase(src);
     nodes_[kt] = n;
@@ -254,7 +276,7 @@ bool MemoryFileSystem::moveFile(const std::string& from, const std::string& to) 
 bool MemoryFileSystem::replaceFile(const std::string& from, const std::string& to) {
     const auto kt = key(to);
     const auto dst = nodes_.find(kt);
-    if (dst != nodes_.end() && dst->second.attributes.readOnly) return false;
+    if (dst != nodes_.end() && dst->second.attributes.readOnly) return fail(platform::FileError::AccessDenied);
     return moveFile(from, to);
 }
 
@@ -267,8 +289,11 @@ bool MemoryFileSystem::setReadOnly(const std::string& path, bool readOnly) {
 }
 
 bool MemoryFileSystem::createDirectory(const std::string& path) {
+    using platform::FileError;
     auto k = key(path);
-    if (badName(k) || isRoot(k) || nodes_.count(k) || isProtected(k) || !parentExists(k)) return false;
+    if (tooLong(k)) return fail(FileError::PathTooLong);
+    if (isProtected(k)) return fail(FileError::AccessDenied);
+    if (badName(k) || isRoot(k) || nodes_.count(k) || !parentExists(k)) return fail(FileError::Other);
     Node n;
     n.directory = true;
     n.attributes.directory = true;
@@ -445,6 +470,23 @@ std::int32_t MemoryRegistry::deleteValue(std::uint32_t root, const std::string& 
     auto it = keys_.find(name(root, path));
     if (it == keys_.end()) return kFileNotFound;
     return it->second.erase(upper(valueName)) ? 0 : kFileNotFound;
+}
+
+std::int32_t MemoryRegistry::queryValue(std::uint32_t root, const std::string& path, const std::string& valueName,
+                                       std::uint32_t& type, std::vector<std::uint8_t>& data) {
+    data.clear();
+    if (!validRoot(root)) return kInvalidHandle;
+    const auto v = value(root, path, valueName);
+    if (!v) return kFileNotFound;
+    type = v->type;
+    data = v->data;
+    return 0;
+}
+
+void MemoryRegistry::addValue(std::uint32_t root, const std::string& path, const std::string& valueName,
+                              std::uint32_t type, const std::vector<std::uint8_t>& data) {
+    addKey(root, path);
+    keys_[name(root, path)][upper(valueName)] = Value{type, data};
 }
 
 // ---------------------------------------------------------------- shell

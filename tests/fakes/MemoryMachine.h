@@ -40,7 +40,8 @@ public:
     // first byte written is inverted) while every write reports success: a
     // failing medium.
     void corruptWrites(const std::string& path) { corrupting_.insert(key(path)); }
-    // Files that cannot be deleted (in use).
+    // Files held open by a running program: they cannot be deleted, opened
+    // for writing, renamed or replaced (the cause given is InUse).
     void lockFile(const std::string& path);
     void unlockFile(const std::string& path);
 
@@ -59,6 +60,12 @@ public:
     // failListing cannot be listed.
     std::optional<std::vector<std::string>> listFiles(const std::string& directory) override;
     void failListing(const std::string& path) { unlistable_.insert(key(path)); }
+    // Paths longer than this cannot be created (PathTooLong), as with the
+    // system's 260-character limit.
+    void setMaxPathLength(std::size_t length) { maxPathLength_ = length; }
+    // Renames to or from this path fail (AccessDenied).
+    void failMoves(const std::string& path) { unmovable_.insert(key(path)); }
+    platform::FileError lastError() override { return *lastError_; }
 
     static std::string key(const std::string& path);
 
@@ -77,6 +84,12 @@ private:
     std::set<std::string> locked_;
     std::set<std::string> unlistable_;
     std::set<std::string> corrupting_;
+    std::set<std::string> unmovable_;
+    std::size_t maxPathLength_ = 0;
+    std::shared_ptr<platform::FileError> lastError_ = std::make_shared<platform::FileError>(platform::FileError::None);
+    // Sets the cause that lastError reports; always false.
+    bool fail(platform::FileError error);
+    bool tooLong(const std::string& key) const { return maxPathLength_ != 0 && key.size() > maxPathLength_; }
     std::shared_ptr<std::optional<std::uint64_t>> freeSpace_ = std::make_shared<std::optional<std::uint64_t>>();
 };
 
@@ -109,6 +122,9 @@ public:
     std::optional<std::string> stringValue(std::uint32_t root, const std::string& path,
                                            const std::string& name) const;
     void addKey(std::uint32_t root, const std::string& path);
+    // Sets a value directly (as another program would have).
+    void addValue(std::uint32_t root, const std::string& path, const std::string& name, std::uint32_t type,
+                  const std::vector<std::uint8_t>& data);
     std::size_t openHandles() const { return handles_.size(); }
     std::size_t keyCount() const { return keys_.size(); }
 
@@ -121,6 +137,8 @@ public:
     // Names in the fake's own (upper-case) spelling.
     std::int32_t valueNames(std::uint32_t root, const std::string& path, std::vector<std::string>& names) override;
     std::int32_t deleteValue(std::uint32_t root, const std::string& path, const std::string& name) override;
+    std::int32_t queryValue(std::uint32_t root, const std::string& path, const std::string& name,
+                            std::uint32_t& type, std::vector<std::uint8_t>& data) override;
 
 private:
     using KeyName = std::pair<std::uint32_t, std::string>;

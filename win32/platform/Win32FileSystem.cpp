@@ -236,4 +236,21 @@ std::optional<std::vector<std::string>> Win32FileSystem::listFiles(const std::st
     return names;
 }
 
+platform::FileError Win32FileSystem::lastError() {
+    switch (GetLastError()) {
+    case ERROR_SUCCESS: return platform::FileError::None;
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND: return platform::FileError::NotFound;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_WRITE_PROTECT: return platform::FileError::AccessDenied;
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+    case ERROR_USER_MAPPED_FILE: return platform::FileError::InUse;
+    case ERROR_FILENAME_EXCED_RANGE: return platform::FileError::PathTooLong;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL: return platform::FileError::DiskFull;
+    default: return platform::FileError::Other;
+    }
+}
+
 } // namespace win32

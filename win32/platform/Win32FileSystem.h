@@ -19,6 +19,7 @@ public:
     bool createDirectory(const std::string& path) override;
     bool removeDirectory(const std::string& path) override;
     std::optional<std::vector<std::string>> listFiles(const std::string& directory) override;
+    platform::FileError lastError() override;
 };
 
 } // namespace win32

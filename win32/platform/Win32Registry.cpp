@@ -131,4 +131,33 @@ std::int32_t Win32Registry::deleteValue(std::uint32_t root, const std::string& p
     return status;
 }
 
+std::int32_t Win32Registry::queryValue(std::uint32_t root, const std::string& path, const std::string& name,
+                                       std::uint32_t& type, std::vector<std::uint8_t>& data) {
+    data.clear();
+    HKEY rootKey;
+    if (!toRootKey(root, rootKey)) return ERROR_INVALID_HANDLE;
+    HKEY opened = nullptr;
+    LONG status = traced(RegOpenKeyExA(rootKey, path.c_str(), 0, KEY_QUERY_VALUE, &opened), "RegOpenKeyExA",
+                         keyName(root, path), {ERROR_FILE_NOT_FOUND});
+    if (status != ERROR_SUCCESS) return status;
+    // The size first, then the bytes; a value that grows in between is asked again.
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        DWORD valueType = 0;
+        DWORD size = 0;
+        status = RegQueryValueExA(opened, name.c_str(), nullptr, &valueType, nullptr, &size);
+        if (status != ERROR_SUCCESS) break;
+        data.resize(size);
+        status = RegQueryValueExA(opened, name.c_str(), nullptr, &valueType, data.data(), &size);
+        if (status == ERROR_MORE_DATA) continue;
+        if (status == ERROR_SUCCESS) {
+            data.resize(size);
+            type = valueType;
+        }
+        break;
+    }
+    RegCloseKey(opened);
+    if (status != ERROR_SUCCESS) data.clear();
+    return traced(status, "RegQueryValueExA", keyName(root, path) + " " + name, {ERROR_FILE_NOT_FOUND});
+}
+
 } // namespace win32

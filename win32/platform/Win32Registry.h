@@ -16,6 +16,8 @@ public:
     std::int32_t deleteKey(std::uint32_t root, const std::string& path) override;
     std::int32_t valueNames(std::uint32_t root, const std::string& path, std::vector<std::string>& names) override;
     std::int32_t deleteValue(std::uint32_t root, const std::string& path, const std::string& name) override;
+    std::int32_t queryValue(std::uint32_t root, const std::string& path, const std::string& name,
+                            std::uint32_t& type, std::vector<std::uint8_t>& data) override;
 };
 
 } // namespace win32

@@ -95,6 +95,14 @@ protected:
             if (id == GUI4ProgressLabel) texts.push_back(text);
         return texts;
     }
+    // Every file at or below a folder, in the fake's upper-case spelling.
+    std::vector<std::string> filesBelow(const std::string& folder) const {
+        const std::string prefix = fakes::MemoryFileSystem::key(folder) + "\\";
+        std::vector<std::string> found;
+        for (const auto& path : m.files.allPaths())
+            if (path.starts_with(prefix) && m.files.isFile(path)) found.push_back(path);
+        return found;
+    }
     std::int16_t runBarBlocks() { return wizard.progressBar().GFProgressBar_GetDrawnBlockNumber("GUI4ProgressBarPicture"); }
 };
 

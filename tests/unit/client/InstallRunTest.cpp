@@ -214,7 +214,7 @@ TEST_F(InstallTest, MissingScriptGivesTwoMessagesAndStaysOnPageFour) {
     EXPECT_EQ(wizard.CurrentPage, 5);
 }
 
-TEST_F(InstallTest, DiskFullDuringTheCopyFailsTheRunAndLeavesNoCutOffFile) {
+TEST_F(InstallTest, DiskFullDuringTheCopyFailsTheRunAndUndoesIt) {
     addFile("first.bin", "", sample(1000, 1));
     addFile("big.bin", "", sample(3 * 128000, 2));
     script.RegistryEntries = {{kHkcu, "Software\\Demo", "Path", "x"}};
@@ -223,9 +223,9 @@ TEST_F(InstallTest, DiskFullDuringTheCopyFailsTheRunAndLeavesNoCutOffFile) {
     m.files.setFreeSpace(200000); // fills up inside big.bin
     press(GUI4InstallCommand);
 
+    // A full disk is the cause the long-standing text names.
     EXPECT_EQ(messageTexts(), (std::vector<std::string>{kFailureMessage}));
-    EXPECT_EQ(m.files.fileBytes(std::string(kTarget) + "first.bin"), expected[std::string(kTarget) + "first.bin"]);
-    EXPECT_FALSE(m.files.isFile(std::string(kTarget) + "big.bin"));
+    EXPECT_EQ(filesBelow(kTarget), std::vector<std::string>{});
     EXPECT_FALSE(m.registry.keyExists(0x80000001u, "Software\\Demo"));
     EXPECT_EQ(statusTexts().back(), "Error during installation !");
     EXPECT_EQ(wizard.CurrentPage, 4);
@@ -238,13 +238,12 @@ struct BrokenFileCase {
 void PrintTo(const BrokenFileCase& c, std::ostream* os) { *os << c.name; }
 class BrokenListedFile : public InstallTest, public ::testing::WithParamInterface<BrokenFileCase> {};
 
-TEST_P(BrokenListedFile, FailsTheRunButEveryOtherFileIsDecompressed) {
+TEST_P(BrokenListedFile, FailsTheRunAndUndoesIt) {
     addFile("first.bin", "lz77", sample(4000, 1));
     if (GetParam().damaged) {
         std::vector<std::uint8_t> stored = compression::encode::CompressFile("zlib", sample(5000, 2)).value();
         for (std::size_t i = 70; i < stored.size(); i += 3) stored[i] ^= 0x5A;
         carried.emplace_back("%userdir%\\broken.bin", stored);
-        expected[std::string(kTarget) + "broken.bin"] = stored;  // stays as it came
     }
     script.Files.push_back({"", "%userdir%\\broken.bin", false});
     addFile("last.bin", "huffman", sample(3000, 3));
@@ -252,45 +251,48 @@ TEST_P(BrokenListedFile, FailsTheRunButEveryOtherFileIsDecompressed) {
     buildSetup();
     install();
 
-    for (const auto& [path, bytes] : expected) EXPECT_EQ(m.files.fileBytes(path), bytes) << path;
-    EXPECT_EQ(m.files.isFile(std::string(kTarget) + "broken.bin"), GetParam().damaged);
+    // Nothing of the application is left, no temporary file either.
+    EXPECT_EQ(filesBelow(kTarget), std::vector<std::string>{});
     ASSERT_FALSE(m.messages.shown.empty());
     EXPECT_EQ(m.messages.shown.back().text, kFailureMessage);
     if (!GetParam().damaged) EXPECT_EQ(m.messages.shown.size(), 1u);  // no message of its own
     EXPECT_FALSE(m.registry.keyExists(0x80000001u, "Software\\Demo"));
     EXPECT_EQ(form.text(GUI4ProgressLabel), "Error during installation !");
     EXPECT_EQ(wizard.CurrentPage, 4);
-    // No temporary file is left beside the damaged one.
-    for (const auto& path : m.files.allPaths()) EXPECT_EQ(path.find(".TMP"), std::string::npos) << path;
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, BrokenListedFile,
                          ::testing::Values(BrokenFileCase{"Missing", false}, BrokenFileCase{"DamagedData", true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(InstallTest, AbortAnsweredYesDuringTheCopyEndsTheProgramThere) {
+TEST_F(InstallTest, AbortAnsweredYesDuringTheCopyUndoesTheRunAndEnds) {
     addFile("demo.exe", "", sample(4 * 128000, 1));
     addFile("late.bin", "", sample(1000, 2));
     buildSetup();
     readyToInstall();
+    m.files.addFile(std::string(kTarget) + "demo.exe", "the version before");
     m.windows.onPendingEvents = [&] {
         // Once the script is out and the big file is half copied.
-        if (wizard.ExtractedBytes >= 2 * 128000 && endCalls == 0) {
+        if (wizard.ExtractedBytes >= 2 * 128000 && m.messages.shown.empty()) {
             m.messages.answers = {MessageResult::Yes};
             press(GUIAbortCommand);
         }
     };
-    bool scriptLeft = true, lateFileThere = true;
+    std::vector<std::string> leftAtTheEnd;
+    bool scriptLeft = true;
     onEnd = [&] {
         scriptLeft = m.files.isFile(kScriptPath);
-        lateFileThere = m.files.isFile(std::string(kTarget) + "late.bin");
+        leftAtTheEnd = filesBelow(kTarget);
     };
     press(GUI4InstallCommand);
     m.windows.onPendingEvents = nullptr;
     EXPECT_EQ(endCalls, 1);
-    EXPECT_EQ(messageTexts().front(), "Are you sure you want to abort the installation ?");
+    EXPECT_EQ(messageTexts(), (std::vector<std::string>{"Are you sure you want to abort the installation ?"}));
     EXPECT_FALSE(scriptLeft);
-    EXPECT_FALSE(lateFileThere);
+    // The file that was there before is back as it was; nothing else.
+    EXPECT_EQ(leftAtTheEnd, (std::vector<std::string>{"C:\\PROGRAM FILES\\DEMO\\DEMO.EXE"}));
+    EXPECT_EQ(m.files.fileText(std::string(kTarget) + "demo.exe"), "the version before");
+    EXPECT_EQ(wizard.exitCode(), client::SetupExitCode::Cancelled);
 }
 
 } // namespace

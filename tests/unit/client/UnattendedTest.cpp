@@ -42,6 +42,7 @@ protected:
         return std::find(lines.begin(), lines.end(), line) != lines.end();
     }
     // No file of the application (the target folder that page 3 created may be there).
+    // Nothing of the application on the machine (a failed run is undone).
     bool nothingInstalled() {
         for (const auto& path : quiet.files.allPaths())
             if (path.starts_with("C:\\PROGRAM FILES\\DEMO\\") && quiet.files.isFile(path)) return false;
@@ -230,7 +231,7 @@ INSTANTIATE_TEST_SUITE_P(
                     true},
         FailureCase{"script_missing", kQuietLog, [](UnattendedTest& t, auto&) { t.makeApplication(false); },
                     SetupExitCode::InstallRunFailed,
-                    "Error: install run: Error: InstallFile 'C:\\SETUP\\Install.dat' not found !", false},
+                    "Error: install run: Error: InstallFile 'C:\\SETUP\\Install.dat' not found !", true},
         FailureCase{"script_damaged", kQuietLog,
                     [](UnattendedTest& t, auto&) {
                         t.carry("%currentdir%\\Install.dat", std::string("InstallFile\r\n\x02\x05", 15));
@@ -239,14 +240,14 @@ INSTANTIATE_TEST_SUITE_P(
                     SetupExitCode::InstallRunFailed,
                     "Error: install run: The installation was not successful. Please verify there is enough space "
                     "available on the target drive and try again !",
-                    false},
+                    true},
         FailureCase{"file_not_writable", kQuietLog,
                     [](UnattendedTest& t, fakes::MemoryMachine& q) {
                         t.makeApplication();
                         q.files.addDirectory("C:\\Program Files\\Demo");
                         q.files.protect("C:\\Program Files\\Demo\\readme.txt");
                     },
-                    SetupExitCode::InstallRunFailed, "Not written: C:\\Program Files\\Demo\\readme.txt", false},
+                    SetupExitCode::InstallRunFailed, "Not written: C:\\Program Files\\Demo\\readme.txt", true},
         FailureCase{"install_log_not_writable", kQuietLog,
                     [](UnattendedTest& t, fakes::MemoryMachine& q) {
                         t.makeApplication();

@@ -1,0 +1,113 @@
+// What the install run changes on the machine, kept so that a run that fails
+// or is cancelled puts the machine back as it was before "Install now":
+//   - a file is written under a temporary name in its own folder and reaches
+//     its real name only whole, by a rename; a file it replaces is first
+//     moved aside under a name of its own and comes back on rollback;
+//   - folders it created are removed again (when empty);
+//   - registry values get their old type and bytes back, or are deleted;
+//     keys it created are deleted.
+// After a successful run `keep` deletes the moved-aside files.
+#pragma once
+
+#include "shared/platform/Platform.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace client {
+
+// The first thing that went wrong: which file (or key) and why.
+struct InstallFailure {
+    std::string path;
+    platform::FileError cause = platform::FileError::Other;
+};
+
+class InstallChanges {
+public:
+    explicit InstallChanges(platform::Machine& machine) : machine_(machine) {}
+    InstallChanges(const InstallChanges&) = delete;
+    InstallChanges& operator=(const InstallChanges&) = delete;
+
+    // Creates the folder with its missing parents; remembers each one made.
+    bool createFolder(const std::string& folder);
+    // Adopts folders made for this installation before the run (the target
+    // folder that page 3 created): a rollback removes them too.
+    void adoptCreatedFolders(const std::vector<std::string>& folders);
+
+    // A new file with a temporary name in the target's folder (created
+    // exclusively, so nothing planted there is followed). Nothing when it
+    // cannot be made; failure() says why.
+    std::unique_ptr<platform::OutputFile> stageFile(const std::string& target, std::string& temporary);
+    // The temporary file now holds the target's bytes whole.
+    void fileStaged(const std::string& target, const std::string& temporary);
+    // Deletes a temporary file that did not come out whole.
+    void discardStaged(const std::string& temporary);
+    // The temporary name a target waits under, when it was staged.
+    std::optional<std::string> stagedNameOf(const std::string& target) const;
+
+    enum class Placement { Done, InUse, Failed };
+    // Moves the staged file to its real name; an existing file is moved
+    // aside first. InUse: the existing file is held by a running program
+    // and stays as it was (the caller may try again).
+    Placement putInPlace(const std::string& target);
+    // Every staged file not yet in place, in the order they were staged.
+    std::vector<std::string> stagedTargets() const;
+
+    // Writes one registry value the way Registry_SetValue does, its old
+    // state (and the keys it creates) remembered first.
+    bool setRegistryValue(std::int32_t root, const std::string& keyPath, const std::string& valueName,
+                          const std::string& value, std::int32_t valueType);
+
+    // Undoes everything, newest first. What cannot be undone (a folder that
+    // is no longer empty) stays.
+    void rollback();
+    // The run succeeded: the moved-aside files are deleted; nothing is
+    // remembered any more.
+    void keep();
+
+    // Folders this installation created, parents first, each ending in "\".
+    const std::vector<std::string>& createdFolders() const { return createdFolders_; }
+    const std::optional<InstallFailure>& failure() const { return failure_; }
+    // Records the first failure only: later ones follow from it.
+    void noteFailure(const std::string& path, platform::FileError cause);
+
+private:
+    struct PlacedFile {
+        std::string target;
+        std::string backup;  // empty: there was no file before
+    };
+    struct OldValue {
+        std::int32_t root;
+        std::string keyPath;
+        std::string valueName;
+        bool existed;
+        std::uint32_t type;
+        std::vector<std::uint8_t> data;
+    };
+    struct CreatedKey {
+        std::int32_t root;
+        std::string keyPath;
+    };
+    // A name that did not exist, reserved by creating it empty.
+    std::optional<std::string> reserveName(const std::string& folder, const char* extension);
+    void rememberKeysCreatedBy(std::int32_t root, const std::string& keyPath);
+
+    platform::Machine& machine_;
+    std::uint32_t nameCounter_ = 0;
+    std::vector<std::string> createdFolders_;
+    std::vector<std::pair<std::string, std::string>> staged_;  // target, temporary, in staging order
+    std::map<std::string, std::string> stagedByKey_;           // upper-case target -> temporary
+    std::vector<PlacedFile> placed_;
+    std::vector<OldValue> oldValues_;
+    std::vector<CreatedKey> createdKeys_;
+    std::optional<InstallFailure> failure_;
+};
+
+// The failure message for a run that failed for this cause.
+std::string InstallFailure_Message(const std::optional<InstallFailure>& failure);
+
+} // namespace client

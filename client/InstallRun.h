@@ -1,0 +1,97 @@
+// The install run behind "Install now": the space check, the pack carried by
+// the setup program unpacked under temporary names, the installation script
+// read, its files decompressed and put in place, the registry values
+// written. A run that fails or is cancelled undoes everything it did
+// (client/InstallChanges.h). It turns no page: the wizard's page 4 and the
+// run without a window each do their own work around it.
+#pragma once
+
+#include "client/InstallChanges.h"
+#include "client/compression/Compression.h"
+#include "client/pack/Extractor.h"
+#include "shared/installfile/InstallScript.h"
+#include "shared/platform/Platform.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace client {
+
+// What the run shows while it works, and whether the user asked to stop.
+class InstallRunView {
+public:
+    virtual ~InstallRunView() = default;
+    // The status label of page 4, repainted at once.
+    virtual void showStatus(const std::string& text) = 0;
+    // A pause that lets the user read the status.
+    virtual void statusPause(std::uint32_t ms) = 0;
+    // The bar before file `number` of `count` is worked on; lets the window
+    // run its events.
+    virtual void showFileProgress(std::size_t number, std::size_t count) = 0;
+    // Where the extractor reports its copied chunks; nothing for no one.
+    virtual pack::Msg810Receiver* chunkReceiver() = 0;
+    // The user confirmed Abort while the run worked.
+    virtual bool cancelRequested() = 0;
+    // A line for the run's log: kind and text ("Not written", path).
+    virtual void note(const std::string& kind, const std::string& text) = 0;
+};
+
+// The wizard's fields the run reads and fills.
+struct InstallRunFields {
+    const std::string& SetupExePath;
+    const std::string& InstallFilePath;
+    const std::int32_t& RequiredSize;
+    std::string& TargetDir;
+    shared::InstallScript& Script;
+    // Folders this installation created before the run (page 3's target
+    // folder); the run adds its own, a rollback empties it.
+    std::vector<std::string>& CreatedFolders;
+};
+
+class InstallRun final : public pack::PackOwner, public pack::FileStager {
+public:
+    InstallRun(platform::Machine& machine, pack::GFSPackmod& packmod, compression::Decompressor& decompressor,
+               InstallRunView& view, InstallRunFields fields);
+
+    enum class Outcome {
+        Installed,
+        SpaceDeclined,  // the user declined to go on on a drive that seems too small
+        Failed,         // undone; the failure box was shown
+        Cancelled,      // the user aborted; undone
+        ProgramEnds,    // the pack ended the program; undone
+    };
+    // The run into the folder `directoryText`.
+    Outcome InstallRun_Run(const std::string& directoryText);
+
+    // The script's files, decompressed where they wait; true: failed.
+    bool InstallRun_DecompressFiles(const std::vector<shared::FileEntry>& files);
+    // Writes the listed values; for an Apps & Features entry the list first
+    // gains the values only the install knows (shared/installfile/AppsEntry.h).
+    void InstallRun_CreateRegistryEntries(std::vector<shared::RegistryEntry>& entries);
+
+    // ---- pack::PackOwner, pack::FileStager
+    pack::Msg810Receiver* progressReceiver() override { return view_.chunkReceiver(); }
+    pack::FileStager* fileStager() override { return this; }
+    bool extractionCancelled() override { return view_.cancelRequested(); }
+    std::unique_ptr<platform::OutputFile> stageFile(const std::string& target, std::string& temporary) override;
+    void fileStaged(const std::string& target, const std::string& temporary) override;
+    void fileNotStaged(const std::string& target, const std::string& temporary, platform::FileError cause) override;
+
+private:
+    // Puts every staged file in its place; a file held by a running program
+    // asks Retry/Cancel. False: failed or cancelled.
+    bool putFilesInPlace();
+    Outcome undo(Outcome outcome);
+    Outcome fail();
+
+    platform::Machine& machine_;
+    pack::GFSPackmod& packmod_;
+    compression::Decompressor& decompressor_;
+    InstallRunView& view_;
+    InstallRunFields fields_;
+    InstallChanges changes_;
+    bool cancelledInUse_ = false;
+};
+
+} // namespace client
