@@ -41,7 +41,6 @@ protected:
         const auto lines = logLines();
         return std::find(lines.begin(), lines.end(), line) != lines.end();
     }
-    // No file of the application (the target folder that page 3 created may be there).
     // Nothing of the application on the machine (a failed run is undone).
     bool nothingInstalled() {
         for (const auto& path : quiet.files.allPaths())
