@@ -5,6 +5,7 @@
 #include "client/Mfrm.h"
 
 #include "client/MfrmControls.h"
+#include "client/MfrmMessages.h"
 #include "client/pack/PackLayout.h"
 #include "client/pack/Record.h"
 #include "client/pack/StoredTexts.h"
@@ -49,6 +50,10 @@ std::int64_t Mfrm::packLengthOfSetupFile() {
 }
 
 void Mfrm::GUI4InstallCommand_Click() {
+    if (Setup_IsOlderThanInstalled() && !AllowDowngrade &&
+        ask(OlderVersionQuestion(AppName, Setup_FindInstalled()->version, carriedVersion_),
+            platform::MessageButtons::YesNo, platform::MessageIcon::Question, kSetupTitle) != platform::MessageResult::Yes)
+        return;
     form_.setEnabled(GUIBackCommand, false);
     form_.setEnabled(GUI4InstallCommand, false);
     PackLength = packLengthOfSetupFile();

@@ -286,8 +286,28 @@ void Mfrm::TargetDirPage_Enter() {
     if (form_.text(GUI3UserDirText).empty()) form_.setText(GUI3UserDirText, Setup_ProposedTargetDir());
 }
 
+const std::optional<InstalledApplication>& Mfrm::Setup_FindInstalled() {
+    if (!installedLookedUp_) {
+        installedLookedUp_ = true;
+        if (const auto carried = Upgrade_ReadCarriedScript(machine_, packmod_, decompressor_, SetupExePath,
+                                                           shared::directoryOfPath(InstallFilePath))) {
+            installed_ = Upgrade_FindInstalled(machine_, *carried);
+            carriedVersion_ = Upgrade_ScriptVersion(*carried);
+        }
+    }
+    return installed_;
+}
+
+bool Mfrm::Setup_IsOlderThanInstalled() {
+    const auto& installed = Setup_FindInstalled();
+    return installed && !installed->version.empty() && !carriedVersion_.empty() &&
+           Version_Compare(carriedVersion_, installed->version) < 0;
+}
+
 std::string Mfrm::Setup_ProposedTargetDir() {
     if (!CommandLineTargetDir.empty()) return CommandLineTargetDir;
+    // An upgrade goes where the installed version is.
+    if (const auto& installed = Setup_FindInstalled()) return installed->folder;
     const std::string root = Path_GetRoot(GFShellRegistration_GetWindowsDirectory(machine_));
     return shared::withBackslash(root + "Program Files\\" + AppName);
 }
@@ -402,8 +422,32 @@ Mfrm::ShortcutsOutcome Mfrm::Shortcuts_Install(const ShortcutChoices& choices) {
     if (!Shortcuts_Create(Script.Shortcuts, choices.folderName)) complete = false;
     // A log that cannot be written has been reported by the writer; the
     // application is installed all the same, so the wizard goes on.
+    // The log of the version this one replaces, read before it is replaced.
+    const std::optional<InstallScript> oldLog = previousInstallLog();
     if (!InstallLog_Write(machine_, {TargetDir, InstallFilePath, UninstallFilePath}, Script)) complete = false;
+    else if (oldLog) removeFilesLeftBehind(*oldLog);
     return complete ? ShortcutsOutcome::Complete : ShortcutsOutcome::Incomplete;
+}
+
+std::optional<InstallScript> Mfrm::previousInstallLog() {
+    const std::string path = shared::withBackslash(TargetDir) + "Uninstall.dat";
+    if (!shared::isPlainFile(machine_.files, path)) return std::nullopt;
+    auto log = Upgrade_ReadQuietly(machine_, path);
+    if (!log || !Upgrade_SameApplication(*log, Script)) return std::nullopt;
+    return log;
+}
+
+void Mfrm::removeFilesLeftBehind(const InstallScript& oldLog) {
+    // Files only the old version had; their folders go when emptied.
+    for (const std::string& path : Upgrade_FilesLeftBehind(oldLog, Script, packmod_)) {
+        if (!shared::isPlainFile(machine_.files, path) || !machine_.files.deleteFile(path)) continue;
+        note("Removed", path);
+        for (std::string folder = shared::directoryOfPath(path);
+             folder.size() > TargetDir.size() && shared::startsWithIgnoringCase(folder, shared::withBackslash(TargetDir)) &&
+             machine_.files.removeDirectory(shared::withoutTrailingBackslashes(folder));
+             folder = shared::directoryOfPath(shared::withoutTrailingBackslashes(folder)))
+            note("Removed folder", folder);
+    }
 }
 
 bool Mfrm::StartMenuFolder_Create(const std::string& name) {

@@ -9,6 +9,7 @@
 #include "client/GFPalette.h"
 #include "client/GFProgressBar.h"
 #include "client/InstallRun.h"
+#include "client/Upgrade.h"
 #include "client/SetupExitCode.h"
 #include "client/compression/TempFiles.h"
 #include "client/compression/Compression.h"
@@ -76,6 +77,8 @@ public:
     bool StatusPauses = true;
     // The target folder the command line gave (/D=); empty: the usual proposal.
     std::string CommandLineTargetDir;
+    // An older version may be installed over a newer one without asking.
+    bool AllowDowngrade = false;
 
     // What the program returns when it ends now.
     SetupExitCode exitCode() const { return exitCode_; }
@@ -105,8 +108,13 @@ public:
 
     // ---- page 3, target directory
     void TargetDirPage_Enter();
-    // The folder page 3 proposes: the command line's, or Program Files\AppName\.
+    // The folder page 3 proposes: the command line's, the folder of an
+    // installed version, or Program Files\AppName\.
     std::string Setup_ProposedTargetDir();
+    // The installed version of this application, looked up once.
+    const std::optional<InstalledApplication>& Setup_FindInstalled();
+    // Whether this setup's version is older than the installed one.
+    bool Setup_IsOlderThanInstalled();
     bool TargetDirPage_Leave();  // true: stay on page 3
     void GUI3UserDirBrowseCommand_Click();
     void GUI3UserDirText_Change();
@@ -181,6 +189,9 @@ private:
     std::int64_t packLengthOfSetupFile();
     // Hides the window, deletes the script and ends the program.
     void endNow();
+    // The install log in the target folder when it is this application's.
+    std::optional<shared::InstallScript> previousInstallLog();
+    void removeFilesLeftBehind(const shared::InstallScript& oldLog);
 
     platform::Form& form_;
     platform::Canvas& canvas_;
@@ -196,6 +207,9 @@ private:
     bool runActive_ = false;
     bool runCancelRequested_ = false;
     bool runFailed_ = false;
+    bool installedLookedUp_ = false;
+    std::optional<InstalledApplication> installed_;
+    std::string carriedVersion_;
 };
 
 } // namespace client

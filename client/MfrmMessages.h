@@ -32,6 +32,12 @@ inline std::string FileInUseQuestion(const std::string& path) {
     return "The file " + path + " is in use by another program.\nClose that program and press 'Retry', or press "
            "'Cancel' to undo the installation.";
 }
+// Asked before a setup installs an older version over a newer one.
+inline std::string OlderVersionQuestion(const std::string& appName, const std::string& installed,
+                                        const std::string& carried) {
+    return "Version " + installed + " of " + appName + " is installed, newer than version " + carried +
+           " that this Setup brings. Do you want to install the older version over it ?";
+}
 // Page 6 after a run that failed (and was undone).
 inline std::string NotInstalledText(const std::string& appName) {
     return appName + " has not been installed completely !\r\n\r\nNothing of it was left on this computer. "

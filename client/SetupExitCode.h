@@ -12,6 +12,7 @@ enum class SetupExitCode : int {
     InstallRunFailed = 4,    // a file of the application was not extracted, decompressed or written
     LogOrShortcutsFailed = 5,// installed, but the install log or a shortcut could not be written
     Cancelled = 6,           // the user aborted (only with the window)
+    OlderThanInstalled = 7,  // a newer version is installed (with /S, unless /DOWNGRADE allows it)
 };
 
 // The words of the log's "Result:" line.
@@ -24,6 +25,7 @@ inline const char* SetupExitCode_Text(SetupExitCode code) {
     case SetupExitCode::InstallRunFailed: return "install run failed";
     case SetupExitCode::LogOrShortcutsFailed: return "installed, but the install log or shortcuts not written";
     case SetupExitCode::Cancelled: return "cancelled";
+    case SetupExitCode::OlderThanInstalled: return "a newer version is installed";
     }
     return "";
 }

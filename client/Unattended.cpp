@@ -53,6 +53,13 @@ SetupExitCode Setup_RunUnattended(Mfrm& wizard, platform::Machine& machine, pack
     log.write("Application", wizard.AppName);
     if (wizard.LoadExtractorForm) wizard.LoadExtractorForm();
 
+    // An older version over a newer one only when the command line allows it.
+    if (wizard.Setup_IsOlderThanInstalled() && !wizard.AllowDowngrade) {
+        log.write("Error", "a newer version (" + wizard.Setup_FindInstalled()->version + ") is installed in " +
+                               wizard.Setup_FindInstalled()->folder);
+        return finish(log, SetupExitCode::OlderThanInstalled);
+    }
+
     // Page 3: the folder is created, or used when it exists, without a
     // question: naming it on the command line (or asking for no window at
     // all) is the consent the wizard would ask for.

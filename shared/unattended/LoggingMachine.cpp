@@ -41,6 +41,8 @@ LoggingMachine::LoggingMachine(platform::Machine& inner, ActionLog& log, platfor
       machine_{files_, inner.drives, registry_, shell_, messages, inner.clock, inner.processes, inner.windows} {}
 
 std::unique_ptr<platform::OutputFile> LoggingMachine::Files::openWrite(const std::string& path) {
+    // A temporary file of our own, made new, is written again: no action yet.
+    if (madeNew_.count(toUpper(path))) return inner_.openWrite(path);
     auto file = inner_.openWrite(path);
     if (!file) {
         log_.write("Not written", path);
