@@ -94,29 +94,34 @@ std::unique_ptr<platform::OutputFile> InstallChanges::stageFile(const std::strin
     return nullptr;
 }
 
-void InstallChanges::fileStaged(const std::string& target, const std::string& temporary) {
+InstallChanges::StagedFile* InstallChanges::findStaged(const std::string& target) {
     const std::string key = shared::toUpper(target);
-    if (const auto earlier = stagedByKey_.find(key); earlier != stagedByKey_.end()) {
-        // The pack wrote the same target twice: the later bytes win, as they
-        // would have in place.
-        machine_.files.deleteFile(earlier->second);
-        std::erase_if(staged_, [&](const auto& entry) { return shared::toUpper(entry.first) == key; });
+    for (StagedFile& file : staged_)
+        if (file.key == key) return &file;
+    return nullptr;
+}
+
+void InstallChanges::fileStaged(const std::string& target, const std::string& temporary) {
+    // The pack wrote the same target twice: the later bytes win, as they
+    // would have in place.
+    if (StagedFile* earlier = findStaged(target)) {
+        machine_.files.deleteFile(earlier->temporary);
+        earlier->temporary = temporary;
+        return;
     }
-    staged_.emplace_back(target, temporary);
-    stagedByKey_[key] = temporary;
+    staged_.push_back({target, shared::toUpper(target), temporary});
 }
 
 void InstallChanges::discardStaged(const std::string& temporary) { machine_.files.deleteFile(temporary); }
 
 std::optional<std::string> InstallChanges::stagedNameOf(const std::string& target) const {
-    const auto found = stagedByKey_.find(shared::toUpper(target));
-    if (found == stagedByKey_.end()) return std::nullopt;
-    return found->second;
+    if (const StagedFile* file = const_cast<InstallChanges*>(this)->findStaged(target)) return file->temporary;
+    return std::nullopt;
 }
 
 std::vector<std::string> InstallChanges::stagedTargets() const {
     std::vector<std::string> targets;
-    for (const auto& [target, temporary] : staged_) targets.push_back(target);
+    for (const StagedFile& file : staged_) targets.push_back(file.target);
     return targets;
 }
 
@@ -150,9 +155,8 @@ InstallChanges::Placement InstallChanges::putInPlace(const std::string& target) 
         noteFailure(target, cause);
         return Placement::Failed;
     }
-    placed_.push_back({target, backup});
-    stagedByKey_.erase(shared::toUpper(target));
-    std::erase_if(staged_, [&](const auto& entry) { return entry.first == target; });
+    changes_.push_back({Change::Kind::File, 0, target, backup});
+    staged_.erase(staged_.begin() + (findStaged(target) - staged_.data()));
     return Placement::Done;
 }
 
@@ -171,16 +175,17 @@ void InstallChanges::rememberKeysCreatedBy(std::int32_t root, const std::string&
         const auto slash = level.rfind('\\');
         level = slash == std::string::npos ? std::string() : level.substr(0, slash);
     }
-    for (auto level = missing.rbegin(); level != missing.rend(); ++level) createdKeys_.push_back({root, *level});
+    for (auto level = missing.rbegin(); level != missing.rend(); ++level)
+        changes_.push_back({Change::Kind::Key, root, *level, {}});
 }
 
 bool InstallChanges::setRegistryValue(std::int32_t root, const std::string& keyPath, const std::string& valueName,
                                       const std::string& value, std::int32_t valueType) {
-    OldValue old{root, keyPath, valueName, false, 0, {}};
+    Change old{Change::Kind::Value, root, keyPath, valueName};
     old.existed = machine_.registry.queryValue(static_cast<std::uint32_t>(root), keyPath, valueName, old.type,
                                                old.data) == 0;
     rememberKeysCreatedBy(root, keyPath);
-    oldValues_.push_back(std::move(old));
+    changes_.push_back(std::move(old));
     shared::Registry_CreateKey(machine_, root, keyPath);
     return shared::Registry_SetValue(machine_, root, keyPath, valueName, value, valueType);
 }
@@ -188,37 +193,35 @@ bool InstallChanges::setRegistryValue(std::int32_t root, const std::string& keyP
 void InstallChanges::rollback() {
     platform::FileSystem& files = machine_.files;
     platform::Registry& registry = machine_.registry;
-    for (auto old = oldValues_.rbegin(); old != oldValues_.rend(); ++old) {
-        if (!old->existed) {
-            registry.deleteValue(static_cast<std::uint32_t>(old->root), old->keyPath, old->valueName);
-            continue;
+    for (auto change = changes_.rbegin(); change != changes_.rend(); ++change) {
+        const auto root = static_cast<std::uint32_t>(change->root);
+        switch (change->kind) {
+        case Change::Kind::File:
+            if (change->b.empty()) {
+                if (const auto found = files.attributes(change->a); found && found->readOnly)
+                    files.setReadOnly(change->a, false);
+                files.deleteFile(change->a);
+            } else {
+                files.moveFile(change->b, change->a);
+            }
+            break;
+        case Change::Kind::Value: {
+            platform::RegistryKey key = 0;
+            if (!change->existed) registry.deleteValue(root, change->a, change->b);
+            else if (registry.openKey(root, change->a, key) == 0) {
+                registry.setValue(key, change->b, change->type, change->data);
+                registry.closeKey(key);
+            }
+            break;
         }
-        platform::RegistryKey key = 0;
-        if (registry.openKey(static_cast<std::uint32_t>(old->root), old->keyPath, key) != 0) continue;
-        registry.setValue(key, old->valueName, old->type, old->data);
-        registry.closeKey(key);
-    }
-    for (auto key = createdKeys_.rbegin(); key != createdKeys_.rend(); ++key)
-        registry.deleteKey(static_cast<std::uint32_t>(key->root), key->keyPath);
-
-    for (auto file = placed_.rbegin(); file != placed_.rend(); ++file) {
-        if (file->backup.empty()) {
-            if (files.attributes(file->target) && files.attributes(file->target)->readOnly)
-                files.setReadOnly(file->target, false);
-            files.deleteFile(file->target);
-        } else {
-            files.moveFile(file->backup, file->target);
+        case Change::Kind::Key: registry.deleteKey(root, change->a); break;
         }
     }
-    for (const auto& [target, temporary] : staged_) files.deleteFile(temporary);
+    for (const StagedFile& file : staged_) files.deleteFile(file.temporary);
     for (auto folder = createdFolders_.rbegin(); folder != createdFolders_.rend(); ++folder)
         files.removeDirectory(shared::withoutTrailingBackslashes(*folder));
-
-    placed_.clear();
+    changes_.clear();
     staged_.clear();
-    stagedByKey_.clear();
-    oldValues_.clear();
-    createdKeys_.clear();
     createdFolders_.clear();
 }
 
@@ -226,18 +229,15 @@ void InstallChanges::keep() {
     platform::FileSystem& files = machine_.files;
     // A moved-aside program still running cannot be deleted; it stays under
     // its own name and harms nothing.
-    for (const PlacedFile& file : placed_)
-        if (!file.backup.empty()) {
-            if (const auto found = files.attributes(file.backup); found && found->readOnly)
-                files.setReadOnly(file.backup, false);
-            files.deleteFile(file.backup);
+    for (const Change& change : changes_)
+        if (change.kind == Change::Kind::File && !change.b.empty()) {
+            if (const auto found = files.attributes(change.b); found && found->readOnly)
+                files.setReadOnly(change.b, false);
+            files.deleteFile(change.b);
         }
-    for (const auto& [target, temporary] : staged_) files.deleteFile(temporary);
-    placed_.clear();
+    for (const StagedFile& file : staged_) files.deleteFile(file.temporary);
+    changes_.clear();
     staged_.clear();
-    stagedByKey_.clear();
-    oldValues_.clear();
-    createdKeys_.clear();
 }
 
 std::string InstallFailure_Message(const std::optional<InstallFailure>& failure) {

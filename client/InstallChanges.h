@@ -12,7 +12,6 @@
 #include "shared/platform/Platform.h"
 
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -76,21 +75,16 @@ public:
     void noteFailure(const std::string& path, platform::FileError cause);
 
 private:
-    struct PlacedFile {
-        std::string target;
-        std::string backup;  // empty: there was no file before
-    };
-    struct OldValue {
-        std::int32_t root;
-        std::string keyPath;
-        std::string valueName;
-        bool existed;
-        std::uint32_t type;
+    // One change, undone newest first: a file put in place (a = target,
+    // b = its moved-aside predecessor or empty), a registry value set
+    // (a = key, b = value name, with its old state) or a key created.
+    struct Change {
+        enum class Kind { File, Value, Key } kind;
+        std::int32_t root = 0;
+        std::string a, b;
+        bool existed = false;
+        std::uint32_t type = 0;
         std::vector<std::uint8_t> data;
-    };
-    struct CreatedKey {
-        std::int32_t root;
-        std::string keyPath;
     };
     // A name that did not exist, reserved by creating it empty.
     std::optional<std::string> reserveName(const std::string& folder, const char* extension);
@@ -99,11 +93,16 @@ private:
     platform::Machine& machine_;
     std::uint32_t nameCounter_ = 0;
     std::vector<std::string> createdFolders_;
-    std::vector<std::pair<std::string, std::string>> staged_;  // target, temporary, in staging order
-    std::map<std::string, std::string> stagedByKey_;           // upper-case target -> temporary
-    std::vector<PlacedFile> placed_;
-    std::vector<OldValue> oldValues_;
-    std::vector<CreatedKey> createdKeys_;
+    struct StagedFile {
+        std::string target;
+        std::string key;  // the target in upper case
+        std::string temporary;
+    };
+    // A plain list, searched: a map's code would cost the program more than
+    // the search costs the run.
+    std::vector<StagedFile> staged_;  // in staging order
+    StagedFile* findStaged(const std::string& target);
+    std::vector<Change> changes_;
     std::optional<InstallFailure> failure_;
 };
 

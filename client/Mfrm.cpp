@@ -289,10 +289,11 @@ void Mfrm::TargetDirPage_Enter() {
 const std::optional<InstalledApplication>& Mfrm::Setup_FindInstalled() {
     if (!installedLookedUp_) {
         installedLookedUp_ = true;
-        if (const auto carried = Upgrade_ReadCarriedScript(machine_, packmod_, decompressor_, SetupExePath,
-                                                           shared::directoryOfPath(InstallFilePath))) {
-            installed_ = Upgrade_FindInstalled(machine_, *carried);
-            carriedVersion_ = Upgrade_ScriptVersion(*carried);
+        InstallScript carried;
+        if (Upgrade_ReadCarriedScript(machine_, packmod_, decompressor_, SetupExePath,
+                                      shared::directoryOfPath(InstallFilePath), carried)) {
+            installed_ = Upgrade_FindInstalled(machine_, carried);
+            carriedVersion_ = Upgrade_ScriptVersion(carried);
         }
     }
     return installed_;
@@ -423,29 +424,27 @@ Mfrm::ShortcutsOutcome Mfrm::Shortcuts_Install(const ShortcutChoices& choices) {
     // A log that cannot be written has been reported by the writer; the
     // application is installed all the same, so the wizard goes on.
     // The log of the version this one replaces, read before it is replaced.
-    const std::optional<InstallScript> oldLog = previousInstallLog();
+    InstallScript oldLog;
+    const bool upgrade = previousInstallLog(oldLog);
     if (!InstallLog_Write(machine_, {TargetDir, InstallFilePath, UninstallFilePath}, Script)) complete = false;
-    else if (oldLog) removeFilesLeftBehind(*oldLog);
+    else if (upgrade) removeFilesLeftBehind(oldLog);
     return complete ? ShortcutsOutcome::Complete : ShortcutsOutcome::Incomplete;
 }
 
-std::optional<InstallScript> Mfrm::previousInstallLog() {
+bool Mfrm::previousInstallLog(InstallScript& log) {
     const std::string path = shared::withBackslash(TargetDir) + "Uninstall.dat";
-    if (!shared::isPlainFile(machine_.files, path)) return std::nullopt;
-    auto log = Upgrade_ReadQuietly(machine_, path);
-    if (!log || !Upgrade_SameApplication(*log, Script)) return std::nullopt;
-    return log;
+    return shared::isPlainFile(machine_.files, path) && Upgrade_ReadQuietly(machine_, path, log) &&
+           Upgrade_SameApplication(log, Script);
 }
 
 void Mfrm::removeFilesLeftBehind(const InstallScript& oldLog) {
-    // Files only the old version had; their folders go when emptied.
+    // Files only the old version had; a folder of theirs goes when emptied.
     for (const std::string& path : Upgrade_FilesLeftBehind(oldLog, Script, packmod_)) {
         if (!shared::isPlainFile(machine_.files, path) || !machine_.files.deleteFile(path)) continue;
         note("Removed", path);
-        for (std::string folder = shared::directoryOfPath(path);
-             folder.size() > TargetDir.size() && shared::startsWithIgnoringCase(folder, shared::withBackslash(TargetDir)) &&
-             machine_.files.removeDirectory(shared::withoutTrailingBackslashes(folder));
-             folder = shared::directoryOfPath(shared::withoutTrailingBackslashes(folder)))
+        const std::string folder = shared::directoryOfPath(path);
+        if (folder.size() > shared::withBackslash(TargetDir).size() &&
+            machine_.files.removeDirectory(shared::withoutTrailingBackslashes(folder)))
             note("Removed folder", folder);
     }
 }

@@ -190,7 +190,7 @@ private:
     // Hides the window, deletes the script and ends the program.
     void endNow();
     // The install log in the target folder when it is this application's.
-    std::optional<shared::InstallScript> previousInstallLog();
+    bool previousInstallLog(shared::InstallScript& log);
     void removeFilesLeftBehind(const shared::InstallScript& oldLog);
 
     platform::Form& form_;

@@ -8,7 +8,7 @@
 #include "shared/installfile/InstallFile.h"
 
 #include <cctype>
-#include <set>
+#include <algorithm>
 
 namespace client {
 
@@ -37,19 +37,16 @@ std::optional<std::string> stringValue(platform::Registry& registry, const std::
 
 } // namespace
 
-std::optional<shared::InstallScript> Upgrade_ReadQuietly(platform::Machine& machine, const std::string& path) {
+bool Upgrade_ReadQuietly(platform::Machine& machine, const std::string& path, shared::InstallScript& script) {
     NoBoxes noBoxes;
     platform::Machine silent{machine.files, machine.drives,    machine.registry, machine.shell,
                              noBoxes,       machine.clock,     machine.processes, machine.windows};
-    shared::InstallScript script;
-    if (shared::InstallFile_Read(silent, path, script) != shared::InstallFileStatus::Ok) return std::nullopt;
-    return script;
+    return shared::InstallFile_Read(silent, path, script) == shared::InstallFileStatus::Ok;
 }
 
-std::optional<shared::InstallScript> Upgrade_ReadCarriedScript(platform::Machine& machine, pack::GFSPackmod& packmod,
-                                                               compression::Decompressor& decompressor,
-                                                               const std::string& setupExePath,
-                                                               const std::string& workDir) {
+bool Upgrade_ReadCarriedScript(platform::Machine& machine, pack::GFSPackmod& packmod,
+                               compression::Decompressor& decompressor, const std::string& setupExePath,
+                               const std::string& workDir, shared::InstallScript& script) {
     // A name of our own, made exclusively: nothing of the user's is written over.
     std::string temporary;
     for (std::uint32_t n = 1; n < 4096 && temporary.empty(); ++n) {
@@ -58,20 +55,20 @@ std::optional<shared::InstallScript> Upgrade_ReadCarriedScript(platform::Machine
             file->close();
             temporary = name;
         } else if (!machine.files.attributes(name)) {
-            return std::nullopt;
+            return false;
         }
     }
-    if (temporary.empty()) return std::nullopt;
-    std::optional<shared::InstallScript> script;
+    if (temporary.empty()) return false;
+    bool read = false;
     if (packmod.load() == pack::AfterRun::Continue) {
         packmod.form().SPackC_ExtractPack(setupExePath, "", true, nullptr, "Install.dat", temporary);
         std::string decoded;
         if (shared::isPlainFile(machine.files, temporary) &&
             decompressor.GFCompression_DecompressFile(temporary, false, decoded))
-            script = Upgrade_ReadQuietly(machine, temporary);
+            read = Upgrade_ReadQuietly(machine, temporary, script);
     }
     machine.files.deleteFile(temporary);
-    return script;
+    return read;
 }
 
 std::optional<InstalledApplication> Upgrade_FindInstalled(platform::Machine& machine,
@@ -98,24 +95,20 @@ int Version_Compare(const std::string& a, const std::string& b) {
     while (i < a.size() || j < b.size()) {
         const std::size_t endA = std::min(a.find('.', i), a.size());
         const std::size_t endB = std::min(b.find('.', j), b.size());
-        const std::string partA = i < a.size() ? a.substr(i, endA - i) : "0";
-        const std::string partB = j < b.size() ? b.substr(j, endB - j) : "0";
-        const auto isNumber = [](const std::string& s) {
-            if (s.empty() || s.size() > 9) return false;
-            for (char c : s)
-                if (!std::isdigit(static_cast<unsigned char>(c))) return false;
-            return true;
-        };
-        int order = 0;
-        if (isNumber(partA) && isNumber(partB)) {
-            const long x = std::stol(partA), y = std::stol(partB);
-            order = x < y ? -1 : x > y ? 1 : 0;
-        } else {
-            order = partA.compare(partB) < 0 ? -1 : partA.compare(partB) > 0 ? 1 : 0;
-        }
+        // Numbers as numbers: the longer run of digits (leading zeros
+        // aside) is the greater; otherwise the text decides.
+        std::size_t x = i, y = j;
+        while (x < endA && a[x] == '0') ++x;
+        while (y < endB && b[y] == '0') ++y;
+        const bool digits = std::all_of(a.begin() + i, a.begin() + endA, ::isdigit) &&
+                            std::all_of(b.begin() + j, b.begin() + endB, ::isdigit);
+        int order = digits ? (endA - x < endB - y ? -1 : endA - x > endB - y ? 1 : 0) : 0;
+        if (order == 0) order = a.compare(x, endA - x, b, y, endB - y);
         if (order != 0) return order;
-        i = endA + 1;
-        j = endB + 1;
+        // A version with fewer parts goes on with empty ones, read as 0.
+        i = std::min(endA + 1, a.size());
+        j = std::min(endB + 1, b.size());
+        if (endA == a.size() && endB == b.size()) break;
     }
     return 0;
 }
@@ -131,14 +124,15 @@ bool Upgrade_SameApplication(const shared::InstallScript& log, const shared::Ins
 std::vector<std::string> Upgrade_FilesLeftBehind(const shared::InstallScript& oldLog,
                                                  const shared::InstallScript& newScript,
                                                  pack::GFSPackmod& packmod) {
-    std::set<std::string> installed;
+    std::vector<std::string> installed;
     for (const shared::FileEntry& file : newScript.Files)
-        installed.insert(shared::toUpper(packmod.GFSPack_ExpandPath(file.FilePath)));
+        installed.push_back(shared::toUpper(packmod.GFSPack_ExpandPath(file.FilePath)));
     std::vector<std::string> left;
     for (const shared::FileEntry& file : oldLog.Files) {
         if (file.KeepOnUninstall || shared::endsWithBackslash(file.FilePath)) continue;
         const std::string path = packmod.GFSPack_ExpandPath(file.FilePath);
-        if (!installed.count(shared::toUpper(path))) left.push_back(path);
+        if (std::find(installed.begin(), installed.end(), shared::toUpper(path)) == installed.end())
+            left.push_back(path);
     }
     return left;
 }

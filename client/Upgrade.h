@@ -19,17 +19,16 @@ struct InstalledApplication {
     std::string version;  // DisplayVersion; empty when the entry has none
 };
 
-// An installation script or install log read without any box; nothing when
+// An installation script or install log read without any box; false when
 // it is missing or not whole.
-std::optional<shared::InstallScript> Upgrade_ReadQuietly(platform::Machine& machine, const std::string& path);
+bool Upgrade_ReadQuietly(platform::Machine& machine, const std::string& path, shared::InstallScript& script);
 
 // The installation script the setup carries, unpacked alone into a
-// temporary file of workDir and read without any box; nothing when there is
+// temporary file of workDir and read without any box; false when there is
 // none or it cannot be read.
-std::optional<shared::InstallScript> Upgrade_ReadCarriedScript(platform::Machine& machine, pack::GFSPackmod& packmod,
-                                                               compression::Decompressor& decompressor,
-                                                               const std::string& setupExePath,
-                                                               const std::string& workDir);
+bool Upgrade_ReadCarriedScript(platform::Machine& machine, pack::GFSPackmod& packmod,
+                               compression::Decompressor& decompressor, const std::string& setupExePath,
+                               const std::string& workDir, shared::InstallScript& script);
 
 // The installation the carried script's Apps & Features entry names, when
 // that entry exists for this user and names a folder.

@@ -42,7 +42,9 @@ LoggingMachine::LoggingMachine(platform::Machine& inner, ActionLog& log, platfor
 
 std::unique_ptr<platform::OutputFile> LoggingMachine::Files::openWrite(const std::string& path) {
     // A temporary file of our own, made new, is written again: no action yet.
-    if (madeNew_.count(toUpper(path))) return inner_.openWrite(path);
+    const std::string key = toUpper(path);
+    for (const std::string& made : madeNew_)
+        if (made == key) return inner_.openWrite(path);
     auto file = inner_.openWrite(path);
     if (!file) {
         log_.write("Not written", path);
@@ -53,7 +55,7 @@ std::unique_ptr<platform::OutputFile> LoggingMachine::Files::openWrite(const std
 
 std::unique_ptr<platform::OutputFile> LoggingMachine::Files::createNew(const std::string& path) {
     auto file = inner_.createNew(path);
-    if (file) madeNew_.insert(toUpper(path));
+    if (file) madeNew_.push_back(toUpper(path));
     return file;
 }
 
@@ -61,9 +63,20 @@ bool LoggingMachine::Files::moveFile(const std::string& from, const std::string&
     const bool ok = inner_.moveFile(from, to);
     if (!ok) return false;
     // The moved-to name holds other bytes now, whatever was made there.
-    madeNew_.erase(toUpper(to));
-    if (madeNew_.erase(toUpper(from))) log_.write("Written", to);
+    forget(to);
+    if (forget(from)) log_.write("Written", to);
     return true;
+}
+
+bool LoggingMachine::Files::forget(const std::string& path) {
+    const std::string key = toUpper(path);
+    for (std::size_t i = 0; i < madeNew_.size(); ++i)
+        if (madeNew_[i] == key) {
+            madeNew_[i] = std::move(madeNew_.back());
+            madeNew_.pop_back();
+            return true;
+        }
+    return false;
 }
 
 bool LoggingMachine::Files::deleteFile(const std::string& path) {

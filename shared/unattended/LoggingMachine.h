@@ -19,7 +19,7 @@
 #include "shared/unattended/ActionLog.h"
 
 #include <map>
-#include <set>
+#include <vector>
 #include <utility>
 
 namespace shared {
@@ -62,8 +62,10 @@ private:
         ActionLog& log_;
         bool logRemovals_;
         // Files made under a new name that have not been moved yet (upper
-        // case): moved to their real name, they are written.
-        std::set<std::string> madeNew_;
+        // case): moved to their real name, they are written. A list, not a
+        // set: the set's code would cost every program more than the search.
+        std::vector<std::string> madeNew_;
+        bool forget(const std::string& path);
     };
 
     class Registry final : public platform::Registry {
