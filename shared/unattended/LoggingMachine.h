@@ -8,7 +8,8 @@
 //   "Shortcut: PATH"           a shell link written ("Not written: PATH")
 // and, for a program that removes (the uninstaller):
 //   "Removed: PATH", "Removed folder: PATH", "Removed registry key: HKCU\KEY",
-//   "Removed registry value: HKCU\KEY\NAME".
+//   "Removed registry value: HKCU\KEY\NAME", "Recycled: PATH" (a file moved
+//   to the Recycle Bin).
 // Temporary files are made with createNew and replace their file in one
 // step: they are no action of their own and stay out of the log.
 // Message boxes go through the LoggedMessageBoxes given.
@@ -85,7 +86,8 @@ private:
 
     class Shell final : public platform::Shell {
     public:
-        Shell(platform::Shell& inner, ActionLog& log) : inner_(inner), log_(log) {}
+        Shell(platform::Shell& inner, ActionLog& log, bool logRemovals)
+            : inner_(inner), log_(log), logRemovals_(logRemovals) {}
         std::optional<std::string> specialFolder(int csidl) override { return inner_.specialFolder(csidl); }
         std::string windowsDirectory() override { return inner_.windowsDirectory(); }
         std::string systemDirectory() override { return inner_.systemDirectory(); }
@@ -93,10 +95,12 @@ private:
                             const std::string& arguments) override;
         std::string browseForFolder(const std::string& title) override { return inner_.browseForFolder(title); }
         std::string groupingSeparator() override { return inner_.groupingSeparator(); }
+        bool moveToRecycleBin(const std::string& path) override;
 
     private:
         platform::Shell& inner_;
         ActionLog& log_;
+        bool logRemovals_;
     };
 
     Files files_;
