@@ -427,7 +427,15 @@ bool Mfrm::Shortcuts_Create(const std::vector<ShortcutEntry>& shortcuts, const s
     bool all = true;
     for (const ShortcutEntry& shortcut : shortcuts) {
         const std::string target = packmod_.GFSPack_ExpandPath(shortcut.TargetPath);
-        const std::string folder = shared::toUpper(shortcut.Folder) == "%USERFOLDER%" ? "\\" + folderName : shortcut.Folder;
+        const bool userFolder = shared::toUpper(shortcut.Folder) == "%USERFOLDER%";
+        const std::string folder = userFolder ? "\\" + folderName : shortcut.Folder;
+        // A folder of the script's own is made as needed, below the
+        // programs folder only: a text that would lead elsewhere is refused
+        // and its shortcut not created.
+        if (!userFolder && !ShellLink_CreateFolder(machine_, folder)) {
+            all = false;
+            continue;
+        }
         if (!GFShellRegistration_CreateShellLink(machine_, folder, shortcut.LinkName, target)) all = false;
     }
     return all;

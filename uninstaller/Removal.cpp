@@ -253,6 +253,8 @@ void Uninstall_RemoveShortcuts(platform::Machine& machine, const std::vector<Sho
     GFShellRegistration_RemoveShellLink(machine, "..\\..\\Desktop", applicationName);
     for (const ShortcutEntry& shortcut : shortcuts)
         GFShellRegistration_RemoveShellLink(machine, shortcut.Folder, shortcut.LinkName);
+    // After all links are gone, so that a folder shared by several is empty.
+    for (const ShortcutEntry& shortcut : shortcuts) ShellLink_RemoveEmptyFolders(machine, shortcut.Folder);
     if (startMenuFolder.empty()) return;
     const std::string programs = GFShellRegistration_GetSpecialFolder(machine, kSpecialFolderPrograms);
     if (programs.empty()) return;

@@ -95,7 +95,8 @@ bool Uninstall_IsSharedFolder(platform::Machine& machine, const std::string& fol
                               const UninstallDirectories& directories);
 
 // Removes the desktop shortcut named applicationName, every recorded
-// shortcut from its (expanded) folder, then the application's Start-menu
-// folder when it is empty.
+// shortcut from its (expanded) folder, then each shortcut's folder below the
+// programs folder with the levels above it up to the programs folder, and
+// the application's Start-menu folder, each when it is empty.
 void Uninstall_RemoveShortcuts(platform::Machine& machine, const std::vector<shared::ShortcutEntry>& shortcuts,
                                const std::string& applicationName, const std::string& startMenuFolder);

@@ -513,7 +513,36 @@ TEST_F(RemovalTest, ShortcutsAndStartMenuFolder) {
     EXPECT_TRUE(m.files.isFile(kDesktop + "\\Other.lnk"));
     EXPECT_FALSE(m.files.isDirectory(kPrograms + "\\Tulip"));
     EXPECT_FALSE(m.files.isFile(kPrograms + "\\Tools\\Tulip Tool.lnk"));
-    EXPECT_TRUE(m.files.isDirectory(kPrograms + "\\Tools"));  // not the application's folder
+    EXPECT_FALSE(m.files.isDirectory(kPrograms + "\\Tools"));  // emptied: it goes too
+    EXPECT_TRUE(m.files.isDirectory(kPrograms));
+}
+
+// A shortcut folder of the script's own goes with the levels above it up to
+// the programs folder, each when its links are gone and nothing else is in
+// it; the programs folder and the desktop stay even when empty.
+TEST_F(RemovalTest, ShortcutFoldersGoWhenEmptyUpToTheProgramsFolder) {
+    m.files.addDirectory(kPrograms + "\\Tools\\Extra");
+    m.files.addDirectory(kPrograms + "\\Shared");
+    for (const auto& [folder, name] : std::vector<std::pair<std::string, std::string>>{
+             {"Tools\\Extra", "Tulip Tool"}, {"Tools\\Extra", "Tulip Admin"}, {"Shared", "Tulip Help"},
+             {"Shared", "Another program"}, {"", "Tulip Top"}, {"..\\..\\Desktop", "Tulip Desk"}})
+        ASSERT_TRUE(GFShellRegistration_CreateShellLink(machine, folder, name, "C:\\Tulip\\tulip.exe"));
+    const std::string outside = "C:\\Users\\user\\AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Outside";
+    m.files.addDirectory(outside);
+
+    Uninstall_RemoveShortcuts(machine,
+                              {{"Tools\\Extra", "Tulip Tool", ""}, {"Tools\\Extra", "Tulip Admin", ""},
+                               {"Shared", "Tulip Help", ""}, {"", "Tulip Top", ""},
+                               {"..\\..\\Desktop", "Tulip Desk", ""}, {"..\\Outside", "Refused", ""}},
+                              "Tulip Writer", "");
+    EXPECT_FALSE(m.files.isDirectory(kPrograms + "\\Tools"));
+    EXPECT_TRUE(m.files.isFile(kPrograms + "\\Shared\\Another program.lnk"));
+    EXPECT_FALSE(m.files.isFile(kPrograms + "\\Shared\\Tulip Help.lnk"));
+    EXPECT_FALSE(m.files.isFile(kPrograms + "\\Tulip Top.lnk"));
+    EXPECT_TRUE(m.files.isDirectory(kPrograms));
+    EXPECT_FALSE(m.files.isFile(kDesktop + "\\Tulip Desk.lnk"));
+    EXPECT_TRUE(m.files.isDirectory(kDesktop));
+    EXPECT_TRUE(m.files.isDirectory(outside));
 }
 
 TEST_F(RemovalTest, StartMenuFolderWithOtherShortcutsStays) {
