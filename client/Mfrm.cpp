@@ -285,7 +285,7 @@ bool Mfrm::TargetDirPage_Leave() {
     const std::string typed = form_.text(GUI3UserDirText);
     const std::string path = shared::withBackslash(typed);
     if (!shared::endsWithBackslash(typed)) form_.setText(GUI3UserDirText, typed + "\\");
-    if (movingForward()) return !TargetDir_Validate(machine_, CreationDepth, path);
+    if (movingForward()) return !TargetDir_Validate(machine_, CreationDepth, path, &CreatedFolders);
     return false;
 }
 
@@ -390,7 +390,8 @@ Mfrm::ShortcutsOutcome Mfrm::Shortcuts_Install(const ShortcutChoices& choices) {
     if (!Shortcuts_Create(Script.Shortcuts, choices.folderName)) complete = false;
     // A log that cannot be written has been reported by the writer; the
     // application is installed all the same, so the wizard goes on.
-    if (!InstallLog_Write(machine_, {TargetDir, InstallFilePath, UninstallFilePath}, Script)) complete = false;
+    if (!InstallLog_Write(machine_, {TargetDir, InstallFilePath, UninstallFilePath}, Script, CreatedFolders))
+        complete = false;
     return complete ? ShortcutsOutcome::Complete : ShortcutsOutcome::Incomplete;
 }
 

@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace client {
 
@@ -59,6 +60,11 @@ public:
     std::int16_t AnimationRuns = 0;
     float LastFrameTime = 0;
     shared::DirectoryCreationDepth CreationDepth;
+    // The folders this installation created (absolute, each ending with
+    // "\", parents first): the target folder's missing levels and the
+    // run's subfolders. The install log records them, so that the
+    // uninstaller clears only folders that did not exist before.
+    std::vector<std::string> CreatedFolders;
 
     GFPalette& palette() { return palette_; }
     GFProgressBar& progressBar() { return progressBar_; }
