@@ -317,7 +317,7 @@ bool Mfrm::TargetDirPage_Leave() {
     const std::string typed = form_.text(GUI3UserDirText);
     const std::string path = shared::withBackslash(typed);
     if (!shared::endsWithBackslash(typed)) form_.setText(GUI3UserDirText, typed + "\\");
-    if (movingForward()) return !TargetDir_Validate(machine_, CreationDepth, path);
+    if (movingForward()) return !TargetDir_Validate(machine_, CreationDepth, path, &CreatedFolders);
     return false;
 }
 
@@ -423,11 +423,22 @@ Mfrm::ShortcutsOutcome Mfrm::Shortcuts_Install(const ShortcutChoices& choices) {
     if (!Shortcuts_Create(Script.Shortcuts, choices.folderName)) complete = false;
     // A log that cannot be written has been reported by the writer; the
     // application is installed all the same, so the wizard goes on.
-    // The log of the version this one replaces, read before it is replaced.
+    // The log of the version this one replaces, read before it is replaced:
+    // the folders that installation made count as made by this one.
     InstallScript oldLog;
     const bool upgrade = previousInstallLog(oldLog);
-    if (!InstallLog_Write(machine_, {TargetDir, InstallFilePath, UninstallFilePath}, Script)) complete = false;
-    else if (upgrade) removeFilesLeftBehind(oldLog);
+    if (upgrade)
+        for (const FileEntry& file : oldLog.Files)
+            if (shared::endsWithBackslash(file.FilePath)) {
+                const std::string folder = packmod_.GFSPack_ExpandPath(file.FilePath);
+                bool known = false;
+                for (const std::string& made : CreatedFolders) known = known || shared::equalsIgnoringCase(made, folder);
+                if (!known) CreatedFolders.push_back(folder);
+            }
+    if (!InstallLog_Write(machine_, {TargetDir, InstallFilePath, UninstallFilePath}, Script, CreatedFolders))
+        complete = false;
+    else if (upgrade)
+        removeFilesLeftBehind(oldLog);
     return complete ? ShortcutsOutcome::Complete : ShortcutsOutcome::Incomplete;
 }
 
@@ -482,7 +493,15 @@ bool Mfrm::Shortcuts_Create(const std::vector<ShortcutEntry>& shortcuts, const s
     bool all = true;
     for (const ShortcutEntry& shortcut : shortcuts) {
         const std::string target = packmod_.GFSPack_ExpandPath(shortcut.TargetPath);
-        const std::string folder = shared::toUpper(shortcut.Folder) == "%USERFOLDER%" ? "\\" + folderName : shortcut.Folder;
+        const bool userFolder = shared::toUpper(shortcut.Folder) == "%USERFOLDER%";
+        const std::string folder = userFolder ? "\\" + folderName : shortcut.Folder;
+        // A folder of the script's own is made as needed, below the
+        // programs folder only: a text that would lead elsewhere is refused
+        // and its shortcut not created.
+        if (!userFolder && !ShellLink_CreateFolder(machine_, folder)) {
+            all = false;
+            continue;
+        }
         if (!GFShellRegistration_CreateShellLink(machine_, folder, shortcut.LinkName, target)) all = false;
     }
     return all;

@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace client {
 
@@ -61,7 +62,10 @@ public:
     std::int16_t AnimationRuns = 0;
     float LastFrameTime = 0;
     shared::DirectoryCreationDepth CreationDepth;
-    // Folders this installation created, each ending in "\", parents first.
+    // The folders this installation created (absolute, each ending with
+    // "\", parents first): the target folder's missing levels and the
+    // run's subfolders. The install log records them, so that the
+    // uninstaller clears only folders that did not exist before.
     std::vector<std::string> CreatedFolders;
     // Lines for the run's log (/LOG=): kind and text; unset: no log.
     std::function<void(const std::string&, const std::string&)> LogNote;

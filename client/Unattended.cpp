@@ -66,7 +66,7 @@ SetupExitCode Setup_RunUnattended(Mfrm& wizard, platform::Machine& machine, pack
     log.setStep("target folder");
     const std::string target = shared::withBackslash(wizard.Setup_ProposedTargetDir());
     boxes.setQuestionAnswer(platform::MessageResult::Yes);
-    const bool usable = TargetDir_Validate(machine, wizard.CreationDepth, target);
+    const bool usable = TargetDir_Validate(machine, wizard.CreationDepth, target, &wizard.CreatedFolders);
     boxes.setQuestionAnswer(platform::MessageResult::No);
     if (!usable) return finish(log, SetupExitCode::TargetNotUsable);
     log.write("Target", target);

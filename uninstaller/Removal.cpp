@@ -8,6 +8,7 @@
 #include "shared/system/ShellLinks.h"
 #include "shared/system/ShellRegistration.h"
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <optional>
@@ -218,9 +219,19 @@ bool Uninstall_IsSharedFolder(platform::Machine& machine, const std::string& fol
     return false;
 }
 
+std::vector<std::string> Uninstall_CreatedFolders(const std::vector<FileEntry>& files) {
+    std::vector<std::string> created;
+    for (const FileEntry& file : files)
+        if (shared::endsWithBackslash(file.FilePath) && !file.KeepOnUninstall && !file.FilePath.starts_with('%'))
+            created.push_back(file.FilePath);
+    return created;
+}
+
 void Uninstall_RemoveFolders(platform::Machine& machine, const std::vector<FileEntry>& files,
                              const std::string& programPath, const UninstallDirectories& directories) {
     if (files.empty()) return;
+    // A created folder's record is its own path, so it joins the list as
+    // the folder of that record.
     std::vector<RemovalListEntry> folders;
     for (const FileEntry& file : files) {
         if (file.FilePath.starts_with('%') || file.KeepOnUninstall) continue;
@@ -230,21 +241,38 @@ void Uninstall_RemoveFolders(platform::Machine& machine, const std::vector<FileE
     Uninstall_OrderLongestFirst(folders);
 
     const std::string applicationFolder = Uninstall_GetDirectory(programPath);
-    // Worked out once, when the application folder first comes up.
-    std::optional<bool> clearApplicationFolder;
+    const std::vector<std::string> created = Uninstall_CreatedFolders(files);
+    const bool applicationFolderCreated =
+        !applicationFolder.empty() && std::any_of(created.begin(), created.end(), [&](const std::string& folder) {
+            return shared::equalsIgnoringCase(folder, applicationFolder);
+        });
+    // What the log accounts for goes for good: the recorded files and the
+    // log itself. Everything else in the folder is the user's.
+    std::set<std::string> ours;
+    for (const FileEntry& file : files) ours.insert(shared::toUpper(file.FilePath));
+    ours.insert(shared::toUpper(directories.LogPath));
+
+    bool applicationFolderCleared = false;
     for (const RemovalListEntry& entry : folders) {
         if (!Directory_Exists(machine, entry.Text)) continue;
         const std::string folder = shared::withBackslash(entry.Text);
         // A folder that cannot be listed may hold anything: left alone.
         const auto listing = machine.files.listFiles(folder);
         if (!listing) continue;
-        if (shared::equalsIgnoringCase(folder, applicationFolder)) {
-            if (!clearApplicationFolder)
-                clearApplicationFolder = !Uninstall_IsSharedFolder(machine, folder, directories);
-            if (*clearApplicationFolder)
-                for (const std::string& name : *listing) machine.files.deleteFile(folder + name);
+        if (applicationFolderCreated && !applicationFolderCleared &&
+            shared::equalsIgnoringCase(folder, applicationFolder)) {
+            applicationFolderCleared = true;
+            if (!Uninstall_IsSharedFolder(machine, folder, directories))
+                for (const std::string& name : *listing) {
+                    const std::string path = folder + name;
+                    if (ours.count(shared::toUpper(path)))
+                        machine.files.deleteFile(path);
+                    else
+                        machine.shell.moveToRecycleBin(path);
+                }
         }
-        if (listing->empty()) machine.files.removeDirectory(folder);
+        if (listing->empty() && !Uninstall_IsSharedFolder(machine, folder, directories))
+            machine.files.removeDirectory(folder);
     }
 }
 
@@ -253,6 +281,8 @@ void Uninstall_RemoveShortcuts(platform::Machine& machine, const std::vector<Sho
     GFShellRegistration_RemoveShellLink(machine, "..\\..\\Desktop", applicationName);
     for (const ShortcutEntry& shortcut : shortcuts)
         GFShellRegistration_RemoveShellLink(machine, shortcut.Folder, shortcut.LinkName);
+    // After all links are gone, so that a folder shared by several is empty.
+    for (const ShortcutEntry& shortcut : shortcuts) ShellLink_RemoveEmptyFolders(machine, shortcut.Folder);
     if (startMenuFolder.empty()) return;
     const std::string programs = GFShellRegistration_GetSpecialFolder(machine, kSpecialFolderPrograms);
     if (programs.empty()) return;

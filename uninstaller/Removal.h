@@ -81,11 +81,19 @@ void Uninstall_RemoveRegistryKeys(platform::Machine& machine, const std::vector<
 // when the user cancelled for at least one file.
 bool Uninstall_RemoveFiles(platform::Machine& machine, const std::vector<shared::FileEntry>& files);
 
-// Removes the folders of the recorded files when they are empty, deepest
-// first. The application folder (the directory of programPath) is cleared of
-// every file first, unless it is a folder that holds more than the
-// application: a drive or share root, the Windows or system directory, a
-// Program Files folder, the user's profile or another special folder.
+// The folders the log records as created by the installation (a record
+// whose path ends with "\\" and that is not kept), as they stand in the
+// (expanded) list. A log of an older setup records none.
+std::vector<std::string> Uninstall_CreatedFolders(const std::vector<shared::FileEntry>& files);
+
+// Removes the folders of the recorded files and the created folders when
+// they are empty, deepest first; a folder that holds more than the
+// application (see Uninstall_IsSharedFolder) is never removed. The
+// application folder (the directory of programPath) is cleared first, once,
+// but only when the installation created it and it is no such folder: its
+// recorded files and the install log are deleted, every other file (one the
+// user saved there) goes to the Recycle Bin. A folder that existed before
+// the installation keeps every file the log does not record.
 void Uninstall_RemoveFolders(platform::Machine& machine, const std::vector<shared::FileEntry>& files,
                              const std::string& programPath, const UninstallDirectories& directories);
 
@@ -95,7 +103,8 @@ bool Uninstall_IsSharedFolder(platform::Machine& machine, const std::string& fol
                               const UninstallDirectories& directories);
 
 // Removes the desktop shortcut named applicationName, every recorded
-// shortcut from its (expanded) folder, then the application's Start-menu
-// folder when it is empty.
+// shortcut from its (expanded) folder, then each shortcut's folder below the
+// programs folder with the levels above it up to the programs folder, and
+// the application's Start-menu folder, each when it is empty.
 void Uninstall_RemoveShortcuts(platform::Machine& machine, const std::vector<shared::ShortcutEntry>& shortcuts,
                                const std::string& applicationName, const std::string& startMenuFolder);

@@ -165,6 +165,14 @@ public:
     virtual std::string browseForFolder(const std::string& title) = 0;
     // The user's digit grouping separator (for "##,##0").
     virtual std::string groupingSeparator() = 0;
+    // Moves a file (a full path) to the Recycle Bin, where the user can get
+    // it back. False, the file left in place, when it cannot go there: in
+    // use, or on a drive without a Recycle Bin (it is never deleted instead).
+    // A system without one answers false.
+    virtual bool moveToRecycleBin(const std::string& path) {
+        (void)path;
+        return false;
+    }
 };
 
 // ---------------------------------------------------------------- message boxes

@@ -19,7 +19,8 @@ bool Directory_Exists(platform::Machine& machine, const std::string& path) {
     return a && a->directory;
 }
 
-bool Directory_CreateRecursive(platform::Machine& machine, DirectoryCreationDepth& depth, const std::string& pathIn) {
+bool Directory_CreateRecursive(platform::Machine& machine, DirectoryCreationDepth& depth, const std::string& pathIn,
+                               std::vector<std::string>* created) {
     // Every return, also from a nested call, sets the depth back to 0: so the
     // limit counts one chain of nested calls only.
     DepthReset reset{depth};
@@ -32,8 +33,12 @@ bool Directory_CreateRecursive(platform::Machine& machine, DirectoryCreationDept
     if (path.back() == '\\') path.pop_back();
     for (;;) {
         std::string parent = Path_GetParent(path);
-        if (Directory_Exists(machine, parent)) return machine.files.createDirectory(path);
-        if (!Directory_CreateRecursive(machine, depth, parent)) return false;
+        if (Directory_Exists(machine, parent)) {
+            if (!machine.files.createDirectory(path)) return false;
+            if (created) created->push_back(path + '\\');
+            return true;
+        }
+        if (!Directory_CreateRecursive(machine, depth, parent, created)) return false;
         // The parent was reported created; if it still cannot be seen (a
         // path the system spells differently), stop instead of looping.
         if (!Directory_Exists(machine, parent)) return false;

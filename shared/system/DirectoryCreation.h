@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace shared {
 
@@ -18,8 +19,10 @@ inline constexpr std::int16_t kDirectoryCreationMaxDepth = 100;
 
 // True when the directory exists afterwards. At most 100 missing levels are
 // created in one call; a path that needs more creates nothing. Levels created
-// before a failure further down stay in place.
-bool Directory_CreateRecursive(platform::Machine& machine, DirectoryCreationDepth& depth, const std::string& path);
+// before a failure further down stay in place. Each level this call created
+// is appended to `created` (when given), ending with "\", parents first.
+bool Directory_CreateRecursive(platform::Machine& machine, DirectoryCreationDepth& depth, const std::string& path,
+                               std::vector<std::string>* created = nullptr);
 
 // True when `path` names an existing directory.
 bool Directory_Exists(platform::Machine& machine, const std::string& path);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <string_view>
+#include <vector>
 
 namespace shared {
 
@@ -29,16 +30,27 @@ std::optional<std::string> specialFolderPath(platform::Machine& machine, int csi
     return path;
 }
 
-} // namespace
+// Where a folder text leads: the special folder it starts from and the
+// names of the levels below it.
+struct FolderLevels {
+    std::string base;  // no trailing "\"
+    std::vector<std::string> names;
+    bool desktop = false;
+};
 
-std::optional<std::string> ShellLink_FolderPath(platform::Machine& machine, const std::string& folderText) {
+std::optional<FolderLevels> folderLevels(platform::Machine& machine, const std::string& folderText) {
     std::string folder = folderText;
     std::replace(folder.begin(), folder.end(), '/', '\\');
     folder = shared::withoutTrailingBackslashes(std::move(folder));
-    if (shared::equalsIgnoringCase(folder, "..\\..\\Desktop")) return specialFolderPath(machine, kSpecialFolderDesktop);
+    if (shared::equalsIgnoringCase(folder, "..\\..\\Desktop")) {
+        auto desktop = specialFolderPath(machine, kSpecialFolderDesktop);
+        if (!desktop) return std::nullopt;
+        return FolderLevels{*desktop, {}, true};
+    }
 
     auto path = specialFolderPath(machine, kSpecialFolderPrograms);
     if (!path) return std::nullopt;
+    FolderLevels levels{*path, {}, false};
     std::size_t start = 0;
     while (start <= folder.size()) {
         auto end = folder.find('\\', start);
@@ -47,9 +59,42 @@ std::optional<std::string> ShellLink_FolderPath(platform::Machine& machine, cons
         start = end + 1;
         if (part.empty() || part == ".") continue;  // "\Demo", "a\\b", "a\.\b"
         if (!isPlainName(part)) return std::nullopt;
-        *path += '\\' + part;
+        levels.names.push_back(std::move(part));
     }
+    return levels;
+}
+
+} // namespace
+
+std::optional<std::string> ShellLink_FolderPath(platform::Machine& machine, const std::string& folderText) {
+    auto levels = folderLevels(machine, folderText);
+    if (!levels) return std::nullopt;
+    std::string path = levels->base;
+    for (const std::string& name : levels->names) path += '\\' + name;
     return path;
+}
+
+bool ShellLink_CreateFolder(platform::Machine& machine, const std::string& folderText) {
+    auto levels = folderLevels(machine, folderText);
+    if (!levels || !Directory_Exists(machine, levels->base)) return false;
+    std::string path = levels->base;
+    for (const std::string& name : levels->names) {
+        path += '\\' + name;
+        if (!Directory_Exists(machine, path) && !machine.files.createDirectory(path)) return false;
+    }
+    return true;
+}
+
+void ShellLink_RemoveEmptyFolders(platform::Machine& machine, const std::string& folderText) {
+    auto levels = folderLevels(machine, folderText);
+    if (!levels || levels->desktop) return;
+    std::vector<std::string> paths;
+    std::string path = levels->base;
+    for (const std::string& name : levels->names) paths.push_back(path += '\\' + name);
+    // Deepest first; the first that is missing or still holds something
+    // keeps the ones above it.
+    for (auto level = paths.rbegin(); level != paths.rend(); ++level)
+        if (!Directory_Exists(machine, *level) || !machine.files.removeDirectory(*level)) return;
 }
 
 std::optional<std::string> ShellLink_Path(platform::Machine& machine, const std::string& folder,

@@ -31,6 +31,17 @@ std::optional<std::string> ShellLink_Path(platform::Machine& machine, const std:
 bool ShellLink_Create(platform::Machine& machine, const std::string& folder, const std::string& linkName,
                       const std::string& target, const std::string& arguments);
 
+// Creates the folder a folder text names below the programs folder, with its
+// missing levels; nothing above or beside it (the programs folder and the
+// desktop are never made). True when the folder exists afterwards; false
+// also for a refused text.
+bool ShellLink_CreateFolder(platform::Machine& machine, const std::string& folder);
+
+// Removes the folder a folder text names below the programs folder, then the
+// levels above it up to the programs folder (never that one, nor the
+// desktop), each only when it is empty; stops at the first that stays.
+void ShellLink_RemoveEmptyFolders(platform::Machine& machine, const std::string& folder);
+
 // Deletes folder\linkName.lnk. True when it was deleted.
 bool ShellLink_Remove(platform::Machine& machine, const std::string& folder, const std::string& linkName);
 

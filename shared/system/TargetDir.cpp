@@ -29,7 +29,8 @@ bool hasValidForm(const std::string& path) {
 
 } // namespace
 
-bool TargetDir_Validate(platform::Machine& machine, DirectoryCreationDepth& depth, const std::string& pathIn) {
+bool TargetDir_Validate(platform::Machine& machine, DirectoryCreationDepth& depth, const std::string& pathIn,
+                        std::vector<std::string>* created) {
     std::string path = pathIn;
     path = shared::withBackslash(std::move(path));
 
@@ -45,7 +46,7 @@ bool TargetDir_Validate(platform::Machine& machine, DirectoryCreationDepth& dept
         }
         if (Directory_Exists(machine, path)) return ask(machine, msg::askOverwrite(path));
         if (!ask(machine, msg::askCreate(path))) return false;
-        if (Directory_CreateRecursive(machine, depth, path)) return true;
+        if (Directory_CreateRecursive(machine, depth, path, created)) return true;
     }
     warn(machine, msg::notValid(path));
     return false;

@@ -5,6 +5,7 @@
 #include "shared/system/DirectoryCreation.h"
 
 #include <string>
+#include <vector>
 
 namespace shared {
 
@@ -12,7 +13,10 @@ namespace shared {
 // path ("\\..."), no forbidden character, on a hard disk, removable or network
 // drive; a missing directory is created when the user agrees, an existing one
 // is used when the user agrees to overwrite. Each rejection shows its message
-// (title "Setup"); a No answer rejects without one.
-bool TargetDir_Validate(platform::Machine& machine, DirectoryCreationDepth& depth, const std::string& path);
+// (title "Setup"); a No answer rejects without one. The levels of the path it
+// created are appended to `created` (when given), parents first, each ending
+// with "\".
+bool TargetDir_Validate(platform::Machine& machine, DirectoryCreationDepth& depth, const std::string& path,
+                        std::vector<std::string>* created = nullptr);
 
 } // namespace shared

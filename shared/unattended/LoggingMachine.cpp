@@ -37,7 +37,7 @@ std::string valuePath(const std::pair<std::uint32_t, std::string>& key, const st
 
 LoggingMachine::LoggingMachine(platform::Machine& inner, ActionLog& log, platform::MessageBoxes& messages,
                                bool logRemovals)
-    : files_(inner.files, log, logRemovals), registry_(inner.registry, log, logRemovals), shell_(inner.shell, log),
+    : files_(inner.files, log, logRemovals), registry_(inner.registry, log, logRemovals), shell_(inner.shell, log, logRemovals),
       machine_{files_, inner.drives, registry_, shell_, messages, inner.clock, inner.processes, inner.windows} {}
 
 std::unique_ptr<platform::OutputFile> LoggingMachine::Files::openWrite(const std::string& path) {
@@ -141,6 +141,12 @@ bool LoggingMachine::Shell::writeShellLink(const std::string& linkPath, const st
                                            const std::string& arguments) {
     const bool ok = inner_.writeShellLink(linkPath, target, arguments);
     log_.write(ok ? "Shortcut" : "Not written", linkPath);
+    return ok;
+}
+
+bool LoggingMachine::Shell::moveToRecycleBin(const std::string& path) {
+    const bool ok = inner_.moveToRecycleBin(path);
+    if (ok && logRemovals_) log_.write("Recycled", path);
     return ok;
 }
 

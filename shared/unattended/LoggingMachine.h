@@ -8,7 +8,8 @@
 //   "Shortcut: PATH"           a shell link written ("Not written: PATH")
 // and, for a program that removes (the uninstaller):
 //   "Removed: PATH", "Removed folder: PATH", "Removed registry key: HKCU\KEY",
-//   "Removed registry value: HKCU\KEY\NAME".
+//   "Removed registry value: HKCU\KEY\NAME", "Recycled: PATH" (a file moved
+//   to the Recycle Bin).
 // Temporary files are made with createNew: a file written under one and
 // then moved to its real name is logged as written there ("Written: PATH");
 // one that replaces its file in one step is no action of its own.
@@ -97,7 +98,8 @@ private:
 
     class Shell final : public platform::Shell {
     public:
-        Shell(platform::Shell& inner, ActionLog& log) : inner_(inner), log_(log) {}
+        Shell(platform::Shell& inner, ActionLog& log, bool logRemovals)
+            : inner_(inner), log_(log), logRemovals_(logRemovals) {}
         std::optional<std::string> specialFolder(int csidl) override { return inner_.specialFolder(csidl); }
         std::string windowsDirectory() override { return inner_.windowsDirectory(); }
         std::string systemDirectory() override { return inner_.systemDirectory(); }
@@ -105,10 +107,12 @@ private:
                             const std::string& arguments) override;
         std::string browseForFolder(const std::string& title) override { return inner_.browseForFolder(title); }
         std::string groupingSeparator() override { return inner_.groupingSeparator(); }
+        bool moveToRecycleBin(const std::string& path) override;
 
     private:
         platform::Shell& inner_;
         ActionLog& log_;
+        bool logRemovals_;
     };
 
     Files files_;

@@ -508,6 +508,22 @@ bool MemoryShell::writeShellLink(const std::string& linkPath, const std::string&
     return true;
 }
 
+bool MemoryShell::moveToRecycleBin(const std::string& path) {
+    if (!recycleBinAvailable) return false;
+    const auto a = files_.attributes(path);
+    if (!a || a->directory) return false;
+    auto bytes = files_.fileBytes(path);
+    if (!bytes || !files_.deleteFile(path)) return false;
+    recycleBin.push_back({path, std::move(*bytes)});
+    return true;
+}
+
+std::vector<std::string> MemoryShell::recycledPaths() const {
+    std::vector<std::string> paths;
+    for (const RecycledFile& file : recycleBin) paths.push_back(MemoryFileSystem::key(file.path));
+    return paths;
+}
+
 std::string MemoryShell::browseForFolder(const std::string& title) {
     browseTitles.push_back(title);
     if (browseAnswers.empty()) return {};

@@ -163,6 +163,12 @@ public:
     std::deque<std::string> browseAnswers;     // empty answer: cancelled
     std::vector<std::string> browseTitles;
     std::map<std::string, Link> links;         // by MemoryFileSystem::key of the .lnk path
+    struct RecycledFile {
+        std::string path;  // as given
+        std::vector<std::uint8_t> bytes;
+    };
+    std::vector<RecycledFile> recycleBin;      // in the order the files went there
+    bool recycleBinAvailable = true;           // false: a drive without one
 
     std::optional<std::string> specialFolder(int csidl) override;
     std::string windowsDirectory() override { return windowsDir; }
@@ -171,6 +177,11 @@ public:
                         const std::string& arguments) override;
     std::string browseForFolder(const std::string& title) override;
     std::string groupingSeparator() override { return separator; }
+    // A plain file, hidden or not, that can be deleted (not locked or
+    // protected); its bytes are kept in recycleBin.
+    bool moveToRecycleBin(const std::string& path) override;
+    // The paths in the bin, in the fake's own (upper-case) spelling.
+    std::vector<std::string> recycledPaths() const;
 
 private:
     MemoryFileSystem& files_;

@@ -161,4 +161,39 @@ std::string Win32Shell::groupingSeparator() {
     return std::string(buffer);
 }
 
+bool Win32Shell::moveToRecycleBin(const std::string& path) {
+    // Where there is no Recycle Bin (network, removable and RAM drives) the
+    // shell would delete the file for good, without a word under the flags
+    // below: such a file stays instead.
+    char volume[kPathBuffer] = {};
+    if (!GetVolumePathNameA(path.c_str(), volume, kPathBuffer)) {
+        traceLastError("GetVolumePathNameA", path);
+        return false;
+    }
+    if (const UINT type = GetDriveTypeA(volume); type != DRIVE_FIXED) {
+        traceFailure("GetDriveTypeA", ERROR_NOT_SUPPORTED,
+                     "drive type " + std::to_string(type) + ", no Recycle Bin: " + path);
+        return false;
+    }
+    // The list of paths ends with a second NUL.
+    std::string from = path;
+    from.push_back('\0');
+    from.push_back('\0');
+    SHFILEOPSTRUCTA operation{};
+    operation.hwnd = nullptr;
+    operation.wFunc = FO_DELETE;
+    operation.pFrom = from.c_str();
+    operation.fFlags = FOF_ALLOWUNDO | FOF_NOCONFIRMATION | FOF_SILENT | FOF_NOERRORUI;
+    const int result = SHFileOperationA(&operation);
+    if (result != 0) {
+        traceFailure("SHFileOperationA", static_cast<unsigned long>(result), path);
+        return false;
+    }
+    if (operation.fAnyOperationsAborted) {
+        traceFailure("SHFileOperationA", ERROR_CANCELLED, "aborted: " + path);
+        return false;
+    }
+    return true;
+}
+
 } // namespace win32

@@ -15,6 +15,7 @@ public:
                         const std::string& arguments) override;
     std::string browseForFolder(const std::string& title) override;
     std::string groupingSeparator() override;
+    bool moveToRecycleBin(const std::string& path) override;
 };
 
 } // namespace win32

@@ -1,7 +1,9 @@
 #include "tests/unit/client/InstallFixture.h"
 
+#include "shared/base/PathText.h"
 #include "shared/installfile/AppsEntry.h"
 
+#include <algorithm>
 #include <set>
 
 using namespace shared;
@@ -148,9 +150,11 @@ TEST_F(InstallTest, LeavingShortcutsPageCreatesFolderLinksAndLog) {
     EXPECT_EQ(linkAt(m, kDesktop + "\\Demo.lnk").value().target, program);
     EXPECT_EQ(m.shell.links.size(), 4u);
 
-    // The log is the script with the chosen folder; the script is gone.
+    // The log is the script with the chosen folder and the target folder
+    // page 3 created; the script is gone.
     InstallScript logged = script;
     logged.Application.StartMenuFolder = "My Demo";
+    logged.Files.push_back({"", "%userdir%\\", false});
     EXPECT_EQ(logAt(m, std::string(kTarget) + "Uninstall.dat"), logged);
     EXPECT_EQ(wizard.UninstallFilePath, std::string(kTarget) + "Uninstall.dat");
     EXPECT_FALSE(m.files.isFile(kScriptPath));
@@ -248,6 +252,102 @@ TEST_F(InstallTest, LogThatCannotBeWrittenIsReportedAndTheFinishPageFollows) {
     EXPECT_EQ(wizard.CurrentPage, 6);
     EXPECT_FALSE(m.files.isFile(kScriptPath));
 }
+
+// A shortcut folder of the script's own is made below the programs folder,
+// with its missing levels; a folder text that would lead out of it is
+// refused: no link, no folder, and the installation counts as incomplete.
+struct ScriptFolderCase {
+    const char* name;
+    const char* folder;
+    std::vector<std::string> made;  // below the programs folder; none: refused
+};
+void PrintTo(const ScriptFolderCase& c, std::ostream* os) { *os << c.name; }
+class ScriptShortcutFolder : public InstallTest, public ::testing::WithParamInterface<ScriptFolderCase> {};
+
+TEST_P(ScriptShortcutFolder, IsMadeBelowTheProgramsFolderOrRefused) {
+    const ScriptFolderCase& c = GetParam();
+    script.Shortcuts = {{c.folder, "Demo Tool", "%userdir%\\demo.exe"}};
+    installDemo();
+    const auto pathsBefore = m.files.allPaths();
+    next();
+
+    EXPECT_TRUE(m.messages.shown.empty());
+    EXPECT_EQ(wizard.CurrentPage, 6);
+    std::vector<std::string> newFolders;
+    for (const std::string& path : m.files.allPaths())
+        if (m.files.isDirectory(path) && std::find(pathsBefore.begin(), pathsBefore.end(), path) == pathsBefore.end())
+            newFolders.push_back(path);
+    std::vector<std::string> expected = {fakes::MemoryFileSystem::key(kPrograms + "\\Demo Folder")};
+    for (const std::string& level : c.made) expected.push_back(fakes::MemoryFileSystem::key(kPrograms + "\\" + level));
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(newFolders, expected);
+    if (c.made.empty()) {
+        EXPECT_EQ(m.shell.links.size(), 1u);  // the desktop's only
+        EXPECT_EQ(wizard.exitCode(), client::SetupExitCode::LogOrShortcutsFailed);
+    } else {
+        EXPECT_EQ(linkAt(m, kPrograms + "\\" + c.made.back() + "\\Demo Tool.lnk").value().target,
+                  std::string(kTarget) + "demo.exe");
+        EXPECT_EQ(wizard.exitCode(), client::SetupExitCode::Installed);
+    }
+    // The log records the shortcut as the script names it.
+    EXPECT_EQ(logAt(m, std::string(kTarget) + "Uninstall.dat").value().Shortcuts, script.Shortcuts);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ScriptShortcutFolder,
+    ::testing::Values(ScriptFolderCase{"Tools", "Tools", {"Tools"}},
+                      ScriptFolderCase{"Nested", "Tools\\Extra", {"Tools", "Tools\\Extra"}},
+                      ScriptFolderCase{"Rooted", "\\Tools", {"Tools"}},
+                      ScriptFolderCase{"Parent", "..\\Tools", {}},
+                      ScriptFolderCase{"Climbing", "Tools\\..\\..\\..\\Tools", {}},
+                      ScriptFolderCase{"Drive", "C:\\Tools", {}},
+                      ScriptFolderCase{"BelowTheDesktop", "..\\..\\Desktop\\Tools", {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The levels of the target folder that page 3 made, parents first, go into
+// the log behind the files: the target folder as %userdir%\, a level above
+// it as it is. A folder that existed is no such level.
+struct CreatedCase {
+    const char* name;
+    std::vector<std::string> existing;
+    const char* typed;
+    std::vector<std::string> created;
+    std::vector<std::string> recorded;
+};
+void PrintTo(const CreatedCase& c, std::ostream* os) { *os << c.name; }
+class CreatedTargetFolders : public InstallTest, public ::testing::WithParamInterface<CreatedCase> {};
+
+TEST_P(CreatedTargetFolders, AreRecordedInTheLog) {
+    const CreatedCase& c = GetParam();
+    addFile("demo.exe", "", sample(300, 1));
+    buildSetup();
+    for (const std::string& folder : c.existing) m.files.addDirectory(folder);
+    toPage3();
+    form.setText(GUI3UserDirText, c.typed);
+    m.messages.answers.push_back(MessageResult::Yes);
+    next();
+    ASSERT_EQ(wizard.CurrentPage, 4);
+    EXPECT_EQ(wizard.CreatedFolders, c.created);
+    press(GUI4InstallCommand);
+    ASSERT_EQ(wizard.CurrentPage, 5);
+    next();
+    const auto log = logAt(m, shared::withBackslash(c.typed) + "Uninstall.dat");
+    ASSERT_TRUE(log);
+    std::vector<FileEntry> expected = {{"", "%userdir%\\demo.exe", false}};
+    for (const std::string& path : c.recorded) expected.push_back({"", path, false});
+    EXPECT_EQ(log->Files, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CreatedTargetFolders,
+    ::testing::Values(
+        CreatedCase{"NewWithParents",
+                    {"C:\\Games"},
+                    "C:\\Games\\New\\Demo",
+                    {"C:\\Games\\New\\", "C:\\Games\\New\\Demo\\"},
+                    {"C:\\Games\\New\\", "%userdir%\\"}},
+        CreatedCase{"Existing", {"C:\\Data"}, "C:\\Data\\", {}, {}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------- finish
 

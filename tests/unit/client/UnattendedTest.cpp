@@ -14,6 +14,14 @@ using platform::MessageResult;
 
 constexpr char kLog[] = "C:\\setup log.txt";
 
+// The paths of a log's folder records (file records ending with "\").
+std::vector<std::string> folderRecords(const shared::InstallScript& log) {
+    std::vector<std::string> paths;
+    for (const auto& file : log.Files)
+        if (file.FilePath.ends_with('\\')) paths.push_back(file.FilePath);
+    return paths;
+}
+
 class UnattendedTest : public InstallTest {
 public:
     UnattendedTest() { quiet.processes.info = m.processes.info; }
@@ -116,6 +124,11 @@ TEST_F(UnattendedTest, TargetFolderFromTheCommandLineWithBlanksIsCreatedAndUsed)
     EXPECT_TRUE(logHas("Folder: C:\\Some Dir\\App"));
     EXPECT_TRUE(logHas("Target: C:\\Some Dir\\App\\"));
     EXPECT_TRUE(quiet.messages.shown.empty());
+    // Both levels are recorded as made by the installation, the target
+    // folder as %userdir%\, the one above it as it is.
+    shared::InstallScript log;
+    ASSERT_EQ(InstallFile_Read(quietMachine, "C:\\Some Dir\\App\\Uninstall.dat", log), shared::InstallFileStatus::Ok);
+    EXPECT_EQ(folderRecords(log), (std::vector<std::string>{"C:\\Some Dir\\", "%userdir%\\"}));
 }
 
 TEST_F(UnattendedTest, ExistingTargetFolderIsUsedWithoutAQuestion) {
@@ -125,6 +138,10 @@ TEST_F(UnattendedTest, ExistingTargetFolderIsUsedWithoutAQuestion) {
     EXPECT_TRUE(quiet.files.isFile("C:\\Apps\\Demo\\demo.exe"));
     EXPECT_TRUE(logHas("Question: target folder: The directory 'C:\\Apps\\Demo\\' already exists. When installing "
                        "there files may be overwritten, do you want to continue ? -> Yes"));
+    // A folder that was there is not the installation's.
+    shared::InstallScript log;
+    ASSERT_EQ(InstallFile_Read(quietMachine, "C:\\Apps\\Demo\\Uninstall.dat", log), shared::InstallFileStatus::Ok);
+    EXPECT_EQ(folderRecords(log), std::vector<std::string>{});
 }
 
 TEST_F(UnattendedTest, LogIsWrittenAsTheRunGoes) {

@@ -53,6 +53,71 @@ TEST_F(InstallLogTest, UnwritableTargetIsReportedAndTheScriptStillGoes) {
     EXPECT_FALSE(m.files.isFile(kScript));
 }
 
+// The folders the installation created ride along behind the files, read
+// back as they were written; the wizard's script itself is left as it was.
+TEST_F(InstallLogTest, CreatedFoldersRoundTripThroughTheLog) {
+    const std::string targetDir = "C:\\Program Files\\Demo\\";
+    const InstallScript before = script;
+    auto machine = m.machine();
+    EXPECT_TRUE(InstallLog_Write(machine, {targetDir, kScript, uninstallFilePath}, script,
+                                 {"C:\\Program Files\\Demo\\", "C:\\Program Files\\Demo\\Data\\"}));
+    EXPECT_EQ(script, before);
+
+    InstallScript back;
+    ASSERT_EQ(InstallFile_Read(machine, uninstallFilePath, back), InstallFileStatus::Ok);
+    InstallScript expected = script;
+    expected.Files.push_back({"", "%userdir%\\", false});
+    expected.Files.push_back({"", "%userdir%\\Data\\", false});
+    EXPECT_EQ(back, expected);
+}
+
+TEST_F(InstallLogTest, FolderRecordsNeverCrowdOutTheFiles) {
+    script.Files.assign(kInstallScriptMaxEntries - 1, FileEntry{"", "%userdir%\\a.dat", false});
+    auto machine = m.machine();
+    EXPECT_TRUE(InstallLog_Write(machine, {"C:\\Program Files\\Demo\\", kScript, uninstallFilePath}, script,
+                                 {"C:\\Program Files\\", "C:\\Program Files\\Demo\\"}));
+    InstallScript back;
+    ASSERT_EQ(InstallFile_Read(machine, uninstallFilePath, back), InstallFileStatus::Ok);
+    ASSERT_EQ(back.Files.size(), kInstallScriptMaxEntries);
+    EXPECT_EQ(back.Files.back(), (FileEntry{"", "C:\\Program Files\\", false}));
+}
+
+TEST(InstallLogFolders, RecordsOfTheCreatedFolders) {
+    struct Case {
+        const char* name;
+        std::string targetDir;
+        std::vector<std::string> created;
+        std::vector<std::string> recorded;
+        std::size_t room = kInstallScriptMaxEntries;
+    };
+    const std::string target = "C:\\Games\\Tulip\\";
+    for (const Case& c : std::vector<Case>{
+             {"the target folder", target, {target}, {"%userdir%\\"}},
+             {"a level above it stays absolute", target, {"C:\\Games\\", target}, {"C:\\Games\\", "%userdir%\\"}},
+             {"subfolders in any letter case",
+              target,
+              {"c:\\games\\tulip\\", "C:\\GAMES\\TULIP\\Data\\Saves\\"},
+              {"%userdir%\\", "%userdir%\\Data\\Saves\\"}},
+             {"parents first",
+              target,
+              {"C:\\Games\\Tulip\\Data\\", "C:\\Games\\Tulip\\", "D:\\Other\\", "C:\\Games\\"},
+              {"D:\\Other\\", "C:\\Games\\", "%userdir%\\", "%userdir%\\Data\\"}},
+             {"named twice, without its backslash, empty",
+              target,
+              {"C:\\Games\\Tulip", "c:\\games\\TULIP\\", ""},
+              {"%userdir%\\"}},
+             {"a folder beside the target that begins like it", target, {"C:\\Games\\Tulip2\\"}, {"C:\\Games\\Tulip2\\"}},
+             {"a target without its backslash", "C:\\Games\\Tulip", {target + "Data"}, {"%userdir%\\Data\\"}},
+             {"no room", target, {"C:\\Games\\", target}, {"C:\\Games\\"}, 1},
+             {"nothing created", target, {}, {}},
+         }) {
+        SCOPED_TRACE(c.name);
+        std::vector<FileEntry> expected;
+        for (const std::string& path : c.recorded) expected.push_back({"", path, false});
+        EXPECT_EQ(InstallLog_FolderEntries(c.targetDir, c.created, c.room), expected);
+    }
+}
+
 TEST(FileDeleteIfPresent, DeletesOnlyExistingPlainFiles) {
     fakes::MemoryMachine m;
     m.files.addFile("C:\\d\\plain.dat", "x");

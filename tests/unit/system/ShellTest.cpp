@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace shared;
 
 namespace {
@@ -70,6 +72,75 @@ TEST_F(ShellTest, RefusedFoldersAndNames) {
         EXPECT_FALSE(GFShellRegistration_RemoveShellLink(machine, c.folder, c.name));
     }
     EXPECT_TRUE(m.shell.links.empty());
+}
+
+// A script's own shortcut folder is made below the programs folder with its
+// missing levels; a text that would lead anywhere else makes nothing at all.
+TEST_F(ShellTest, ShortcutFolderIsMadeBelowTheProgramsFolderOnly) {
+    struct Case {
+        std::string folder;
+        bool exists;                      // afterwards
+        std::vector<std::string> made;    // below the programs folder
+    };
+    for (const auto& c : std::vector<Case>{{"Tools", true, {"Tools"}},
+                                           {"Tools\\Extra", true, {"Tools", "Tools\\Extra"}},
+                                           {"/Tools/Extra/", true, {"Tools", "Tools\\Extra"}},
+                                           {"\\Tools", true, {"Tools"}},
+                                           {"Demo\\Tools\\More", true, {"Demo\\Tools\\More"}},
+                                           {"Demo", true, {}},
+                                           {"", true, {}},
+                                           {"..\\..\\Desktop", true, {}},
+                                           {"..", false, {}},
+                                           {"..\\Tools", false, {}},
+                                           {"Tools\\..\\..\\Evil", false, {}},
+                                           {"C:\\Evil", false, {}},
+                                           {"D:Evil", false, {}},
+                                           {"\\\\?\\C:\\Evil", false, {}},
+                                           {"Tools\\a:b", false, {}},
+                                           {"..\\..\\Desktop\\Tools", false, {}}}) {
+        SCOPED_TRACE(c.folder);
+        fakes::MemoryMachine fresh;
+        fresh.files.addDirectory(kPrograms + "\\Demo\\Tools");
+        platform::Machine freshMachine = fresh.machine();
+        const auto before = fresh.files.allPaths();
+        EXPECT_EQ(ShellLink_CreateFolder(freshMachine, c.folder), c.exists);
+        std::vector<std::string> expected = before;
+        for (const std::string& level : c.made) expected.push_back(fakes::MemoryFileSystem::key(kPrograms + "\\" + level));
+        std::sort(expected.begin(), expected.end());
+        auto after = fresh.files.allPaths();
+        std::sort(after.begin(), after.end());
+        EXPECT_EQ(after, expected);
+    }
+}
+
+TEST_F(ShellTest, ShortcutFolderNeedsTheProgramsFolder) {
+    m.shell.specialFolders.erase(2);
+    EXPECT_FALSE(ShellLink_CreateFolder(machine, "Tools"));
+    m.shell.specialFolders[2] = "C:\\Missing\\Programs";
+    EXPECT_FALSE(ShellLink_CreateFolder(machine, "Tools"));  // never the programs folder itself
+    EXPECT_FALSE(m.files.isDirectory("C:\\Missing"));
+}
+
+// Emptied shortcut folders go, deepest first, up to the programs folder; a
+// level that still holds something keeps itself and those above it.
+TEST_F(ShellTest, EmptyShortcutFoldersAreRemovedUpToTheProgramsFolder) {
+    m.files.addDirectory(kPrograms + "\\Tools\\Extra\\Deep");
+    m.files.addFile(kPrograms + "\\Kept\\Other.lnk", "LINK");
+    m.files.addDirectory(kPrograms + "\\Kept\\Sub");
+    m.files.addDirectory(kPrograms + "\\Busy\\Empty");
+    m.files.addDirectory(kPrograms + "\\Busy\\Full\\Inner");
+    m.files.addDirectory("C:\\Users\\user\\AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Outside");
+    for (const char* folder : {"Tools\\Extra\\Deep", "Kept\\Sub", "Busy\\Empty", "", "\\", "..\\..\\Desktop",
+                               "..\\Outside", "Missing\\Level"})
+        ShellLink_RemoveEmptyFolders(machine, folder);
+    EXPECT_FALSE(m.files.isDirectory(kPrograms + "\\Tools"));
+    EXPECT_FALSE(m.files.isDirectory(kPrograms + "\\Kept\\Sub"));
+    EXPECT_TRUE(m.files.isFile(kPrograms + "\\Kept\\Other.lnk"));
+    EXPECT_FALSE(m.files.isDirectory(kPrograms + "\\Busy\\Empty"));
+    EXPECT_TRUE(m.files.isDirectory(kPrograms + "\\Busy\\Full\\Inner"));  // a subfolder keeps Busy
+    EXPECT_TRUE(m.files.isDirectory(kPrograms));
+    EXPECT_TRUE(m.files.isDirectory(kDesktop));
+    EXPECT_TRUE(m.files.isDirectory("C:\\Users\\user\\AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Outside"));
 }
 
 TEST_F(ShellTest, RemoveNeedsTheLinkAndNoSpecialFolderMeansFailure) {

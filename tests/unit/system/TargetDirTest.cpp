@@ -130,6 +130,54 @@ TEST_F(TargetDirTest, DirectoryThatCannotBeCreatedGivesTheInvalidMessage) {
     EXPECT_EQ(texts(), (std::vector<std::string>{askCreate("D:\\new\\sub\\"), notValid("D:\\new\\sub\\")}));
 }
 
+// The levels a validation made are handed back, parents first, so that the
+// installation can record which folders are its own.
+TEST_F(TargetDirTest, ReportsTheLevelsItCreated) {
+    struct Case {
+        std::string path;
+        MessageResult answer;
+        bool ok;
+        std::vector<std::string> created;
+    };
+    for (const auto& c : std::vector<Case>{{"D:\\new\\sub", MessageResult::Yes, true, {"D:\\new\\", "D:\\new\\sub\\"}},
+                                           {"D:\\Existing\\App\\", MessageResult::Yes, true, {"D:\\Existing\\App\\"}},
+                                           {"D:\\Existing", MessageResult::Yes, true, {}},
+                                           {"D:\\declined\\App", MessageResult::No, false, {}}}) {
+        SCOPED_TRACE(c.path);
+        m.messages.answers = {c.answer};
+        std::vector<std::string> created = {"C:\\Earlier\\"};
+        auto machine = m.machine();
+        EXPECT_EQ(TargetDir_Validate(machine, depth, c.path, &created), c.ok);
+        std::vector<std::string> expected = {"C:\\Earlier\\"};  // appended to, never cleared
+        expected.insert(expected.end(), c.created.begin(), c.created.end());
+        EXPECT_EQ(created, expected);
+    }
+}
+
+TEST(DirectoryCreation, RecordsTheLevelsItMadeEvenWhenALowerOneFails) {
+    fakes::MemoryMachine m;
+    m.files.addDirectory("C:\\p");
+    m.files.protect("C:\\p\\q\\r");
+    m.files.addFile("C:\\file", "x");
+    DirectoryCreationDepth depth;
+    auto machine = m.machine();
+    struct Case {
+        std::string path;
+        bool ok;
+        std::vector<std::string> created;
+    };
+    for (const auto& c : std::vector<Case>{{"C:\\p\\q\\r\\s", false, {"C:\\p\\q\\"}},
+                                           {"C:\\p", true, {}},
+                                           {"C:\\file\\sub", false, {}},
+                                           {"Q:\\a\\b", false, {}},
+                                           {"C:\\one\\two\\", true, {"C:\\one\\", "C:\\one\\two\\"}}}) {
+        SCOPED_TRACE(c.path);
+        std::vector<std::string> created;
+        EXPECT_EQ(Directory_CreateRecursive(machine, depth, c.path, &created), c.ok);
+        EXPECT_EQ(created, c.created);
+    }
+}
+
 // At most 100 missing levels in one call; more create nothing.
 TEST(DirectoryCreation, DepthLimitIsOneHundredLevels) {
     for (int levels : {100, 101}) {

@@ -432,12 +432,13 @@ TEST_F(RemovalTest, FoldersOfTheWorkedCaseGoDeepestFirst) {
     const std::vector<FileEntry> files = {{"", "C:\\App\\a.exe", false}, {"", "C:\\App\\Sub\\Deep\\b.dat", false}};
     Uninstall_RemoveFolders(machine, files, "C:\\App\\a.exe", directoriesFor("C:\\App\\"));
     EXPECT_FALSE(m.files.isDirectory("C:\\App\\Sub"));
-    // Cleared, but its listing was taken before: one recorded file, one pass.
-    EXPECT_FALSE(m.files.isFile("C:\\App\\Uninstall.dat"));
+    // A log without folder records clears nothing: the log stays for the
+    // uninstaller's own last step, and with it the folder.
+    EXPECT_TRUE(m.files.isFile("C:\\App\\Uninstall.dat"));
     EXPECT_TRUE(m.files.isDirectory("C:\\App"));
 }
 
-TEST_F(RemovalTest, ApplicationFolderClearedAndRemovedOnItsSecondPass) {
+TEST_F(RemovalTest, CreatedApplicationFolderClearedAndRemovedOnItsSecondPass) {
     m.files.addFile("C:\\Program Files\\Tulip\\Uninstall.dat", "log");
     m.files.addFile("C:\\Program Files\\Tulip\\settings.ini", "written by the program");
     m.files.addFile("C:\\Program Files\\Tulip\\keep.cfg", "kept");
@@ -445,13 +446,97 @@ TEST_F(RemovalTest, ApplicationFolderClearedAndRemovedOnItsSecondPass) {
     const std::vector<FileEntry> files = {{"", "C:\\Program Files\\Tulip\\tulip.exe", false},
                                           {"", "C:\\Program Files\\Tulip\\keep.cfg", true},
                                           {"", "C:\\Data\\shared.cfg", true},
-                                          {"", "C:\\Program Files\\Tulip\\help.txt", false}};
+                                          {"", "C:\\Program Files\\Tulip\\help.txt", false},
+                                          {"", "C:\\Program Files\\Tulip\\", false}};
     Uninstall_RemoveFolders(machine, files, "c:\\program files\\TULIP\\tulip.exe",
                             directoriesFor("C:\\Program Files\\Tulip\\"));
     EXPECT_FALSE(m.files.isDirectory("C:\\Program Files\\Tulip"));
     EXPECT_TRUE(m.files.isFile("C:\\Data\\shared.cfg"));
     EXPECT_TRUE(m.files.isDirectory("C:\\Program Files"));
+    // What the log accounts for (the log, a recorded file) is deleted; the
+    // program's own settings are no record of it and go to the Recycle Bin.
+    EXPECT_EQ(m.shell.recycledPaths(), std::vector<std::string>{"C:\\PROGRAM FILES\\TULIP\\SETTINGS.INI"});
+    const std::string settings = "written by the program";
+    EXPECT_EQ(m.shell.recycleBin.at(0).bytes, std::vector<std::uint8_t>(settings.begin(), settings.end()));
 }
+
+// Whether the application folder is cleared: only when the log records it
+// as created by the installation. Below C:\Games the application folder
+// Tulip holds the log and a user's saved game; the file step has removed the
+// recorded program and plug-in already.
+struct ClearCase {
+    const char* name;
+    std::vector<FileEntry> records;  // besides the program's and the plug-in's
+    bool recycleBin;
+    std::vector<std::string> left;   // below C:\Games afterwards, as the fake spells it
+    std::vector<std::string> recycled;
+    const char* program = "C:\\Games\\Tulip\\tulip.exe";
+};
+void PrintTo(const ClearCase& c, std::ostream* os) { *os << c.name; }
+class ApplicationFolderClearing : public RemovalTest, public ::testing::WithParamInterface<ClearCase> {};
+
+TEST_P(ApplicationFolderClearing, OnlyAFolderTheInstallationCreated) {
+    const ClearCase& c = GetParam();
+    m.files.addFile("C:\\Games\\Tulip\\Uninstall.dat", "log");
+    m.files.addFile("C:\\Games\\Tulip\\savegame.dat", "level 3");
+    m.files.addDirectory("C:\\Games\\Tulip\\Plugins");
+    m.files.addDirectory("C:\\Games\\Tulip\\bin");
+    m.shell.recycleBinAvailable = c.recycleBin;
+    std::vector<FileEntry> files = {{"", "C:\\Games\\Tulip\\tulip.exe", false},
+                                    {"", "C:\\Games\\Tulip\\Plugins\\spell.dll", false}};
+    files.insert(files.end(), c.records.begin(), c.records.end());
+    Uninstall_RemoveFolders(machine, files, c.program, directoriesFor("C:\\Games\\Tulip\\"));
+
+    std::vector<std::string> left;
+    for (const std::string& path : m.files.allPaths())
+        if (path.starts_with("C:\\GAMES")) left.push_back(path);
+    EXPECT_EQ(left, c.left);
+    EXPECT_EQ(m.shell.recycledPaths(), c.recycled);
+    EXPECT_TRUE(m.messages.shown.empty());
+}
+
+const FileEntry kGamesCreated{"", "C:\\Games\\", false};
+const FileEntry kTulipCreated{"", "C:\\Games\\Tulip\\", false};
+const FileEntry kPluginsCreated{"", "C:\\Games\\Tulip\\Plugins\\", false};
+const std::vector<std::string> kAllButPlugins = {"C:\\GAMES", "C:\\GAMES\\TULIP", "C:\\GAMES\\TULIP\\BIN",
+                                                 "C:\\GAMES\\TULIP\\SAVEGAME.DAT", "C:\\GAMES\\TULIP\\UNINSTALL.DAT"};
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ApplicationFolderClearing,
+    ::testing::Values(
+        // The log and the user's file go, one deleted and one recycled; then
+        // the emptied folders, the created C:\Games among them.
+        ClearCase{"CreatedWithItsParent",
+                  {kGamesCreated, kTulipCreated, kPluginsCreated, {"", "C:\\Games\\Tulip\\bin\\", false}},
+                  true, {}, {"C:\\GAMES\\TULIP\\SAVEGAME.DAT"}},
+        ClearCase{"CreatedInAnotherLetterCase",
+                  {{"", "c:\\games\\TULIP\\", false}},
+                  true,
+                  {"C:\\GAMES", "C:\\GAMES\\TULIP", "C:\\GAMES\\TULIP\\BIN"},
+                  {"C:\\GAMES\\TULIP\\SAVEGAME.DAT"}},
+        // A folder that existed before keeps the user's file and the log;
+        // the created, empty Plugins folder goes.
+        ClearCase{"ExistedBefore", {kPluginsCreated}, true, kAllButPlugins, {}},
+        // An older setup recorded no folders: the safe side, nothing cleared.
+        ClearCase{"OlderLogWithoutFolderRecords", {}, true, kAllButPlugins, {}},
+        // A kept record is no folder record.
+        ClearCase{"KeptFolderRecord", {{"", "C:\\Games\\Tulip\\", true}}, true, kAllButPlugins, {}},
+        // Without a Recycle Bin the user's file stays (never deleted), and
+        // so does its folder; the log is deleted.
+        ClearCase{"NoRecycleBin",
+                  {kGamesCreated, kTulipCreated},
+                  false,
+                  {"C:\\GAMES", "C:\\GAMES\\TULIP", "C:\\GAMES\\TULIP\\BIN", "C:\\GAMES\\TULIP\\SAVEGAME.DAT"},
+                  {}},
+        // The program lies in a subfolder: only that one is cleared; the
+        // created folder above it keeps what the log does not record.
+        ClearCase{"ProgramInASubfolder",
+                  {kTulipCreated, {"", "C:\\Games\\Tulip\\bin\\", false}},
+                  true,
+                  {"C:\\GAMES", "C:\\GAMES\\TULIP", "C:\\GAMES\\TULIP\\SAVEGAME.DAT", "C:\\GAMES\\TULIP\\UNINSTALL.DAT"},
+                  {},
+                  "C:\\Games\\Tulip\\bin\\tulip.exe"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RemovalTest, FoldersLeftAlone) {
     m.files.addFile("C:\\App\\Other\\user.txt", "not ours");
@@ -482,11 +567,15 @@ TEST_F(RemovalTest, SharedApplicationFolderIsNotCleared) {
         SCOPED_TRACE(folder);
         m.files.addFile(folder + "users-own.doc", "precious");
         m.files.addFile(folder + "tulip.exe", "program");
-        const std::vector<FileEntry> files = {{"", folder + "tulip.exe", false}, {"", folder + "help.txt", false}};
+        // Even recorded as created (a log made by hand), such a folder is
+        // neither cleared nor removed.
+        const std::vector<FileEntry> files = {
+            {"", folder + "tulip.exe", false}, {"", folder + "help.txt", false}, {"", folder, false}};
         Uninstall_RemoveFolders(machine, files, folder + "tulip.exe", directoriesFor(folder));
         EXPECT_TRUE(m.files.isFile(folder + "users-own.doc"));
         EXPECT_TRUE(m.files.isFile(folder + "tulip.exe"));  // the file step's business
         EXPECT_TRUE(Uninstall_IsSharedFolder(machine, folder, directoriesFor(folder)));
+        EXPECT_TRUE(m.shell.recycleBin.empty());
     }
     for (const std::string folder : {"C:\\Program Files\\Tulip\\", "C:\\Users\\user\\Documents\\Tulip",
                                       "\\\\server\\share\\Tulip\\", "C:\\Windows\\Tulip\\"}) {
@@ -513,7 +602,36 @@ TEST_F(RemovalTest, ShortcutsAndStartMenuFolder) {
     EXPECT_TRUE(m.files.isFile(kDesktop + "\\Other.lnk"));
     EXPECT_FALSE(m.files.isDirectory(kPrograms + "\\Tulip"));
     EXPECT_FALSE(m.files.isFile(kPrograms + "\\Tools\\Tulip Tool.lnk"));
-    EXPECT_TRUE(m.files.isDirectory(kPrograms + "\\Tools"));  // not the application's folder
+    EXPECT_FALSE(m.files.isDirectory(kPrograms + "\\Tools"));  // emptied: it goes too
+    EXPECT_TRUE(m.files.isDirectory(kPrograms));
+}
+
+// A shortcut folder of the script's own goes with the levels above it up to
+// the programs folder, each when its links are gone and nothing else is in
+// it; the programs folder and the desktop stay even when empty.
+TEST_F(RemovalTest, ShortcutFoldersGoWhenEmptyUpToTheProgramsFolder) {
+    m.files.addDirectory(kPrograms + "\\Tools\\Extra");
+    m.files.addDirectory(kPrograms + "\\Shared");
+    for (const auto& [folder, name] : std::vector<std::pair<std::string, std::string>>{
+             {"Tools\\Extra", "Tulip Tool"}, {"Tools\\Extra", "Tulip Admin"}, {"Shared", "Tulip Help"},
+             {"Shared", "Another program"}, {"", "Tulip Top"}, {"..\\..\\Desktop", "Tulip Desk"}})
+        ASSERT_TRUE(GFShellRegistration_CreateShellLink(machine, folder, name, "C:\\Tulip\\tulip.exe"));
+    const std::string outside = "C:\\Users\\user\\AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Outside";
+    m.files.addDirectory(outside);
+
+    Uninstall_RemoveShortcuts(machine,
+                              {{"Tools\\Extra", "Tulip Tool", ""}, {"Tools\\Extra", "Tulip Admin", ""},
+                               {"Shared", "Tulip Help", ""}, {"", "Tulip Top", ""},
+                               {"..\\..\\Desktop", "Tulip Desk", ""}, {"..\\Outside", "Refused", ""}},
+                              "Tulip Writer", "");
+    EXPECT_FALSE(m.files.isDirectory(kPrograms + "\\Tools"));
+    EXPECT_TRUE(m.files.isFile(kPrograms + "\\Shared\\Another program.lnk"));
+    EXPECT_FALSE(m.files.isFile(kPrograms + "\\Shared\\Tulip Help.lnk"));
+    EXPECT_FALSE(m.files.isFile(kPrograms + "\\Tulip Top.lnk"));
+    EXPECT_TRUE(m.files.isDirectory(kPrograms));
+    EXPECT_FALSE(m.files.isFile(kDesktop + "\\Tulip Desk.lnk"));
+    EXPECT_TRUE(m.files.isDirectory(kDesktop));
+    EXPECT_TRUE(m.files.isDirectory(outside));
 }
 
 TEST_F(RemovalTest, StartMenuFolderWithOtherShortcutsStays) {

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 
 using namespace shared;
 
@@ -64,6 +66,15 @@ protected:
 
 TEST_F(UninstallUnattendedTest, RemovesEverythingWithoutAQuestionOrAWait) {
     install();
+    // As the setup program writes the log today: the uninstaller recorded
+    // with the files, the installation folder recorded as made by it. The
+    // user saved a file there meanwhile.
+    InstallScript log;
+    ASSERT_EQ(InstallFile_Read(machine, kApp + "Uninstall.dat", log), InstallFileStatus::Ok);
+    log.Files.push_back({"", "%userdir%\\Uninstall.exe", false});
+    log.Files.push_back({"", "%userdir%\\", false});
+    ASSERT_TRUE(InstallFile_Write(machine, kApp + "Uninstall.dat", log));
+    m.files.addFile(kApp + "savegame.dat", "level 3");
     ASSERT_EQ(runQuietly("/S /LOG=\"C:\\remove log.txt\""), UninstallExitCode::Removed);
     EXPECT_TRUE(m.messages.shown.empty()) << m.messages.shown[0].text;
     EXPECT_TRUE(m.clock.sleeps.empty());
@@ -80,14 +91,33 @@ TEST_F(UninstallUnattendedTest, RemovesEverythingWithoutAQuestionOrAWait) {
                               "Removed registry key: HKCU\\Software\\Tulip",
                               "Removed: " + kApp + "tulip.exe",
                               "Removed: " + kApp + "Plugins\\spell.dll",
+                              "Removed: " + kApp + "Uninstall.exe",
                               "Removed folder: " + kApp + "Plugins\\",
+                              "Recycled: " + kApp + "SAVEGAME.DAT",
                               "Removed: " + kApp + "UNINSTALL.DAT",
-                              "Removed: " + kApp + "UNINSTALL.EXE",
+                              "Removed folder: " + kApp,
                               "Removed: " + kDesktop + "\\Tulip.lnk",
                               "Removed: " + kPrograms + "\\Tulip\\Tulip.lnk",
                               "Removed folder: " + kPrograms + "\\Tulip",
                               "Result: 0 removed",
                           }));
+    EXPECT_EQ(m.shell.recycledPaths(), std::vector<std::string>{"C:\\PROGRAM FILES\\TULIP\\SAVEGAME.DAT"});
+}
+
+// A log from an older setup records no folders: the installation folder
+// is not cleared, the user's file and the log stay (the log for the
+// uninstaller's own last step).
+TEST_F(UninstallUnattendedTest, OlderLogClearsNothing) {
+    install();
+    m.files.addFile(kApp + "savegame.dat", "level 3");
+    ASSERT_EQ(runQuietly("/S /LOG=\"C:\\remove log.txt\""), UninstallExitCode::Removed);
+    EXPECT_EQ(m.files.fileText(kApp + "savegame.dat"), "level 3");
+    EXPECT_TRUE(m.files.isFile(kApp + "Uninstall.dat"));
+    EXPECT_TRUE(m.shell.recycleBin.empty());
+    const auto lines = logLines();
+    EXPECT_TRUE(std::none_of(lines.begin(), lines.end(), [](const std::string& line) {
+        return line.starts_with("Recycled:") || line.find("SAVEGAME") != std::string::npos;
+    }));
 }
 
 TEST_F(UninstallUnattendedTest, FileThatCannotBeDeletedIsSkippedAndReported) {

@@ -52,7 +52,9 @@ protected:
         log.Application = {"", "Tulip's Writer", "%userdir%\\tulip.exe", "Tulip"};
         log.Files = {{"", "%userdir%\\tulip.exe", false},
                      {"", "%USERDIR%\\Plugins\\spell.dll", false},
-                     {"", "%winsysdir%\\tulipcom.dll", true}};
+                     {"", "%winsysdir%\\tulipcom.dll", true},
+                     {"", "%userdir%\\Uninstall.exe", false},
+                     {"", "%userdir%\\", false}};
         log.RegistryEntries = {{kHkcu, "Software\\Tulip\\Writer", "Version", "1"}};
         log.Shortcuts = {{"%USERFOLDER%", "Tulip", "%userdir%\\tulip.exe"}};
         ASSERT_TRUE(InstallFile_Write(machine, kApp + "Uninstall.dat", log));
@@ -93,12 +95,13 @@ TEST_F(UninstallFormTest, ConfirmedRunRemovesTheApplication) {
     EXPECT_FALSE(form.control(platform::kFormItself).enabled);
     EXPECT_EQ(m.clock.sleeps, (std::vector<std::uint32_t>{2000}));
 
-    // Everything recorded is gone, the application folder with its log and
-    // unrecorded files included; the kept shared library stays.
+    // Everything recorded is gone, the application folder (made by the
+    // installation) with its log included; the kept shared library stays.
     EXPECT_FALSE(m.files.isDirectory(kApp + "Plugins"));
     EXPECT_FALSE(m.files.isFile(kApp + "tulip.exe"));
     EXPECT_FALSE(m.files.isFile(kApp + "Uninstall.dat"));
     EXPECT_FALSE(m.files.isFile(kApp + "Uninstall.exe"));
+    EXPECT_FALSE(m.files.isDirectory(kApp));
     EXPECT_TRUE(m.files.isFile("C:\\WINDOWS\\SYSTEM32\\tulipcom.dll"));
     EXPECT_FALSE(m.registry.keyExists(0x80000001u, "Software\\Tulip\\Writer"));
     EXPECT_FALSE(m.files.isFile(kDesktop + "\\Tulip's Writer.lnk"));
