@@ -5,38 +5,36 @@
 #include "shared/base/TextCase.h"
 #include "shared/installfile/InstallFile.h"
 
-#include <algorithm>
-#include <set>
 
 namespace shared {
-
-namespace {
-
-std::size_t depthOf(const std::string& folder) {
-    return static_cast<std::size_t>(std::count(folder.begin(), folder.end(), '\\'));
-}
-
-} // namespace
 
 std::vector<FileEntry> InstallLog_FolderEntries(const std::string& targetDir,
                                                 const std::vector<std::string>& createdFolders, std::size_t room) {
     const std::string target = shared::withBackslashUnlessEmpty(targetDir);
+    const auto depth = [](const std::string& folder) {
+        std::size_t levels = 0;
+        for (char c : folder) levels += c == '\\';
+        return levels;
+    };
+    // Each folder goes behind the shallower ones, so parents come first; a
+    // plain search drops one named twice (a set or a sort would cost the
+    // setup program more code than the search costs time).
     std::vector<std::string> folders;
-    std::set<std::string> named;
     for (const std::string& folder : createdFolders) {
         if (folder.empty()) continue;
-        std::string path = shared::withBackslash(folder);
-        if (named.insert(shared::toUpper(path)).second) folders.push_back(std::move(path));
+        const std::string path = shared::withBackslash(folder);
+        bool seen = false;
+        for (const std::string& earlier : folders) seen = seen || shared::equalsIgnoringCase(earlier, path);
+        if (seen) continue;
+        auto at = folders.begin();
+        while (at != folders.end() && depth(*at) <= depth(path)) ++at;
+        folders.insert(at, path);
     }
-    // A parent is shorter by at least one level: ordered by depth, it comes first.
-    std::stable_sort(folders.begin(), folders.end(),
-                     [](const std::string& a, const std::string& b) { return depthOf(a) < depthOf(b); });
-
     std::vector<FileEntry> entries;
-    for (const std::string& folder : folders) {
+    for (const std::string& path : folders) {
         if (entries.size() >= room) break;
-        const bool inTarget = !target.empty() && shared::startsWithIgnoringCase(folder, target);
-        entries.push_back({"", inTarget ? "%userdir%\\" + folder.substr(target.size()) : folder, false});
+        const bool inTarget = !target.empty() && shared::startsWithIgnoringCase(path, target);
+        entries.push_back({"", inTarget ? "%userdir%\\" + path.substr(target.size()) : path, false});
     }
     return entries;
 }

@@ -31,6 +31,12 @@ foreach(case missing-script missing-file damaged-file space-no abort-during-run 
         $<TARGET_FILE:guidriver> $<TARGET_FILE:setupclient> ${SETUPMAKER} $<TARGET_FILE:e2e_launched> ${case})
 endforeach()
 
+# Setup /S on a drive that fills up, and an upgrade while the old version runs.
+foreach(case disk-full held-upgrade)
+    wine_script_test(wizard_e2e.failure-safe.${case} ${GUI_TESTS}/failure-safe.sh
+        $<TARGET_FILE:guidriver> $<TARGET_FILE:setupclient> ${SETUPMAKER} $<TARGET_FILE:e2e_launched> ${case})
+endforeach()
+
 # A Setup.exe made by the build command, whole and damaged three ways.
 foreach(case whole data record truncated)
     wine_script_test(wizard_e2e.damaged-setup.${case} ${GUI_TESTS}/damaged-setup.sh

@@ -39,10 +39,14 @@ failed_run_steps() {
     failed_page_steps
     abort_steps 4
 }
+# A failed or cancelled run is undone: no file of the application, nor the
+# folder page 3 made for it.
+nothing_left() {
+    [ ! -e "$target" ] || fail "the run was not undone: $(ls -A "$target")"
+}
 no_registry() {
     ! wine reg query 'HKCU\Software\Tulip Writer' >/dev/null 2>&1 || fail "registry values were written"
 }
-same() { cmp -s "$1" "$2" || fail "$(basename "$2") differs from $(basename "$1")"; }
 
 case $case in
 missing-script)
@@ -56,16 +60,14 @@ press ok
 STEPS
 )
     { to_page4_steps; failed_run_steps "$script_box"; } | drive || fail "$case"
-    same "$src/file7.dat" "$target/file7.dat"
-    cmp -s "$src/file0.dat" "$target/file0.dat" && fail "file0.dat was decompressed without a script"
+    nothing_left
     no_registry
     ;;
 missing-file)
     text=$(script_text | sed '2i file "" "%userdir%\\\\gone.dll" remove')
     build_setup "$media" "$src" "$text" "" "Tulip Writer" 200000
     { to_page4_steps; failed_run_steps; } | drive || fail "$case"
-    # Every other file was still decompressed.
-    for i in 0 1 2 3 4 5 6 7; do same "$src/file$i.dat" "$target/file$i.dat"; done
+    nothing_left
     no_registry
     ;;
 damaged-file)
@@ -75,10 +77,7 @@ damaged-file)
     }
     PACK_HOOK=damage build_setup "$media" "$src" "$(script_text)" "" "Tulip Writer" 200000
     { to_page4_steps; failed_run_steps; } | drive || fail "$case"
-    # The damaged file stays as it came; the others are decompressed.
-    same "$src/file6.damaged" "$target/file6.dat"
-    for i in 0 1 2 3 4 5 7; do same "$src/file$i.dat" "$target/file$i.dat"; done
-    ls "$target" | grep -qi '\.tmp$' && fail "a temporary file was left beside the damaged file"
+    nothing_left
     no_registry
     ;;
 space-no)
@@ -124,8 +123,8 @@ expect $GUI4ProgressLabel text "Copying files, please wait..."
 press yes
 exit 6
 STEPS
-    grep -q "written before the pause" "$target/first.txt" || fail "the file before the pause is missing"
-    [ ! -e "$target/file0.dat" ] || fail "the run went on after Abort"
+    # The file written before the pause went with the rest of the run.
+    nothing_left
     [ ! -e "$media/Install.dat" ] || fail "Install.dat is left"
     no_registry
     ;;
