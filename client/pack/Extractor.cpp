@@ -168,8 +168,6 @@ SPACKCfrm::Step SPACKCfrm::writeFile(Run& run, const WalkedRecord& record, const
     // A size that makes the record invalid: nothing is written (the walk
     // goes on right after the record).
     if (record.dataSize < 0) return Step::Next;
-    const std::int64_t size = record.dataSize;
-    const std::int64_t recordEnd = record.read.recordEnd;
 
     std::string path = CurrentRecord_.Text2;
     if (path.size() >= 2 && path.compare(0, 2, "?\\") == 0) {
@@ -177,7 +175,6 @@ SPACKCfrm::Step SPACKCfrm::writeFile(Run& run, const WalkedRecord& record, const
         path = run.UserDir + path.substr(2);
     }
     SPackC_ExpandPlaceholders(path);
-    const std::int64_t dataEnd = recordEnd + size; // last data byte
 
     if (!itemFilter.empty()) {
         if (toUpper(itemFilter) != toUpper(shared::fileNameOfPath(path))) return Step::Next;
@@ -203,42 +200,15 @@ SPACKCfrm::Step SPACKCfrm::writeFile(Run& run, const WalkedRecord& record, const
     // An existing file that was not deleted is kept and its data passed over.
     if (isPlainFile(files, path)) return Step::Next;
 
-    const auto pack = files.openRead(run.packPath);
     const bool namesFile = !path.empty() && !endsWithBackslash(path);
     auto out = namesFile ? files.openWrite(path) : nullptr;
-    bool writing = out != nullptr;
-    auto* receiver = Owner_ ? Owner_->progressReceiver() : nullptr;
-    std::vector<std::uint8_t> block;
-    std::int64_t written = 0;
-    // With a FileCheck for this file the read-back is compared with it; only
-    // a file without one needs the checksum of what was written.
-    const bool checked = check && check->target == CurrentRecord_.Text2;
-    std::uint32_t writtenCrc = 0;
-    // Positions are 1-based; the loop also runs once past the data, so a size
-    // that is a multiple of the block (or 0) ends with a call for 0 bytes.
-    for (std::int64_t p = recordEnd + 1; p <= dataEnd + 1; p += kCopyBlock) {
-        const std::int64_t n = std::min<std::int64_t>(kCopyBlock, dataEnd + 1 - p);
-        block.resize(static_cast<std::size_t>(n));
-        std::size_t got = pack ? pack->readAt(static_cast<std::uint64_t>(p - 1), block) : 0;
-        if (writing && got > 0) {
-            const std::span<const std::uint8_t> part(block.data(), got);
-            if (!out->write(part)) writing = false;
-            if (!checked) writtenCrc = shared::crc32c(part, writtenCrc);
-            written += static_cast<std::int64_t>(got);
-        }
-        if (receiver) receiver->SPackC_ReceiveMsg810Info(path, size, p, n);
-        if (endRequested_) break;
-    }
-    if (out && !out->close()) writing = false;
-    // The file is read back: bytes that did not reach the disk as they were
-    // meant to (a failing medium, pack data that no longer match the
-    // FileCheck stated for them) fail it like a failed write.
-    if (writing && !endRequested_) writing = fileHolds(path, written, checked ? check->crc : writtenCrc);
+    platform::FileError cause = platform::FileError::Other;
+    const bool whole = copyData(run, record, check, path, out.get(), path, cause);
     // A file that could not be created or was cut off (a full disk, a
     // protected folder) is skipped like any failing step, but a cut-off
     // file is not left behind and the caller learns that the pack was not
     // written whole.
-    if (namesFile && !writing) {
+    if (namesFile && !whole) {
         if (out) {
             out.reset();
             files.deleteFile(path);
@@ -250,10 +220,6 @@ SPACKCfrm::Step SPACKCfrm::writeFile(Run& run, const WalkedRecord& record, const
 
 SPACKCfrm::Step SPACKCfrm::stageFile(FileStager& stager, Run& run, const WalkedRecord& record,
                                      const std::optional<FileCheck>& check, const std::string& path) {
-    platform::FileSystem& files = machine_.files;
-    const std::int64_t size = record.dataSize;
-    const std::int64_t recordEnd = record.read.recordEnd;
-    const std::int64_t dataEnd = recordEnd + size;
     // A record naming a folder writes nothing, as in place.
     if (path.empty() || endsWithBackslash(path)) return Step::Next;
     std::string temporary;
@@ -262,14 +228,36 @@ SPACKCfrm::Step SPACKCfrm::stageFile(FileStager& stager, Run& run, const WalkedR
         extractionFailed_ = true;
         return Step::EndRun;
     }
+    platform::FileError cause = platform::FileError::Other;
+    const bool whole = copyData(run, record, check, path, out.get(), temporary, cause);
+    out.reset();
+    if (!whole) {
+        stager.fileNotStaged(path, temporary, cause);
+        extractionFailed_ = true;
+        return Step::EndRun;
+    }
+    stager.fileStaged(path, temporary);
+    return Step::Next;
+}
+
+bool SPACKCfrm::copyData(Run& run, const WalkedRecord& record, const std::optional<FileCheck>& check,
+                         const std::string& path, platform::OutputFile* out, const std::string& writtenPath,
+                         platform::FileError& cause) {
+    platform::FileSystem& files = machine_.files;
+    const std::int64_t size = record.dataSize;
+    const std::int64_t recordEnd = record.read.recordEnd;
+    const std::int64_t dataEnd = recordEnd + size;  // last data byte
     const auto pack = files.openRead(run.packPath);
     auto* receiver = Owner_ ? Owner_->progressReceiver() : nullptr;
     std::vector<std::uint8_t> block;
     std::int64_t written = 0;
+    // With a FileCheck for this file the read-back is compared with it; only
+    // a file without one needs the checksum of what was written.
     const bool checked = check && check->target == CurrentRecord_.Text2;
     std::uint32_t writtenCrc = 0;
-    bool whole = pack != nullptr;
-    platform::FileError cause = platform::FileError::Other;
+    bool whole = out != nullptr && pack != nullptr;
+    // Positions are 1-based; the loop also runs once past the data, so a size
+    // that is a multiple of the block (or 0) ends with a call for 0 bytes.
     for (std::int64_t p = recordEnd + 1; p <= dataEnd + 1; p += kCopyBlock) {
         const std::int64_t n = std::min<std::int64_t>(kCopyBlock, dataEnd + 1 - p);
         block.resize(static_cast<std::size_t>(n));
@@ -284,25 +272,20 @@ SPACKCfrm::Step SPACKCfrm::stageFile(FileStager& stager, Run& run, const WalkedR
             written += static_cast<std::int64_t>(got);
         }
         if (receiver) receiver->SPackC_ReceiveMsg810Info(path, size, p, n);
-        if (endRequested_ || Owner_->extractionCancelled()) {
+        if (endRequested_ || (Owner_ && Owner_->extractionCancelled())) {
             whole = false;
             break;
         }
     }
-    if (!out->close() && whole) {
+    if (out && !out->close() && whole) {
         cause = files.lastError();
         whole = false;
     }
-    out.reset();
-    if (whole && written != size) whole = false;  // the pack ended early
-    if (whole) whole = fileHolds(temporary, written, checked ? check->crc : writtenCrc);
-    if (!whole) {
-        stager.fileNotStaged(path, temporary, cause);
-        extractionFailed_ = true;
-        return Step::EndRun;
-    }
-    stager.fileStaged(path, temporary);
-    return Step::Next;
+    // The file is read back: bytes that did not reach the disk as they were
+    // meant to (a failing medium, pack data that no longer match the
+    // FileCheck stated for them, a pack that ends early) fail it like a
+    // failed write.
+    return whole && written == size && fileHolds(writtenPath, written, checked ? check->crc : writtenCrc);
 }
 
 bool SPACKCfrm::fileHolds(const std::string& path, std::int64_t size, std::uint32_t crc) {

@@ -170,6 +170,12 @@ private:
                    const std::string& itemFilter, const std::string& itemOutputPath);
     Step stageFile(FileStager& stager, Run& run, const WalkedRecord& record, const std::optional<FileCheck>& check,
                    const std::string& path);
+    // Copies the record's data into `out` (nothing when null) with a
+    // progress call per block; true when every byte went in and
+    // writtenPath, read back, holds them. cause: the system's, on a failure.
+    bool copyData(Run& run, const WalkedRecord& record, const std::optional<FileCheck>& check,
+                  const std::string& path, platform::OutputFile* out, const std::string& writtenPath,
+                  platform::FileError& cause);
     bool fileHolds(const std::string& path, std::int64_t size, std::uint32_t crc);
     Step userDirectoryPrompt(Run& run);
     void closeWindow(const std::string& title);

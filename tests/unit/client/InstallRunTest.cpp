@@ -255,7 +255,9 @@ TEST_P(BrokenListedFile, FailsTheRunAndUndoesIt) {
     EXPECT_EQ(filesBelow(kTarget), std::vector<std::string>{});
     ASSERT_FALSE(m.messages.shown.empty());
     EXPECT_EQ(m.messages.shown.back().text, kFailureMessage);
-    if (!GetParam().damaged) EXPECT_EQ(m.messages.shown.size(), 1u);  // no message of its own
+    if (!GetParam().damaged) {
+        EXPECT_EQ(m.messages.shown.size(), 1u);  // no message of its own
+    }
     EXPECT_FALSE(m.registry.keyExists(0x80000001u, "Software\\Demo"));
     EXPECT_EQ(form.text(GUI4ProgressLabel), "Error during installation !");
     EXPECT_EQ(wizard.CurrentPage, 4);
