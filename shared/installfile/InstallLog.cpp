@@ -6,38 +6,37 @@
 #include "shared/installfile/InstallFile.h"
 
 #include <algorithm>
-#include <set>
 
 namespace shared {
-
-namespace {
-
-std::size_t depthOf(const std::string& folder) {
-    return static_cast<std::size_t>(std::count(folder.begin(), folder.end(), '\\'));
-}
-
-} // namespace
 
 std::vector<FileEntry> InstallLog_FolderEntries(const std::string& targetDir,
                                                 const std::vector<std::string>& createdFolders, std::size_t room) {
     const std::string target = shared::withBackslashUnlessEmpty(targetDir);
+    // Plain lists and loops: a set or a sort would bring tree and sorting
+    // code (and with it the runtime's exception machinery) into the setup
+    // program, for a handful of folders.
     std::vector<std::string> folders;
-    std::set<std::string> named;
     for (const std::string& folder : createdFolders) {
         if (folder.empty()) continue;
         std::string path = shared::withBackslash(folder);
-        if (named.insert(shared::toUpper(path)).second) folders.push_back(std::move(path));
+        const bool named = std::any_of(folders.begin(), folders.end(),
+                                       [&](const std::string& f) { return shared::equalsIgnoringCase(f, path); });
+        if (!named) folders.push_back(std::move(path));
     }
-    // A parent is shorter by at least one level: ordered by depth, it comes first.
-    std::stable_sort(folders.begin(), folders.end(),
-                     [](const std::string& a, const std::string& b) { return depthOf(a) < depthOf(b); });
+    auto depthOf = [](const std::string& folder) { return std::count(folder.begin(), folder.end(), '\\'); };
+    std::ptrdiff_t deepest = 0;
+    for (const std::string& folder : folders) deepest = std::max(deepest, depthOf(folder));
 
+    // A parent is shorter by at least one level: level by level, it comes
+    // first; folders of one level keep their order.
     std::vector<FileEntry> entries;
-    for (const std::string& folder : folders) {
-        if (entries.size() >= room) break;
-        const bool inTarget = !target.empty() && shared::startsWithIgnoringCase(folder, target);
-        entries.push_back({"", inTarget ? "%userdir%\\" + folder.substr(target.size()) : folder, false});
-    }
+    for (std::ptrdiff_t depth = 1; depth <= deepest; ++depth)
+        for (const std::string& folder : folders) {
+            if (depthOf(folder) != depth) continue;
+            if (entries.size() >= room) return entries;
+            const bool inTarget = !target.empty() && shared::startsWithIgnoringCase(folder, target);
+            entries.push_back({"", inTarget ? "%userdir%\\" + folder.substr(target.size()) : folder, false});
+        }
     return entries;
 }
 
