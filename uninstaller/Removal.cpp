@@ -246,11 +246,14 @@ void Uninstall_RemoveFolders(platform::Machine& machine, const std::vector<FileE
         !applicationFolder.empty() && std::any_of(created.begin(), created.end(), [&](const std::string& folder) {
             return shared::equalsIgnoringCase(folder, applicationFolder);
         });
-    // What the log accounts for goes for good: the recorded files and the
-    // log itself. Everything else in the folder is the user's.
+    // What the log accounts for goes for good: the recorded files, the log
+    // itself and the uninstaller's own program (recorded by today's setups,
+    // not by every script). Everything else in the folder is the user's.
     std::set<std::string> ours;
     for (const FileEntry& file : files) ours.insert(shared::toUpper(file.FilePath));
     ours.insert(shared::toUpper(directories.LogPath));
+    const platform::ProgramInfo program = machine.processes.program();
+    ours.insert(shared::toUpper(shared::withBackslash(program.directory) + program.baseName + ".exe"));
 
     bool applicationFolderCleared = false;
     for (const RemovalListEntry& entry : folders) {

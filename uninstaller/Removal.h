@@ -82,7 +82,7 @@ void Uninstall_RemoveRegistryKeys(platform::Machine& machine, const std::vector<
 bool Uninstall_RemoveFiles(platform::Machine& machine, const std::vector<shared::FileEntry>& files);
 
 // The folders the log records as created by the installation (a record
-// whose path ends with "\\" and that is not kept), as they stand in the
+// whose path ends with "\" and that is not kept), as they stand in the
 // (expanded) list. A log of an older setup records none.
 std::vector<std::string> Uninstall_CreatedFolders(const std::vector<shared::FileEntry>& files);
 
@@ -91,8 +91,9 @@ std::vector<std::string> Uninstall_CreatedFolders(const std::vector<shared::File
 // application (see Uninstall_IsSharedFolder) is never removed. The
 // application folder (the directory of programPath) is cleared first, once,
 // but only when the installation created it and it is no such folder: its
-// recorded files and the install log are deleted, every other file (one the
-// user saved there) goes to the Recycle Bin. A folder that existed before
+// recorded files, the install log and the running uninstaller's own program
+// file are deleted, every other file (one the user saved there) goes to the
+// Recycle Bin. A folder that existed before
 // the installation keeps every file the log does not record.
 void Uninstall_RemoveFolders(platform::Machine& machine, const std::vector<shared::FileEntry>& files,
                              const std::string& programPath, const UninstallDirectories& directories);

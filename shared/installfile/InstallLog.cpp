@@ -5,37 +5,38 @@
 #include "shared/base/TextCase.h"
 #include "shared/installfile/InstallFile.h"
 
+#include <algorithm>
 
 namespace shared {
 
 std::vector<FileEntry> InstallLog_FolderEntries(const std::string& targetDir,
                                                 const std::vector<std::string>& createdFolders, std::size_t room) {
     const std::string target = shared::withBackslashUnlessEmpty(targetDir);
-    const auto depth = [](const std::string& folder) {
-        std::size_t levels = 0;
-        for (char c : folder) levels += c == '\\';
-        return levels;
-    };
-    // Each folder goes behind the shallower ones, so parents come first; a
-    // plain search drops one named twice (a set or a sort would cost the
-    // setup program more code than the search costs time).
+    // Plain lists and loops: a set or a sort would bring tree and sorting
+    // code (and with it the runtime's exception machinery) into the setup
+    // program, for a handful of folders.
     std::vector<std::string> folders;
     for (const std::string& folder : createdFolders) {
         if (folder.empty()) continue;
-        const std::string path = shared::withBackslash(folder);
-        bool seen = false;
-        for (const std::string& earlier : folders) seen = seen || shared::equalsIgnoringCase(earlier, path);
-        if (seen) continue;
-        auto at = folders.begin();
-        while (at != folders.end() && depth(*at) <= depth(path)) ++at;
-        folders.insert(at, path);
+        std::string path = shared::withBackslash(folder);
+        const bool named = std::any_of(folders.begin(), folders.end(),
+                                       [&](const std::string& f) { return shared::equalsIgnoringCase(f, path); });
+        if (!named) folders.push_back(std::move(path));
     }
+    auto depthOf = [](const std::string& folder) { return std::count(folder.begin(), folder.end(), '\\'); };
+    std::ptrdiff_t deepest = 0;
+    for (const std::string& folder : folders) deepest = std::max(deepest, depthOf(folder));
+
+    // A parent is shorter by at least one level: level by level, it comes
+    // first; folders of one level keep their order.
     std::vector<FileEntry> entries;
-    for (const std::string& path : folders) {
-        if (entries.size() >= room) break;
-        const bool inTarget = !target.empty() && shared::startsWithIgnoringCase(path, target);
-        entries.push_back({"", inTarget ? "%userdir%\\" + path.substr(target.size()) : path, false});
-    }
+    for (std::ptrdiff_t depth = 1; depth <= deepest; ++depth)
+        for (const std::string& folder : folders) {
+            if (depthOf(folder) != depth) continue;
+            if (entries.size() >= room) return entries;
+            const bool inTarget = !target.empty() && shared::startsWithIgnoringCase(folder, target);
+            entries.push_back({"", inTarget ? "%userdir%\\" + folder.substr(target.size()) : folder, false});
+        }
     return entries;
 }
 

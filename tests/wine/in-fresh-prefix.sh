@@ -24,6 +24,10 @@ new_wine_prefix "$template" "$WINEPREFIX"
 unset DISPLAY
 # A failing Win32 call of our programs names itself in the test's log.
 export INSTALLER_TRACE=1
+# Wine's Recycle Bin is the XDG trash: the test's own, never the user's.
+# Wine makes only the Trash folder itself, so the folder above it is made here.
+export XDG_DATA_HOME="$WINEPREFIX/xdg-data"
+mkdir -p "$XDG_DATA_HOME"
 
 # wineserver must not inherit the test runner's output pipe, or the runner
 # waits for it; start it on its own first. It stays up between the test's

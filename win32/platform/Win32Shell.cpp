@@ -179,6 +179,14 @@ bool Win32Shell::moveToRecycleBin(const std::string& path) {
                      "drive type " + std::to_string(type) + ", no Recycle Bin: " + path);
         return false;
     }
+    // A Recycle Bin that cannot be reached (switched off, or under Wine a
+    // trash folder that cannot be made) would also mean deletion for good.
+    SHQUERYRBINFO bin{};
+    bin.cbSize = sizeof bin;
+    if (const HRESULT result = SHQueryRecycleBinA(volume, &bin); FAILED(result)) {
+        traceFailure("SHQueryRecycleBinA", static_cast<unsigned long>(result), volume);
+        return false;
+    }
     // The list of paths ends with a second NUL.
     std::string from = path;
     from.push_back('\0');

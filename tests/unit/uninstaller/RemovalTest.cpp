@@ -462,8 +462,9 @@ TEST_F(RemovalTest, CreatedApplicationFolderClearedAndRemovedOnItsSecondPass) {
 
 // Whether the application folder is cleared: only when the log records it
 // as created by the installation. Below C:\Games the application folder
-// Tulip holds the log and a user's saved game; the file step has removed the
-// recorded program and plug-in already.
+// Tulip holds the log, the running uninstaller (which this log does not
+// record) and a user's saved game; the file step has removed the recorded
+// program and plug-in already.
 struct ClearCase {
     const char* name;
     std::vector<FileEntry> records;  // besides the program's and the plug-in's
@@ -479,6 +480,8 @@ TEST_P(ApplicationFolderClearing, OnlyAFolderTheInstallationCreated) {
     const ClearCase& c = GetParam();
     m.files.addFile("C:\\Games\\Tulip\\Uninstall.dat", "log");
     m.files.addFile("C:\\Games\\Tulip\\savegame.dat", "level 3");
+    m.files.addFile("C:\\Games\\Tulip\\Uninstall.exe", "MZ");
+    m.processes.info = {"C:\\Games\\Tulip", "Uninstall", "Uninstall", ""};
     m.files.addDirectory("C:\\Games\\Tulip\\Plugins");
     m.files.addDirectory("C:\\Games\\Tulip\\bin");
     m.shell.recycleBinAvailable = c.recycleBin;
@@ -499,13 +502,15 @@ const FileEntry kGamesCreated{"", "C:\\Games\\", false};
 const FileEntry kTulipCreated{"", "C:\\Games\\Tulip\\", false};
 const FileEntry kPluginsCreated{"", "C:\\Games\\Tulip\\Plugins\\", false};
 const std::vector<std::string> kAllButPlugins = {"C:\\GAMES", "C:\\GAMES\\TULIP", "C:\\GAMES\\TULIP\\BIN",
-                                                 "C:\\GAMES\\TULIP\\SAVEGAME.DAT", "C:\\GAMES\\TULIP\\UNINSTALL.DAT"};
+                                                 "C:\\GAMES\\TULIP\\SAVEGAME.DAT", "C:\\GAMES\\TULIP\\UNINSTALL.DAT",
+                                                 "C:\\GAMES\\TULIP\\UNINSTALL.EXE"};
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ApplicationFolderClearing,
     ::testing::Values(
-        // The log and the user's file go, one deleted and one recycled; then
-        // the emptied folders, the created C:\Games among them.
+        // The log, the uninstaller and the user's file go, the first two
+        // deleted, the last recycled; then the emptied folders, the created
+        // C:\Games among them.
         ClearCase{"CreatedWithItsParent",
                   {kGamesCreated, kTulipCreated, kPluginsCreated, {"", "C:\\Games\\Tulip\\bin\\", false}},
                   true, {}, {"C:\\GAMES\\TULIP\\SAVEGAME.DAT"}},
@@ -522,7 +527,7 @@ INSTANTIATE_TEST_SUITE_P(
         // A kept record is no folder record.
         ClearCase{"KeptFolderRecord", {{"", "C:\\Games\\Tulip\\", true}}, true, kAllButPlugins, {}},
         // Without a Recycle Bin the user's file stays (never deleted), and
-        // so does its folder; the log is deleted.
+        // so does its folder; the log and the uninstaller are deleted.
         ClearCase{"NoRecycleBin",
                   {kGamesCreated, kTulipCreated},
                   false,
@@ -533,7 +538,8 @@ INSTANTIATE_TEST_SUITE_P(
         ClearCase{"ProgramInASubfolder",
                   {kTulipCreated, {"", "C:\\Games\\Tulip\\bin\\", false}},
                   true,
-                  {"C:\\GAMES", "C:\\GAMES\\TULIP", "C:\\GAMES\\TULIP\\SAVEGAME.DAT", "C:\\GAMES\\TULIP\\UNINSTALL.DAT"},
+                  {"C:\\GAMES", "C:\\GAMES\\TULIP", "C:\\GAMES\\TULIP\\SAVEGAME.DAT", "C:\\GAMES\\TULIP\\UNINSTALL.DAT",
+                   "C:\\GAMES\\TULIP\\UNINSTALL.EXE"},
                   {},
                   "C:\\Games\\Tulip\\bin\\tulip.exe"}),
     [](const auto& info) { return std::string(info.param.name); });

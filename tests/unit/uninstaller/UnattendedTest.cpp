@@ -66,12 +66,13 @@ protected:
 
 TEST_F(UninstallUnattendedTest, RemovesEverythingWithoutAQuestionOrAWait) {
     install();
-    // As the setup program writes the log today: the uninstaller recorded
-    // with the files, the installation folder recorded as made by it. The
-    // user saved a file there meanwhile.
+    // As the build tool and the setup program write the log today: the
+    // uninstaller recorded as kept (it removes itself last), the
+    // installation folder recorded as made by the installation. The user
+    // saved a file there meanwhile.
     InstallScript log;
     ASSERT_EQ(InstallFile_Read(machine, kApp + "Uninstall.dat", log), InstallFileStatus::Ok);
-    log.Files.push_back({"", "%userdir%\\Uninstall.exe", false});
+    log.Files.push_back({"", "%userdir%\\Uninstall.exe", true});
     log.Files.push_back({"", "%userdir%\\", false});
     ASSERT_TRUE(InstallFile_Write(machine, kApp + "Uninstall.dat", log));
     m.files.addFile(kApp + "savegame.dat", "level 3");
@@ -91,10 +92,10 @@ TEST_F(UninstallUnattendedTest, RemovesEverythingWithoutAQuestionOrAWait) {
                               "Removed registry key: HKCU\\Software\\Tulip",
                               "Removed: " + kApp + "tulip.exe",
                               "Removed: " + kApp + "Plugins\\spell.dll",
-                              "Removed: " + kApp + "Uninstall.exe",
                               "Removed folder: " + kApp + "Plugins\\",
                               "Recycled: " + kApp + "SAVEGAME.DAT",
                               "Removed: " + kApp + "UNINSTALL.DAT",
+                              "Removed: " + kApp + "UNINSTALL.EXE",
                               "Removed folder: " + kApp,
                               "Removed: " + kDesktop + "\\Tulip.lnk",
                               "Removed: " + kPrograms + "\\Tulip\\Tulip.lnk",

@@ -53,7 +53,7 @@ protected:
         log.Files = {{"", "%userdir%\\tulip.exe", false},
                      {"", "%USERDIR%\\Plugins\\spell.dll", false},
                      {"", "%winsysdir%\\tulipcom.dll", true},
-                     {"", "%userdir%\\Uninstall.exe", false},
+                     {"", "%userdir%\\Uninstall.exe", true},
                      {"", "%userdir%\\", false}};
         log.RegistryEntries = {{kHkcu, "Software\\Tulip\\Writer", "Version", "1"}};
         log.Shortcuts = {{"%USERFOLDER%", "Tulip", "%userdir%\\tulip.exe"}};

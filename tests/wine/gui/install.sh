@@ -59,9 +59,17 @@ out=$(wine reg query 'HKCU\Software\Tulip Writer' /s 2>&1 | tr -d '\r')
 grep -qE '^ +Version +REG_SZ +2\.2$' <<<"$out" || fail "registry value Version missing: $out"
 grep -qE '^ +Data +REG_SZ +%userdir%\\file0\.dat$' <<<"$out" || fail "registry value Data missing: $out"
 
-# The log is the script with the chosen Start-menu folder.
+# The log is the script with the chosen Start-menu folder, and behind the
+# files the folders the installation made: C:\Apps as it is, the target
+# folder as %userdir%\.
 work=$(mktemp -d)
-script_text | sed 's/"Tulip Folder"$/"Tulip Apps"/' > "$work/expected.txt"
+{
+    script_text | sed 's/"Tulip Folder"$/"Tulip Apps"/' | grep -E '^(application|file) '
+    echo 'file "" "C:\\Apps\\" remove'
+    echo 'file "" "%userdir%\\" remove'
+    script_text | grep -vE '^(application|file) '
+} > "$work/expected.txt"
+
 "$SETUPMAKER" script-build "$work/expected.txt" "$work/expected.dat" >/dev/null || fail "script-build"
 diff <("$SETUPMAKER" script-dump "$work/expected.dat") <("$SETUPMAKER" script-dump "$target/Uninstall.dat") ||
     fail "Uninstall.dat is not the script with the chosen folder"

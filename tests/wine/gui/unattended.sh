@@ -3,8 +3,10 @@
 # with the user changing nothing (files, registry values, shortcuts in the
 # proposed Start-menu folder, the install log), no program started, exit
 # code 0 and a log of what was done; the failures end with their codes.
-# Then Uninstall with /S: everything removed without a window (0), and a
-# file in use skipped (3).
+# Then Uninstall with /S: everything removed without a window (0), the
+# user's file in the folder the installation made moved to the Recycle Bin,
+# and a file in use skipped (3); an installation into a folder that existed
+# keeps the user's file there untouched.
 # Usage: unattended.sh GUIDRIVER SETUPCLIENT SETUPMAKER LAUNCHED UNINSTALL
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/lib.sh"
@@ -22,7 +24,12 @@ cleanup() {
 }
 trap cleanup EXIT
 make_app "$src" "$launched"
-build_setup "$media" "$src" "$(script_text)" "" "Tulip Writer" 200000
+# The usual script with a shortcut in a Start-menu folder of its own.
+app_text() {
+    script_text
+    echo 'shortcut "Tools" "Tulip Tool" "%userdir%\\launched.exe"'
+}
+build_setup "$media" "$src" "$(app_text)" "" "Tulip Writer" 200000
 
 user=$(id -un)
 programs="C:\\users\\$user\\AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs"
@@ -45,6 +52,7 @@ quiet-exit 0
 link '$programs\\Tulip Writer.lnk' 'C:\\Some Dir\\App\\launched.exe'
 link '$programs\\Tulip Data.lnk' 'C:\\Some Dir\\App\\file7.dat'
 link '$programs\\Tulip Folder\\Tulip Readme.lnk' 'C:\\Some Dir\\App\\file1.dat'
+link '$programs\\Tools\\Tulip Tool.lnk' 'C:\\Some Dir\\App\\launched.exe'
 link '$desktop\\Tulip Writer.lnk' 'C:\\Some Dir\\App\\launched.exe'
 STEPS
 
@@ -62,9 +70,17 @@ grep -qE '^ +Version +REG_SZ +2\.2$' <<<"$out" || fail "registry value Version m
 grep -qE '^ +Data +REG_SZ +%userdir%\\file0\.dat$' <<<"$out" || fail "registry value Data missing: $out"
 
 # The install log is the script with its own Start-menu folder, as the
-# wizard writes it when the user changes nothing.
+# wizard writes it when the user changes nothing, and the two folders the
+# installation made: the one above the target folder as it is, the target
+# folder as %userdir%\, behind the files.
 work=$(mktemp -d)
-script_text > "$work/expected.txt"
+{
+    app_text | grep -E '^(application|file) '
+    echo 'file "" "C:\\Some Dir\\" remove'
+    echo 'file "" "%userdir%\\" remove'
+    app_text | grep -vE '^(application|file) '
+} > "$work/expected.txt"
+
 "$SETUPMAKER" script-build "$work/expected.txt" "$work/expected.dat" >/dev/null || fail "script-build"
 diff <("$SETUPMAKER" script-dump "$work/expected.dat") <("$SETUPMAKER" script-dump "$target/Uninstall.dat") ||
     fail "Uninstall.dat is not the script"
@@ -132,8 +148,11 @@ STEPS
 log_has "$drive_c/window.log" 'Question: Are you sure you want to abort the installation ? -> Yes'
 log_has "$drive_c/window.log" 'Result: 6 cancelled'
 
-# ---- removal without a window: everything goes
+# ---- removal without a window: everything goes, the user's file to the
+# Recycle Bin (Wine's is the XDG trash, kept in the test's prefix)
+trash="${XDG_DATA_HOME:?}/Trash/files"
 cp "$UNINSTALL" "$target/Uninstall.exe"
+echo "level 3, 1200 points" > "$target/savegame.dat"
 drive <<'STEPS' || fail "unattended removal"
 timeout 60000
 start '"C:\Some Dir\App\Uninstall.exe" /S /LOG=C:\remove.log'
@@ -149,9 +168,61 @@ STEPS
 [ ! -e "$unix_programs/Tulip Writer.lnk" ] && [ ! -e "$unix_programs/Tulip Data.lnk" ] ||
     fail "a Start-menu shortcut is still there"
 [ ! -e "$unix_programs/Tulip Folder" ] || fail "the Start-menu folder is still there"
+[ ! -e "$unix_programs/Tools" ] || fail "the emptied Tools folder is still there"
+[ -d "$unix_programs" ] || fail "the programs folder was removed"
 log_has "$drive_c/remove.log" 'Removed: C:\Some Dir\App\file0.dat'
 log_has "$drive_c/remove.log" 'Removed registry key: HKCU\Software\Tulip Writer'
+log_has "$drive_c/remove.log" 'Recycled: C:\Some Dir\App\savegame.dat'
 log_has "$drive_c/remove.log" 'Result: 0 removed'
+[ "$(cat "$trash/savegame.dat" 2>/dev/null)" = "level 3, 1200 points" ] ||
+    fail "the user's file is not in the Recycle Bin: $(ls -A "$trash" 2>&1)"
+[ "$(ls -A "$trash")" = "savegame.dat" ] || fail "more went to the Recycle Bin: $(ls -A "$trash")"
+
+# ---- installed into a folder that existed: the user's letter there stays,
+# untouched, and nothing goes to the Recycle Bin
+mkdir -p "$drive_c/Data"
+printf 'Dear Tulip,\r\nthank you.\r\n' > "$drive_c/Data/letter.txt"
+cp -p "$drive_c/Data/letter.txt" "$src/letter.orig"
+drive <<'STEPS' || fail "installation into C:\Data"
+timeout 60000
+start '"C:\media\setupclient.exe" /S /D=C:\Data'
+quiet-exit 0
+STEPS
+[ -f "$drive_c/Data/file0.dat" ] || fail "nothing was installed into C:\Data"
+cp "$UNINSTALL" "$drive_c/Data/Uninstall.exe"
+drive <<'STEPS' || fail "removal from C:\Data"
+timeout 60000
+start '"C:\Data\Uninstall.exe" /S /LOG=C:\data-remove.log'
+child
+quiet-exit 0
+STEPS
+cmp -s "$drive_c/Data/letter.txt" "$src/letter.orig" || fail "the user's letter.txt was changed or removed"
+[ "$(stat -c %Y "$drive_c/Data/letter.txt")" = "$(stat -c %Y "$src/letter.orig")" ] || fail "letter.txt was rewritten"
+[ "$(ls -A "$drive_c/Data")" = "letter.txt" ] || fail "C:\Data holds: $(ls -A "$drive_c/Data")"
+log_has "$drive_c/data-remove.log" 'Removed: C:\Data\file0.dat'
+log_has "$drive_c/data-remove.log" 'Result: 0 removed'
+! grep -q '^Recycled:' "$drive_c/data-remove.log" || fail "a file went to the Recycle Bin from C:\Data"
+[ "$(ls -A "$trash")" = "savegame.dat" ] || fail "the Recycle Bin holds: $(ls -A "$trash")"
+
+# ---- no Recycle Bin to be had (Wine's trash folder cannot be made): the
+# user's file stays where it is, never deleted instead, and keeps its folder
+drive <<'STEPS' || fail "installation into C:\NoBin"
+timeout 60000
+start '"C:\media\setupclient.exe" /S /D=C:\NoBin'
+quiet-exit 0
+STEPS
+cp "$UNINSTALL" "$drive_c/NoBin/Uninstall.exe"
+echo "level 9" > "$drive_c/NoBin/savegame.dat"
+XDG_DATA_HOME="$WINEPREFIX/no-such-folder/xdg-data" drive <<'STEPS' || fail "removal without a Recycle Bin"
+timeout 60000
+start '"C:\NoBin\Uninstall.exe" /S /LOG=C:\nobin-remove.log'
+child
+quiet-exit 0
+STEPS
+[ "$(cat "$drive_c/NoBin/savegame.dat" 2>/dev/null)" = "level 9" ] || fail "the user's file went without a Recycle Bin"
+[ ! -e "$drive_c/NoBin/file0.dat" ] || fail "the application's files stayed"
+! grep -q '^Recycled:' "$drive_c/nobin-remove.log" || fail "a file was reported recycled without a Recycle Bin"
+log_has "$drive_c/nobin-remove.log" 'Result: 0 removed'
 
 # ---- a file in use is skipped: exit code 3, the rest removed
 drive <<'STEPS' || fail "installation for the held file"

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Uninstall.exe removes what the install log records and nothing of the
 # user's: files, folders, registry keys and values, shortcuts, the
-# Start-menu folder and the Apps & Features entry go; a file marked to keep,
-# another program's value in a shared key and a user's file in the
-# installation folder stay. After a complete removal the uninstaller, its log
+# Start-menu folder, a shortcut folder of the script's own (Tools) and the
+# Apps & Features entry go; a file marked to keep, another program's value
+# in a shared key and a user's file in an installation folder that existed
+# before (Documents) stay. After a complete removal the uninstaller, its log
 # and the emptied installation folder are gone too: the started program
 # hands the run to a copy of itself in the temporary folder (the driver's
 # "child"), which leaves nothing behind either; a kept file keeps its folder,
@@ -85,8 +86,15 @@ STEPS
 wine reg add "$run_key" /v OtherApp /d 'C:\Other\other.exe' /f >/dev/null 2>&1 || fail "registry"
 
 # ---- a confirmed run removes the application
-install_application "Tulip Writer" 'C:\Apps\Tulip Writer' "Tulip Writer" 'Software\Maker\Tulip'
+# The folder above the installation folder is the user's, made before.
+mkdir -p "$drive_c/Apps"
+install_application "Tulip Writer" 'C:\Apps\Tulip Writer' "Tulip Writer" 'Software\Maker\Tulip' "
+[[shortcuts]]
+folder = 'Tools'
+name = 'Tulip Tool'
+target = '%userdir%\\tulip.exe'"
 app="$drive_c/Apps/Tulip Writer"
+[ -f "$programs/Tools/Tulip Tool.lnk" ] || fail "the shortcut in the script's own folder Tools was not made"
 check_apps_entry TulipWriter "Tulip Writer" 'C:\Apps\Tulip Writer' 'C:\Apps\Tulip Writer\tulip.exe'
 drive <<STEPS || fail "confirmed run"
 timeout 15000
@@ -119,6 +127,7 @@ done
 value_exists "$run_key" OtherApp || fail "another program's Run value was removed: $(wine reg query "$run_key" 2>&1)"
 [ ! -e "$desktop/Tulip Writer.lnk" ] || fail "the desktop shortcut is still there"
 [ ! -e "$programs/Tulip Writer" ] || fail "the Start-menu folder is still there"
+[ ! -e "$programs/Tools" ] || fail "the emptied Tools folder is still there"
 ! key_exists "$apps_key\\TulipWriter" || fail "the Apps & Features entry is still there"
 key_exists "$apps_key" || fail "the Uninstall key above the entry was removed"
 # The uninstaller, its log and the folder went after the started program's end.
