@@ -31,11 +31,16 @@ it holds:
 $(tr -d '\r' < "$1")"
 }
 apps_key='Software\Microsoft\Windows\CurrentVersion\Uninstall\Tulip'
-# The usual script with an Apps & Features entry of version $1.
+# The usual script with an Apps & Features entry of version $1 (its lines
+# before the shortcuts) and, when given, the file line $2 behind the
+# application line.
 versioned_script() {
-    script_text
-    echo "registry HKEY_CURRENT_USER \"${apps_key//\\/\\\\}\" \"DisplayName\" \"Tulip Writer\""
-    echo "registry HKEY_CURRENT_USER \"${apps_key//\\/\\\\}\" \"DisplayVersion\" \"$1\""
+    local key=${apps_key//\\/\\\\}
+    script_text | EXTRA=${2:-} ENTRY="registry HKEY_CURRENT_USER \"$key\" \"DisplayName\" \"Tulip Writer\"
+registry HKEY_CURRENT_USER \"$key\" \"DisplayVersion\" \"$1\"" awk '
+        NR == 1 { print; if (ENVIRON["EXTRA"] != "") print ENVIRON["EXTRA"]; next }
+        /^shortcut/ && !done { print ENVIRON["ENTRY"]; done = 1 }
+        { print }'
 }
 
 case $case in
@@ -61,7 +66,7 @@ held-upgrade)
         echo 'file notes.txt => %userdir%\notes.txt' >> "$1/app.list"
     }
     PACK_HOOK=only_old build_setup "$media/v1" "$src" \
-        "$(versioned_script 1.0; echo 'file "" "%userdir%\\notes.txt" remove')" "" "Tulip Writer" 1000
+        "$(versioned_script 1.0 'file "" "%userdir%\\notes.txt" remove')" "" "Tulip Writer" 1000
     drive <<'STEPS' || fail "installing version 1"
 timeout 60000
 start '"C:\media\v1\setupclient.exe" /S /D=C:\Apps\Tulip'
