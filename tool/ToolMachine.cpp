@@ -35,6 +35,7 @@ public:
     std::optional<std::string> specialFolder(int) override { return std::nullopt; }
     std::string windowsDirectory() override { return {}; }
     std::string systemDirectory() override { return {}; }
+    std::string temporaryDirectory() override { return {}; }
     bool writeShellLink(const std::string&, const std::string&, const std::string&) override { return false; }
     std::string browseForFolder(const std::string&) override { return {}; }
     std::string groupingSeparator() override { return ","; }

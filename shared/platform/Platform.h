@@ -143,6 +143,9 @@ public:
     // GetWindowsDirectoryA / GetSystemDirectoryA, as the system gives them.
     virtual std::string windowsDirectory() = 0;
     virtual std::string systemDirectory() = 0;
+    // GetTempPathA: the user's temporary folder, as the system gives it;
+    // empty when it cannot be had.
+    virtual std::string temporaryDirectory() = 0;
     // Writes a shell link file at linkPath (a full path ending in ".lnk").
     virtual bool writeShellLink(const std::string& linkPath, const std::string& target,
                                 const std::string& arguments) = 0;

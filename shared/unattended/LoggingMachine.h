@@ -89,6 +89,7 @@ private:
         std::optional<std::string> specialFolder(int csidl) override { return inner_.specialFolder(csidl); }
         std::string windowsDirectory() override { return inner_.windowsDirectory(); }
         std::string systemDirectory() override { return inner_.systemDirectory(); }
+        std::string temporaryDirectory() override { return inner_.temporaryDirectory(); }
         bool writeShellLink(const std::string& linkPath, const std::string& target,
                             const std::string& arguments) override;
         std::string browseForFolder(const std::string& title) override { return inner_.browseForFolder(title); }

@@ -543,6 +543,7 @@ MemoryMachine::MemoryMachine() {
     files.addDirectory("C:\\Program Files");
     files.addDirectory(kProgramsFolder);
     files.addDirectory(kDesktopFolder);
+    files.addDirectory(kTempFolder);
     drives.drives["C:\\"] = {3, 10ull * 1024 * 1024 * 1024, true};
     shell.specialFolders[2] = kProgramsFolder;
     shell.specialFolders[0x10] = kDesktopFolder;

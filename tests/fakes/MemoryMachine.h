@@ -13,6 +13,10 @@
 
 namespace fakes {
 
+// The user's temporary folder the default machine has, as the system gives
+// it (with its "\").
+inline constexpr const char* kTempFolder = "C:\\Users\\user\\AppData\\Local\\Temp\\";
+
 class MemoryFileSystem final : public platform::FileSystem {
 public:
     // Creates the folder and all its parents (a drive root like "C:\" too).
@@ -141,6 +145,7 @@ public:
     std::map<int, std::string> specialFolders;  // as the system would give them
     std::string windowsDir = "C:\\WINDOWS";
     std::string systemDir = "C:\\WINDOWS\\SYSTEM32";
+    std::string tempDir = kTempFolder;
     std::string separator = ",";
     std::deque<std::string> browseAnswers;     // empty answer: cancelled
     std::vector<std::string> browseTitles;
@@ -149,6 +154,7 @@ public:
     std::optional<std::string> specialFolder(int csidl) override;
     std::string windowsDirectory() override { return windowsDir; }
     std::string systemDirectory() override { return systemDir; }
+    std::string temporaryDirectory() override { return tempDir; }
     bool writeShellLink(const std::string& linkPath, const std::string& target,
                         const std::string& arguments) override;
     std::string browseForFolder(const std::string& title) override;

@@ -115,6 +115,10 @@ std::string Win32Shell::systemDirectory() {
                          [](LPSTR buffer, UINT size) { return GetSystemDirectoryA(buffer, size); });
 }
 
+std::string Win32Shell::temporaryDirectory() {
+    return directoryText("GetTempPathA", [](LPSTR buffer, UINT size) { return GetTempPathA(size, buffer); });
+}
+
 bool Win32Shell::writeShellLink(const std::string& linkPath, const std::string& target,
                                 const std::string& arguments) {
     ensureCom();

@@ -11,6 +11,7 @@ public:
     std::optional<std::string> specialFolder(int csidl) override;
     std::string windowsDirectory() override;
     std::string systemDirectory() override;
+    std::string temporaryDirectory() override;
     bool writeShellLink(const std::string& linkPath, const std::string& target,
                         const std::string& arguments) override;
     std::string browseForFolder(const std::string& title) override;

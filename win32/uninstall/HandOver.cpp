@@ -1,6 +1,7 @@
 #include "win32/uninstall/HandOver.h"
 
 #include "shared/base/HexText.h"
+#include "shared/base/PathText.h"
 #include "uninstaller/SelfRemoval.h"
 #include "win32/platform/Win32Processes.h"
 #include "win32/platform/Win32Trace.h"
@@ -38,16 +39,6 @@ private:
     HANDLE h_;
 };
 
-std::string tempDirectory() {
-    char buffer[MAX_PATH + 1] = {};
-    const DWORD length = GetTempPathA(sizeof buffer, buffer);
-    if (length == 0 || length > MAX_PATH) {
-        traceLastError("GetTempPathA");
-        return {};
-    }
-    return std::string(buffer, length);
-}
-
 // A new file in `folder` with this program's bytes, made by this program
 // (never an existing file); its path, or empty.
 std::string writeCopy(platform::FileSystem& files, const std::string& self, const std::string& folder) {
@@ -77,7 +68,7 @@ std::string writeCopy(platform::FileSystem& files, const std::string& self, cons
 std::optional<int> HandOver_RunCopy(platform::Machine& machine) {
     if (!uninstaller::HandOver_IsWanted(machine, machine.processes.program())) return std::nullopt;
     const std::string self = Win32Processes::moduleFileName();
-    const std::string temp = tempDirectory();
+    const std::string temp = shared::withBackslashUnlessEmpty(machine.shell.temporaryDirectory());
     if (self.empty() || temp.empty()) return std::nullopt;
     const std::string copy = writeCopy(machine.files, self, temp);
     if (copy.empty()) return std::nullopt;

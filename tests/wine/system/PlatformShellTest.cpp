@@ -30,6 +30,13 @@ TEST(Win32ShellTest, WindowsAndSystemDirectories) {
     EXPECT_EQ(shell.systemDirectory(), "C:\\windows\\system32");
 }
 
+TEST(Win32ShellTest, TemporaryDirectoryIsTheUsersAndEndsInABackslash) {
+    win32::Win32Shell shell;
+    // Wine's prefixes keep it in the user's folder.
+    EXPECT_EQ(shell.temporaryDirectory(), usersFolder() + "\\Temp\\");
+    EXPECT_TRUE(exists(shell.temporaryDirectory()));
+}
+
 TEST(Win32ShellTest, LinksPointToTheirTargetWithArgumentsOnlyWhenGiven) {
     win32::Win32Shell shell;
     const std::string desktop = usersFolder() + "\\Desktop\\";
