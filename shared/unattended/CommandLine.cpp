@@ -12,6 +12,38 @@ std::string trimmedEnd(std::string text) {
     return text;
 }
 
+std::string withoutSurroundingQuotes(std::string text) {
+    if (text.size() >= 2 && text.front() == '"' && text.back() == '"') text = text.substr(1, text.size() - 2);
+    return text;
+}
+
+// One argument that begins with a quote, read from `i` to the next blank
+// outside quotes the way Windows programs split their command line: quotes
+// open and close, and backslashes before a quote are halved (an odd one
+// left over makes the quote a plain character). Callers that pass a list
+// of arguments write a switch with blanks so: "/D=C:\My Apps\X". `closed`
+// is false when a quote stays open at the end of the line.
+std::string quotedArgument(const std::string& arguments, std::size_t& i, bool& closed) {
+    std::string text;
+    bool inQuotes = false;
+    const std::size_t n = arguments.size();
+    while (i < n && (inQuotes || !isBlank(arguments[i]))) {
+        std::size_t backslashes = 0;
+        while (i < n && arguments[i] == '\\') ++backslashes, ++i;
+        if (i < n && arguments[i] == '"') {
+            text.append(backslashes / 2, '\\');
+            if (backslashes % 2 == 1) text += '"';
+            else inQuotes = !inQuotes;
+            ++i;
+        } else {
+            text.append(backslashes, '\\');
+            if (i < n && (inQuotes || !isBlank(arguments[i]))) text += arguments[i++];
+        }
+    }
+    closed = !inQuotes;
+    return text;
+}
+
 } // namespace
 
 CommandLine CommandLine_Parse(const std::string& arguments, bool acceptsTargetDir) {
@@ -21,6 +53,33 @@ CommandLine CommandLine_Parse(const std::string& arguments, bool acceptsTargetDi
     while (line.error.empty()) {
         while (i < n && isBlank(arguments[i])) ++i;
         if (i >= n) break;
+
+        if (arguments[i] == '"') {
+            // A switch quoted whole: its value ends with the argument, so a
+            // /D= of this form need not come last.
+            const std::size_t start = i;
+            bool closed = true;
+            const std::string argument = quotedArgument(arguments, i, closed);
+            const std::size_t equals = argument.find('=');
+            const std::string name = toUpper(argument.substr(0, equals));
+            const std::string value =
+                equals == std::string::npos ? std::string() : withoutSurroundingQuotes(argument.substr(equals + 1));
+            if (!closed) {
+                line.error = arguments.substr(start) + " has no closing quote";
+            } else if (name == "/S" && equals == std::string::npos) {
+                line.silent = true;
+            } else if (name == "/D" && equals != std::string::npos && acceptsTargetDir) {
+                if (value.empty()) line.error = "/D= needs a folder";
+                else line.targetDir = value;
+            } else if (name == "/LOG" && equals != std::string::npos) {
+                if (value.empty()) line.error = "/LOG= needs a file name";
+                else line.logPath = value;
+            } else {
+                line.error = "unknown switch " + arguments.substr(start, i - start);
+            }
+            continue;
+        }
+
         std::size_t end = i;
         while (end < n && !isBlank(arguments[end]) && arguments[end] != '=') ++end;
         const std::string word = arguments.substr(i, end - i);
@@ -32,9 +91,7 @@ CommandLine CommandLine_Parse(const std::string& arguments, bool acceptsTargetDi
             i = end;
         } else if (name == "/D" && hasValue && acceptsTargetDir) {
             // The rest of the line: a folder may hold blanks without quotes.
-            std::string folder = trimmedEnd(arguments.substr(end + 1));
-            if (folder.size() >= 2 && folder.front() == '"' && folder.back() == '"')
-                folder = folder.substr(1, folder.size() - 2);
+            const std::string folder = withoutSurroundingQuotes(trimmedEnd(arguments.substr(end + 1)));
             if (folder.empty()) line.error = "/D= needs a folder";
             else line.targetDir = folder;
             i = n;

@@ -5,6 +5,10 @@
 //   /D=folder   the setup program's target folder: everything after "/D="
 //               to the end of the line, blanks included, so it comes last;
 //               double quotes around it are dropped
+// A switch may also stand in double quotes whole, as callers that pass a
+// list of arguments write one with blanks: "/D=C:\My Apps\X",
+// "/LOG=C:\My Logs\setup.txt"; its value then ends with the quote, so
+// such a /D= need not come last.
 // Switch names in any letter case. No arguments: the usual windows.
 #pragma once
 

@@ -61,6 +61,28 @@ INSTANTIATE_TEST_SUITE_P(
              "/LOG= has no closing quote"},
         Case{"log_text_after_quote", "/LOG=\"a\"b", true, false, nullptr, nullptr,
              "/LOG= has text after its closing quote"},
+        // A switch quoted whole, as list-based callers pass an argument with
+        // blanks: its value ends at the closing quote.
+        Case{"whole_target_quoted", "/S \"/D=C:\\My Apps\\X\"", true, true, nullptr, "C:\\My Apps\\X", ""},
+        Case{"whole_target_quoted_not_last", "\"/D=C:\\My Apps\\X\" /S", true, true, nullptr, "C:\\My Apps\\X", ""},
+        Case{"whole_target_quoted_lower_case", "/S \"/d=C:\\My Apps\"", true, true, nullptr, "C:\\My Apps", ""},
+        Case{"whole_log_quoted", "\"/LOG=C:\\My Logs\\x.txt\" /S", true, true, "C:\\My Logs\\x.txt", nullptr, ""},
+        Case{"whole_log_and_target_quoted", "/S \"/LOG=C:\\My Logs\\x.txt\" \"/D=C:\\My Apps\\X\"", true, true,
+             "C:\\My Logs\\x.txt", "C:\\My Apps\\X", ""},
+        Case{"whole_silent_quoted", "\"/S\"", true, true, nullptr, nullptr, ""},
+        // A trailing backslash before the closing quote comes doubled from
+        // such callers: the pair is one backslash.
+        Case{"whole_target_trailing_backslash", "/S \"/D=C:\\My Apps\\X\\\\\"", true, true, nullptr,
+             "C:\\My Apps\\X\\", ""},
+        Case{"whole_target_no_blanks", "/S \"/D=C:\\App\"", true, true, nullptr, "C:\\App", ""},
+        Case{"whole_target_empty", "/S \"/D=\"", true, true, nullptr, nullptr, "/D= needs a folder"},
+        Case{"whole_log_empty", "\"/LOG=\" /S", true, false, nullptr, nullptr, "/LOG= needs a file name"},
+        Case{"whole_quote_not_closed", "/S \"/D=C:\\My Apps", true, true, nullptr, nullptr,
+             "\"/D=C:\\My Apps has no closing quote"},
+        Case{"whole_unknown_switch", "/S \"/X=a b\"", true, true, nullptr, nullptr, "unknown switch \"/X=a b\""},
+        Case{"whole_silent_with_value", "\"/S=1\"", true, false, nullptr, nullptr, "unknown switch \"/S=1\""},
+        Case{"whole_target_for_the_uninstaller", "/S \"/D=C:\\My Apps\"", false, true, nullptr, nullptr,
+             "unknown switch \"/D=C:\\My Apps\""},
         // The uninstaller has no target folder.
         Case{"uninstaller_silent_and_log", "/S /LOG=C:\\u.txt", false, true, "C:\\u.txt", nullptr, ""},
         Case{"uninstaller_refuses_target", "/S /D=C:\\App", false, true, nullptr, nullptr,
