@@ -8,4 +8,10 @@ namespace client::mfrm {
 
 inline constexpr char kSetupTitle[] = "Setup";
 
+// The setup directory is write-protected (or holds a script of its own) and
+// no folder of the setup's own can be made in the temporary folder.
+inline constexpr char kNoWorkFolderText[] =
+    "Sorry, Setup cannot unpack its files: neither the current directory nor the temporary folder can be "
+    "used.";
+
 } // namespace client::mfrm
