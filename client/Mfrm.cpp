@@ -30,6 +30,7 @@ using platform::MessageResult;
 namespace {
 
 constexpr char kCrLf[] = "\r\n";
+constexpr char kScriptName[] = "Install.dat";
 constexpr platform::Colour kTeal = platform::rgbColour(0, 128, 128);
 constexpr platform::Colour kBlack = platform::rgbColour(0, 0, 0);
 
@@ -53,9 +54,15 @@ MessageResult Mfrm::ask(const std::string& text, MessageButtons buttons, Message
 // ---------------------------------------------------------------- start-up
 
 Mfrm::LoadOutcome Mfrm::Form_Load() {
-    if (!Setup_Prepare()) {
-        // A copy started elsewhere carries on with the installation.
-        if (Setup_OfferRelocation()) exitCode_ = SetupExitCode::Installed;
+    switch (Setup_Prepare(true)) {
+    case PrepareOutcome::Ready: break;
+    case PrepareOutcome::Relocated:
+        // The copy started elsewhere carries on with the installation.
+        exitCode_ = SetupExitCode::Installed;
+        return LoadOutcome::ProgramEnds;
+    case PrepareOutcome::NoWorkFolder:
+        Setup_ReportNoWorkFolder();
+        exitCode_ = SetupExitCode::TargetNotUsable;
         return LoadOutcome::ProgramEnds;
     }
     Setup_InitTexts();
@@ -81,14 +88,31 @@ Mfrm::LoadOutcome Mfrm::Form_Load() {
     return LoadOutcome::WizardShown;
 }
 
-bool Mfrm::Setup_Prepare() {
+Mfrm::PrepareOutcome Mfrm::Setup_Prepare(bool offerRelocation) {
     Setup_InitPaths();
-    if (!Setup_IsSetupDirWritable()) return false;
+    const bool writable = Setup_IsSetupDirWritable();
+    // The setup directory only when this program can take the script's name
+    // there: never a user's own Install.dat, never another setup's.
+    if (writable && WorkFiles && WorkFiles->hold(SetupDir + kScriptName)) {
+        WorkDir = SetupDir;
+    } else {
+        if (!writable && offerRelocation && Setup_OfferRelocation()) return PrepareOutcome::Relocated;
+        WorkDir = WorkFiles ? WorkFiles->makePrivateFolder() : std::string();
+        if (WorkDir.empty()) return PrepareOutcome::NoWorkFolder;
+    }
+    InstallFilePath = WorkDir + kScriptName;
+    UninstallFilePath = WorkDir + "Uninstall.dat";
+    packmod_.GFSPack_SetWorkDir(WorkDir);
+
     RecordKey = pack::Setup_InitRecordKey();
     const pack::ConfigValues config = pack::Setup_ReadConfigRecords(machine_.files, SetupExePath, RecordKey);
     AppName = config.AppName;
     RequiredSize = config.RequiredSize;
-    return true;
+    return PrepareOutcome::Ready;
+}
+
+void Mfrm::Setup_ReportNoWorkFolder() {
+    ask(kNoWorkFolderText, MessageButtons::Ok, MessageIcon::Exclamation, kSetupTitle);
 }
 
 void Mfrm::Setup_InitPaths() {
@@ -96,7 +120,7 @@ void Mfrm::Setup_InitPaths() {
     SetupDir = shared::withBackslash(program.directory);
     SetupExePath = Setup_ProgramFilePath(program);
     TargetDir.clear();
-    InstallFilePath = SetupDir + "Install.dat";
+    InstallFilePath = SetupDir + kScriptName;
     UninstallFilePath = SetupDir + "Uninstall.dat";
 }
 

@@ -11,6 +11,7 @@
 #include "client/InstallRun.h"
 #include "client/Upgrade.h"
 #include "client/SetupExitCode.h"
+#include "client/WorkFolder.h"
 #include "client/compression/TempFiles.h"
 #include "client/compression/Compression.h"
 #include "client/pack/Extractor.h"
@@ -46,6 +47,9 @@ public:
     std::int16_t LastPage = 3;
     std::string SetupDir;           // ends in "\"
     std::string SetupExePath;
+    // Where the pack's files for the setup's own folder go (Install.dat):
+    // SetupDir or a private folder (client/WorkFolder.h); ends in "\".
+    std::string WorkDir;
     std::string TargetDir;          // empty until the install run starts
     std::string InstallFilePath;
     std::string UninstallFilePath;
@@ -83,6 +87,9 @@ public:
     std::string CommandLineTargetDir;
     // An older version may be installed over a newer one without asking.
     bool AllowDowngrade = false;
+    // Where the setup may unpack, set by the program before Form_Load; the
+    // wizard's machine must be this folder's machine().
+    WorkFolder* WorkFiles = nullptr;
 
     // What the program returns when it ends now.
     SetupExitCode exitCode() const { return exitCode_; }
@@ -91,9 +98,16 @@ public:
     enum class LoadOutcome { WizardShown, ProgramEnds };
     LoadOutcome Form_Load();
     // The start-up's steps before any window: paths, the write test of the
-    // setup directory, the configuration records. False when the setup
-    // directory cannot be written to (nothing after the test has run).
-    bool Setup_Prepare();
+    // setup directory, the folder to unpack into (WorkDir, with
+    // InstallFilePath and UninstallFilePath in it), the configuration
+    // records. offerRelocation: a write-protected setup directory first
+    // offers to copy the setup program elsewhere (with a window). Relocated:
+    // a copy was started; NoWorkFolder: there is no folder to unpack into
+    // (nothing after the choice has run).
+    enum class PrepareOutcome { Ready, Relocated, NoWorkFolder };
+    PrepareOutcome Setup_Prepare(bool offerRelocation);
+    // The box that says why the setup cannot go on without a work folder.
+    void Setup_ReportNoWorkFolder();
     void Setup_InitPaths();
     bool Setup_IsSetupDirWritable();
     // True when a copy of the setup program was started elsewhere.

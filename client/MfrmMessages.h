@@ -43,5 +43,10 @@ inline std::string NotInstalledText(const std::string& appName) {
     return appName + " has not been installed completely !\r\n\r\nNothing of it was left on this computer. "
                      "Please run Setup again.";
 }
+// The setup directory is write-protected (or holds a script of its own) and
+// no folder of the setup's own can be made in the temporary folder.
+inline constexpr char kNoWorkFolderText[] =
+    "Sorry, Setup cannot unpack its files: neither the current directory nor the temporary folder can be "
+    "used.";
 
 } // namespace client::mfrm

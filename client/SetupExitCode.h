@@ -8,7 +8,7 @@ enum class SetupExitCode : int {
     Installed = 0,
     BadCommandLine = 1,      // an unknown switch, a switch without its value, a log file that cannot be created
     SetupFileDamaged = 2,    // the setup file itself is damaged or incomplete
-    TargetNotUsable = 3,     // target folder invalid or not writable, not enough space, setup folder not writable
+    TargetNotUsable = 3,     // target folder invalid or not writable, not enough space, no folder to unpack into
     InstallRunFailed = 4,    // a file of the application was not extracted, decompressed or written
     LogOrShortcutsFailed = 5,// installed, but the install log or a shortcut could not be written
     Cancelled = 6,           // the user aborted (only with the window)

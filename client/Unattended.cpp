@@ -1,13 +1,13 @@
 #include "client/Unattended.h"
 
 #include "client/MfrmLayout.h"
+#include "client/MfrmMessages.h"
 #include "client/SetupFileCheck.h"
 #include "client/pack/Extractor.h"
 #include "client/pack/SPACKCfrmLayout.h"
 #include "shared/base/PathText.h"
 #include "shared/installfile/InstallLog.h"
 #include "shared/system/TargetDir.h"
-#include "shared/unattended/LoggingMachine.h"
 #include "shared/unattended/Windowless.h"
 
 namespace client {
@@ -31,10 +31,8 @@ private:
     shared::ActionLog& log_;
 };
 
-SetupExitCode finish(shared::ActionLog& log, SetupExitCode code) {
-    log.writeResult(static_cast<int>(code), SetupExitCode_Text(code));
-    return code;
-}
+// The end of the run: its front door writes the result line.
+SetupExitCode finish(shared::ActionLog&, SetupExitCode code) { return code; }
 
 } // namespace
 
@@ -42,14 +40,14 @@ SetupExitCode Setup_RunUnattended(Mfrm& wizard, platform::Machine& machine, pack
                                   compression::Decompressor& decompressor, shared::ActionLog& log,
                                   shared::LoggedMessageBoxes& boxes) {
     log.setStep("start-up");
-    // A relocation would need a folder chosen by the user: its question is
-    // answered No.
-    if (!wizard.Setup_Prepare()) {
-        log.write("Setup", wizard.SetupExePath);
-        wizard.Setup_OfferRelocation();
+    // A relocation would need a folder chosen by the user: a write-protected
+    // setup folder is worked around in a private folder, without a question.
+    const Mfrm::PrepareOutcome prepared = wizard.Setup_Prepare(false);
+    log.write("Setup", wizard.SetupExePath);
+    if (prepared != Mfrm::PrepareOutcome::Ready) {
+        wizard.Setup_ReportNoWorkFolder();
         return finish(log, SetupExitCode::TargetNotUsable);
     }
-    log.write("Setup", wizard.SetupExePath);
     log.write("Application", wizard.AppName);
     if (wizard.LoadExtractorForm) wizard.LoadExtractorForm();
 
@@ -101,25 +99,32 @@ SetupExitCode Setup_RunUnattended(Mfrm& wizard, platform::Machine& machine, pack
                                                                    : SetupExitCode::LogOrShortcutsFailed);
 }
 
+shared::ProgramDoor Setup_ProgramDoor() {
+    return {mfrm::kSetupTitle, true,
+            "/S\tinstall without any window or question\r\n"
+            "/LOG=file\twrite what Setup does to a text file\r\n"
+            "/DOWNGRADE\tinstall over a newer version without asking\r\n"
+            "/D=folder\tinstall into this folder (it comes last)",
+            false, [](int code) { return SetupExitCode_Text(static_cast<SetupExitCode>(code)); }};
+}
+
+std::optional<int> Setup_CheckAtDoor(platform::Machine& machine) {
+    // A damaged setup file installs nothing.
+    if (Setup_VerifySetupFile(machine)) return std::nullopt;
+    return static_cast<int>(SetupExitCode::SetupFileDamaged);
+}
+
 SetupExitCode Setup_MainUnattended(platform::Machine& machine, platform::CodecLibrary* codecLibrary,
                                    const shared::CommandLine& commandLine) {
-    shared::ActionLog log;
-    // The log's own path is the caller's to choose: it is written where the
-    // command line says.
-    if (commandLine.logPath && !log.open(machine.files, *commandLine.logPath)) return SetupExitCode::BadCommandLine;
-    if (!commandLine.valid()) {
-        log.write("Error", "command line: " + commandLine.error);
-        return finish(log, SetupExitCode::BadCommandLine);
-    }
-    // A damaged setup file installs nothing, as with the window.
-    if (!Setup_SetupFileIsWhole(machine)) {
-        log.write("Error", kSetupFileDamagedText);
-        return finish(log, SetupExitCode::SetupFileDamaged);
-    }
+    WorkFolder work(machine);
+    shared::ProgramFrontDoor door(work.machine(), Setup_ProgramDoor(), commandLine);
+    return Setup_MainUnattended(door, work, codecLibrary);
+}
 
-    shared::LoggedMessageBoxes boxes(log, nullptr);
-    shared::LoggingMachine logged(machine, log, boxes, false);
-    platform::Machine& quiet = logged.machine();
+SetupExitCode Setup_MainUnattended(shared::ProgramFrontDoor& door, WorkFolder& work,
+                                   platform::CodecLibrary* codecLibrary) {
+    if (const auto code = door.open(Setup_CheckAtDoor)) return static_cast<SetupExitCode>(*code);
+    platform::Machine& quiet = door.machine();
 
     shared::WindowlessForm form(MfrmLayout());
     shared::WindowlessCanvas canvas;
@@ -130,17 +135,13 @@ SetupExitCode Setup_MainUnattended(platform::Machine& machine, platform::CodecLi
     // Nothing ends the program from inside: the run returns its code.
     Mfrm wizard(form, canvas, quiet, random, packmod, decompressor, [] {});
     wizard.LoadExtractorForm = [&packmod] { packmod.load(); };
-    if (commandLine.targetDir) wizard.CommandLineTargetDir = *commandLine.targetDir;
+    if (door.commandLine().targetDir) wizard.CommandLineTargetDir = *door.commandLine().targetDir;
+    wizard.AllowDowngrade = door.commandLine().allowDowngrade;
     wizard.StatusPauses = false;
-    return Setup_RunUnattended(wizard, quiet, packmod, decompressor, log, boxes);
-}
-
-std::string Setup_UsageText(const std::string& error) {
-    return "Sorry, the command line is not understood: " + error + "\r\n\r\n" +
-           "Setup takes these switches:\r\n"
-           "/S\tinstall without any window or question\r\n"
-           "/LOG=file\twrite what Setup does to a text file\r\n"
-           "/D=folder\tinstall into this folder (it comes last)";
+    wizard.WorkFiles = &work;
+    const SetupExitCode code = Setup_RunUnattended(wizard, quiet, packmod, decompressor, door.log(), door.boxes());
+    work.clear();
+    return static_cast<SetupExitCode>(door.close(static_cast<int>(code)));
 }
 
 } // namespace client

@@ -6,27 +6,31 @@
 
 #include "shared/unattended/ActionLog.h"
 #include "shared/unattended/CommandLine.h"
+#include "shared/unattended/ProgramFrontDoor.h"
 #include "uninstaller/Mfrm.h"
 #include "uninstaller/UninstallExitCode.h"
 
 #include <functional>
-#include <string>
 
 namespace uninstaller {
 
-// Runs the removal with the window's steps; logs each step and the result.
-// A log that is missing or not an install log removes nothing.
+// Runs the removal with the window's steps; logs each step (the front door
+// logs the result). A log that is missing or not an install log removes
+// nothing.
 UninstallExitCode Uninstall_RunUnattended(Mfrm& mfrm, shared::ActionLog& log);
 
-// The whole program for a command line with /S: opens the log it names and
-// runs the removal on no window over `machine`. A command line that is not
-// valid, or a log that cannot be created, ends it at once with
-// BadCommandLine. afterRun, when given, sees the window's state once the
-// run is over (the uninstaller's own removal needs it).
+// The uninstaller's front door: its name, switches and result words.
+shared::ProgramDoor Uninstall_ProgramDoor();
+
+// The whole program for a command line with /S, through its front door:
+// runs the removal on no window. A command line that is not valid, or a log
+// that cannot be created, ends it at once with BadCommandLine. afterRun,
+// when given, sees the window's state once the run is over (the
+// uninstaller's own removal needs it).
+UninstallExitCode Uninstall_MainUnattended(shared::ProgramFrontDoor& door,
+                                           const std::function<void(const Mfrm&)>& afterRun = nullptr);
+// The same over `machine` with a command line of its own.
 UninstallExitCode Uninstall_MainUnattended(platform::Machine& machine, const shared::CommandLine& commandLine,
                                            const std::function<void(const Mfrm&)>& afterRun = nullptr);
-
-// The message box text for a command line that is not valid.
-std::string Uninstall_UsageText(const std::string& error);
 
 } // namespace uninstaller

@@ -80,6 +80,11 @@ struct ExtractorSettings {
     // The access code asked before the first "?\" directory, held scrambled
     // under the pack key like the extractor's other texts.
     std::string accessCodeScrambled = stored::kAccessCodeDefault;
+    // The folder the placeholder of the program's own folder stands for
+    // (ending in "\"); empty: the program's own folder. The setup program
+    // unpacks there what its pack puts beside it, which may be a folder of
+    // its own elsewhere.
+    std::string workDir;
 };
 
 class SPACKCfrm final : public platform::FormEvents {
@@ -122,6 +127,8 @@ public:
 
     void SPackC_ExpandPlaceholders(std::string& path);
     std::string SPackC_ExpandPath(const std::string& text);
+    // See ExtractorSettings::workDir.
+    void SPackC_SetWorkDir(const std::string& directory) { settings_.workDir = directory; }
 
     // Helper actions.
     void SPackC_SetKey();
@@ -234,6 +241,11 @@ public:
     AfterRun GFSPack_ExtractPack(const std::string& packPath, const std::string& targetDir, bool overwrite,
                                  PackOwner* owner);
     std::string GFSPack_ExpandPath(const std::string& text);
+    // See ExtractorSettings::workDir; for the form loaded now or later.
+    void GFSPack_SetWorkDir(const std::string& directory) {
+        settings_.workDir = directory;
+        if (form_) form_->SPackC_SetWorkDir(directory);
+    }
     // Whether the last GFSPack_ExtractPack failed (see SPACKCfrm).
     // The last extraction did not put every file of the pack in place.
     bool GFSPack_ExtractionFailed() const { return form_ && (form_->ExtractionFailed() || form_->FilesNotWritten()); }

@@ -140,15 +140,17 @@ void SPACKCfrm::SPackC_Wait(float seconds) {
 // ---------------------------------------------------------------- placeholders
 
 void SPACKCfrm::SPackC_ExpandPlaceholders(std::string& p) {
-    const std::string extractorBase = withBackslash(machine_.processes.program().directory);
+    const std::string programBase = withBackslash(machine_.processes.program().directory);
+    const std::string extractorBase = settings_.workDir.empty() ? programBase : withBackslash(settings_.workDir);
     const std::string targetBase = withBackslash(TargetDir_);
+    // The root is the program's drive or share wherever the work folder lies.
     std::string rootBase;
-    if (extractorBase.compare(0, 2, "\\\\") != 0) {
-        rootBase = extractorBase.substr(0, 3);
+    if (programBase.compare(0, 2, "\\\\") != 0) {
+        rootBase = programBase.substr(0, 3);
     } else {
-        const auto first = extractorBase.find('\\', 2);
-        const auto second = first == std::string::npos ? first : extractorBase.find('\\', first + 1);
-        if (second != std::string::npos) rootBase = extractorBase.substr(0, second + 1);
+        const auto first = programBase.find('\\', 2);
+        const auto second = first == std::string::npos ? first : programBase.find('\\', first + 1);
+        if (second != std::string::npos) rootBase = programBase.substr(0, second + 1);
     }
 
     const std::string winDir = decoded(stored::kWinDirName);

@@ -68,6 +68,8 @@ CommandLine CommandLine_Parse(const std::string& arguments, bool acceptsTargetDi
                 line.error = arguments.substr(start) + " has no closing quote";
             } else if (name == "/S" && equals == std::string::npos) {
                 line.silent = true;
+            } else if (name == "/DOWNGRADE" && equals == std::string::npos && acceptsTargetDir) {
+                line.allowDowngrade = true;
             } else if (name == "/D" && equals != std::string::npos && acceptsTargetDir) {
                 if (value.empty()) line.error = "/D= needs a folder";
                 else line.targetDir = value;
@@ -88,6 +90,9 @@ CommandLine CommandLine_Parse(const std::string& arguments, bool acceptsTargetDi
 
         if (name == "/S" && !hasValue) {
             line.silent = true;
+            i = end;
+        } else if (name == "/DOWNGRADE" && !hasValue && acceptsTargetDir) {
+            line.allowDowngrade = true;
             i = end;
         } else if (name == "/D" && hasValue && acceptsTargetDir) {
             // The rest of the line: a folder may hold blanks without quotes.

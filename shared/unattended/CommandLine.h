@@ -1,5 +1,7 @@
 // The switches both programs take on their command line:
 //   /S          run without any window or question
+//   /DOWNGRADE  the setup program may install an older version over a
+//               newer one without asking
 //   /LOG=file   write a plain-text log of what the run does to file (the
 //               name may stand in double quotes)
 //   /D=folder   the setup program's target folder: everything after "/D="
@@ -19,6 +21,8 @@ namespace shared {
 
 struct CommandLine {
     bool silent = false;
+    // Setup only (/DOWNGRADE): an older version may replace a newer one.
+    bool allowDowngrade = false;
     std::optional<std::string> logPath;
     std::optional<std::string> targetDir;
     // The first thing that was not understood; empty when the line is valid.

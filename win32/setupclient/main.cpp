@@ -4,11 +4,11 @@
 #include "client/MfrmLayout.h"
 #include "client/SetupFileCheck.h"
 #include "client/Unattended.h"
+#include "client/WorkFolder.h"
 #include "client/compression/Compression.h"
 #include "client/pack/Extractor.h"
 #include "client/pack/SPACKCfrmLayout.h"
-#include "shared/unattended/CommandLine.h"
-#include "shared/unattended/LoggingMachine.h"
+#include "shared/unattended/ProgramFrontDoor.h"
 #include "win32/forms/EventForwarder.h"
 #include "win32/forms/Win32Form.h"
 #include "win32/platform/Win32CodecLibrary.h"
@@ -21,29 +21,15 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     win32::RestrictLibrarySearchToSystem();
     win32::Win32Machine machine;
     win32::Win32CodecLibrary codecLibrary;
-    const shared::CommandLine commandLine =
-        shared::CommandLine_Parse(machine.processes.program().commandLineTail, true);
-    if (commandLine.silent)
-        return static_cast<int>(client::Setup_MainUnattended(machine.machine(), &codecLibrary, commandLine));
-    if (!commandLine.valid()) {
-        machine.messages.show(client::Setup_UsageText(commandLine.error), platform::MessageButtons::Ok,
-                              platform::MessageIcon::Exclamation, "Setup");
-        return static_cast<int>(client::SetupExitCode::BadCommandLine);
-    }
+    // The folder the setup unpacks into, removed when the program ends.
+    client::WorkFolder work(machine.machine());
+    shared::ProgramFrontDoor door(work.machine(), client::Setup_ProgramDoor(),
+                                  machine.processes.program().commandLineTail);
+    if (door.windowless()) return static_cast<int>(client::Setup_MainUnattended(door, work, &codecLibrary));
     // A damaged or cut-off setup file is refused before any window or file
-    // is made (with /S the unattended run checks it and logs why).
-    if (!client::Setup_VerifySetupFile(machine.machine()))
-        return static_cast<int>(client::SetupExitCode::SetupFileDamaged);
-    // A log asked for with the window: the same lines, the boxes shown as usual.
-    shared::ActionLog log;
-    if (commandLine.logPath && !log.open(machine.files, *commandLine.logPath)) {
-        machine.messages.show("Sorry, the log file '" + *commandLine.logPath + "' cannot be created.",
-                              platform::MessageButtons::Ok, platform::MessageIcon::Exclamation, "Setup");
-        return static_cast<int>(client::SetupExitCode::BadCommandLine);
-    }
-    shared::LoggedMessageBoxes loggedBoxes(log, &machine.messages);
-    shared::LoggingMachine logged(machine.machine(), log, loggedBoxes, false);
-    platform::Machine& used = commandLine.logPath ? logged.machine() : machine.machine();
+    // is made.
+    if (const auto code = door.open(client::Setup_CheckAtDoor)) return *code;
+    platform::Machine& used = door.machine();
 
     compression::RandomGenerator random;
     win32forms::EventForwarder events;
@@ -60,16 +46,19 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
 
     client::Mfrm* wizardRunning = nullptr;
     auto result = [&] {
-        const client::SetupExitCode code = wizardRunning->exitCode();
-        log.writeResult(static_cast<int>(code), client::SetupExitCode_Text(code));
-        return static_cast<int>(code);
+        work.clear();
+        return door.close(static_cast<int>(wizardRunning->exitCode()));
     };
     // Ending the program ends it at once: no further event runs.
     client::Mfrm wizard(form, form, used, random, packmod, decompressor,
                         [&] { ExitProcess(static_cast<UINT>(result())); });
     wizardRunning = &wizard;
     events.target = &wizard;
-    if (commandLine.targetDir) wizard.CommandLineTargetDir = *commandLine.targetDir;
+    wizard.WorkFiles = &work;
+    // The install run's own lines ("Not written", "Undone") go to /LOG= too.
+    wizard.LogNote = [&door](const std::string& kind, const std::string& text) { door.log().write(kind, text); };
+    if (door.commandLine().targetDir) wizard.CommandLineTargetDir = *door.commandLine().targetDir;
+    wizard.AllowDowngrade = door.commandLine().allowDowngrade;
     wizard.LoadExtractorForm = [&] {
         if (!extractorWindow.create()) return;
         extractorWindow.centreOnScreen();

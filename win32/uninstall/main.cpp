@@ -1,8 +1,7 @@
 // The uninstaller: its progress window on the Win32 forms layer and the
 // Windows machine. The whole run happens in the window's load; the program
 // ends when it returns. With /S the same steps run on no window.
-#include "shared/unattended/CommandLine.h"
-#include "shared/unattended/LoggingMachine.h"
+#include "shared/unattended/ProgramFrontDoor.h"
 #include "uninstaller/Mfrm.h"
 #include "uninstaller/MfrmLayout.h"
 #include "uninstaller/SelfRemoval.h"
@@ -46,32 +45,19 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
         });
     };
 
-    const shared::CommandLine commandLine = shared::CommandLine_Parse(processes.program().commandLineTail, false);
-    if (commandLine.silent) return finish(uninstaller::Uninstall_MainUnattended(machine, commandLine, noteRun));
-    if (!commandLine.valid()) {
-        machine.messages.show(uninstaller::Uninstall_UsageText(commandLine.error), platform::MessageButtons::Ok,
-                              platform::MessageIcon::Exclamation, kUninstallTitle);
-        return finish(UninstallExitCode::BadCommandLine);
-    }
-    // A log asked for with the window: the same lines, the boxes shown as usual.
-    shared::ActionLog log;
-    if (commandLine.logPath && !log.open(machine.files, *commandLine.logPath)) {
-        machine.messages.show("Sorry, the log file '" + *commandLine.logPath + "' cannot be created.",
-                              platform::MessageButtons::Ok, platform::MessageIcon::Exclamation, kUninstallTitle);
-        return finish(UninstallExitCode::BadCommandLine);
-    }
-    shared::LoggedMessageBoxes loggedBoxes(log, &machine.messages);
-    shared::LoggingMachine logged(machine, log, loggedBoxes, true);
+    shared::ProgramFrontDoor door(machine, uninstaller::Uninstall_ProgramDoor(), processes.program().commandLineTail);
+    if (door.windowless()) return finish(uninstaller::Uninstall_MainUnattended(door, noteRun));
+    if (const auto code = door.open()) return finish(*code);
 
     win32forms::EventForwarder events;
     win32forms::Win32Form form(instance, uninstaller::MfrmLayout(), events);
     if (!form.create()) return finish(1);
     form.centreOnScreen();
 
-    uninstaller::Mfrm mfrm(form, commandLine.logPath ? logged.machine() : machine);
+    uninstaller::Mfrm mfrm(form, door.machine());
     events.target = &mfrm;
     const UninstallExitCode code = mfrm.Form_Load();
-    log.writeResult(static_cast<int>(code), uninstaller::UninstallExitCode_Text(code));
+    door.close(static_cast<int>(code));
     noteRun(mfrm);
     return finish(code);
 }

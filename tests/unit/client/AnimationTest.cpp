@@ -80,12 +80,15 @@ TEST_F(WizardTest, ShakeOffsetsRepeatFromOneRunOfTheProgramToTheNext) {
     fakes::MemoryMachine m2;
     m2.processes.info = m.processes.info;
     m2.files.addFile("C:\\SETUP\\setupclient.exe", setupProgramBytes("Demo", "1"));
-    platform::Machine machine2 = m2.machine();
+    platform::Machine rawMachine2 = m2.machine();
+    client::WorkFolder work2{rawMachine2};
+    platform::Machine& machine2 = work2.machine();
     compression::RandomGenerator random2;
     fakes::MemoryForm extractorForm2;
     pack::GFSPackmod packmod2{machine2, extractorForm2};
     compression::Decompressor decompressor2{machine2, random2, nullptr};
     client::Mfrm second{form2, canvas2, machine2, random2, packmod2, decompressor2, [] {}};
+    second.WorkFiles = &work2;
     ASSERT_EQ(second.Form_Load(), client::Mfrm::LoadOutcome::WizardShown);
     std::vector<std::pair<int, int>> again;
     for (std::size_t i = 48 * 4; i < canvas2.blits.size(); ++i)

@@ -1,4 +1,5 @@
 #include "tests/unit/client/InstallFixture.h"
+#include "shared/base/PlainFile.h"
 
 namespace wizardtest {
 namespace {
@@ -90,7 +91,10 @@ TEST_P(SpaceCheck, AsksOnlyWhenTheFreeSpaceIsBelowTheRequiredSize) {
         EXPECT_FALSE(form.isEnabled(GUINextCommand));
         EXPECT_EQ(wizard.ExtractedBytes, 0);
         EXPECT_TRUE(wizard.TargetDir.empty());
-        EXPECT_FALSE(m.files.isFile(kScriptPath));
+        // Nothing extracted: the setup folder has only the empty name the
+        // setup holds for its script, which the wizard does not see.
+        EXPECT_FALSE(shared::isPlainFile(machine.files, kScriptPath));
+        EXPECT_EQ(m.files.fileText(kScriptPath), "");
     }
 }
 

@@ -1,4 +1,5 @@
 #include "tests/unit/client/WizardFixture.h"
+#include "client/MfrmMessages.h"
 
 namespace wizardtest {
 namespace {
@@ -75,6 +76,56 @@ INSTANTIATE_TEST_SUITE_P(Cases, SetupPaths,
                                            PathCase{"C:\\S", "SETUP.Exe", "C:\\S\\", "C:\\S\\SETUP.Exe"},
                                            PathCase{"C:\\S", "exe", "C:\\S\\", "C:\\S\\exe.EXE"}));
 
+// ---------------------------------------------------------------- the folder the setup unpacks into
+
+TEST_F(WizardTest, AWritableSetupFolderIsTheWorkFolderWithTheScriptsNameHeld) {
+    load();
+    EXPECT_EQ(wizard.WorkDir, "C:\\SETUP\\");
+    EXPECT_EQ(wizard.InstallFilePath, "C:\\SETUP\\Install.dat");
+    EXPECT_EQ(wizard.UninstallFilePath, "C:\\SETUP\\Uninstall.dat");
+    EXPECT_TRUE(work.privateFolder().empty());
+    // Taken for other setups, no script yet for this one.
+    EXPECT_EQ(m.files.fileText("C:\\SETUP\\Install.dat"), "");
+    EXPECT_FALSE(machine.files.attributes("C:\\SETUP\\Install.dat"));
+    EXPECT_EQ(packmod.GFSPack_ExpandPath("%currentdir%\\Install.dat"), "C:\\SETUP\\Install.dat");
+}
+
+TEST_F(WizardTest, AUsersOwnInstallDatSendsTheSetupToAPrivateFolderWithoutAQuestion) {
+    m.files.addFile("C:\\SETUP\\Install.dat", "the user's own");
+    load();
+    EXPECT_TRUE(m.messages.shown.empty());
+    EXPECT_TRUE(wizard.WorkDir.starts_with(fakes::kTempFolder)) << wizard.WorkDir;
+    EXPECT_EQ(wizard.InstallFilePath, wizard.WorkDir + "Install.dat");
+    EXPECT_EQ(packmod.GFSPack_ExpandPath("%currentdir%\\Install.dat"), wizard.InstallFilePath);
+    // The setup program's own drive stays the root placeholder's.
+    EXPECT_EQ(packmod.GFSPack_ExpandPath("%rootdir%\\x.txt"), "C:\\x.txt");
+    EXPECT_EQ(m.files.fileText("C:\\SETUP\\Install.dat"), "the user's own");
+}
+
+TEST_F(WizardTest, ASecondSetupFromTheSameFolderWorksInAFolderOfItsOwn) {
+    load();
+    ASSERT_EQ(wizard.WorkDir, "C:\\SETUP\\");
+    client::WorkFolder work2{rawMachine};
+    compression::RandomGenerator random2;
+    fakes::MemoryForm form2, extractorForm2;
+    pack::GFSPackmod packmod2{work2.machine(), extractorForm2};
+    compression::Decompressor decompressor2{work2.machine(), random2, nullptr};
+    client::Mfrm second{form2, canvas, work2.machine(), random2, packmod2, decompressor2, [] {}};
+    second.WorkFiles = &work2;
+    ASSERT_EQ(second.Setup_Prepare(true), client::Mfrm::PrepareOutcome::Ready);
+    EXPECT_EQ(second.WorkDir, work2.privateFolder());
+    EXPECT_TRUE(second.WorkDir.starts_with(fakes::kTempFolder)) << second.WorkDir;
+    EXPECT_TRUE(m.messages.shown.empty());
+}
+
+TEST_F(WizardTest, WithoutAWindowAWriteProtectedSetupFolderIsNotOfferedForRelocation) {
+    m.files.protect("C:\\SETUP");
+    ASSERT_EQ(wizard.Setup_Prepare(false), client::Mfrm::PrepareOutcome::Ready);
+    EXPECT_TRUE(m.messages.shown.empty());
+    EXPECT_EQ(wizard.WorkDir, work.privateFolder());
+    EXPECT_EQ(wizard.AppName, "Demo");
+}
+
 // ---------------------------------------------------------------- relocation
 
 constexpr char kReadOnlyQuestion[] =
@@ -96,26 +147,48 @@ protected:
         EXPECT_FALSE(form.isVisible(platform::kFormItself));
         EXPECT_EQ(endCalls, 0);
     }
+    // No copy was started: the wizard goes on, unpacking into a new folder
+    // of its own below the temporary folder.
+    void loadGoingOn() {
+        ASSERT_EQ(wizard.Form_Load(), client::Mfrm::LoadOutcome::WizardShown);
+        EXPECT_TRUE(form.isVisible(platform::kFormItself));
+        EXPECT_EQ(wizard.WorkDir, work.privateFolder());
+        EXPECT_TRUE(wizard.WorkDir.starts_with(fakes::kTempFolder)) << wizard.WorkDir;
+        EXPECT_TRUE(m.files.isDirectory(wizard.WorkDir));
+        EXPECT_EQ(wizard.InstallFilePath, wizard.WorkDir + "Install.dat");
+        EXPECT_EQ(wizard.UninstallFilePath, wizard.WorkDir + "Uninstall.dat");
+        EXPECT_EQ(packmod.GFSPack_ExpandPath("%currentdir%\\Install.dat"), wizard.InstallFilePath);
+    }
 };
 
-TEST_F(Relocation, NoToTheFirstQuestionEndsWithoutWindow) {
+TEST_F(Relocation, NoToTheFirstQuestionGoesOnInAPrivateFolder) {
     m.files.addFile("C:\\SETUP\\Install.dat", "script");
     m.messages.answers = {MessageResult::No};
-    loadExpectingEnd();
+    loadGoingOn();
     EXPECT_EQ(messageTexts(), std::vector<std::string>{kReadOnlyQuestion});
     EXPECT_EQ(m.messages.shown[0].icon, platform::MessageIcon::Question);
     EXPECT_EQ(m.messages.shown[0].buttons, platform::MessageButtons::YesNo);
     EXPECT_EQ(m.messages.shown[0].title, "setupclient");
     EXPECT_TRUE(m.shell.browseTitles.empty());
     EXPECT_TRUE(m.processes.started.empty());
-    EXPECT_TRUE(m.files.isFile("C:\\SETUP\\Install.dat"));
+    EXPECT_EQ(m.files.fileText("C:\\SETUP\\Install.dat"), "script");
 }
 
-TEST_F(Relocation, CancelledFolderBrowserEnds) {
+TEST_F(Relocation, CancelledFolderBrowserGoesOn) {
     m.messages.answers = {MessageResult::Yes};
-    loadExpectingEnd();
+    loadGoingOn();
     EXPECT_EQ(m.shell.browseTitles, std::vector<std::string>{"Select Installer target directory:"});
     EXPECT_TRUE(m.processes.started.empty());
+}
+
+TEST_F(Relocation, WithoutAFolderOfItsOwnTheWizardEndsWithTargetNotUsable) {
+    m.shell.tempDir = "";
+    m.messages.answers = {MessageResult::No};
+    loadExpectingEnd();
+    EXPECT_EQ(messageTexts(), (std::vector<std::string>{kReadOnlyQuestion, client::mfrm::kNoWorkFolderText}));
+    EXPECT_EQ(m.messages.shown[1].icon, platform::MessageIcon::Exclamation);
+    EXPECT_EQ(m.messages.shown[1].title, "Setup");
+    EXPECT_EQ(wizard.exitCode(), client::SetupExitCode::TargetNotUsable);
 }
 
 TEST_F(Relocation, CopiesAndStartsTheCopyQuoted) {
@@ -132,7 +205,7 @@ TEST_F(Relocation, ExistingCopyAnsweredNoGoesBackToTheFirstQuestion) {
     m.files.addFile("D:\\New\\setupclient.EXE", "older");
     m.messages.answers = {MessageResult::Yes, MessageResult::No, MessageResult::No};
     m.shell.browseAnswers = {"D:\\New\\"};
-    loadExpectingEnd();
+    loadGoingOn();
     EXPECT_EQ(messageTexts(), (std::vector<std::string>{kReadOnlyQuestion, kOverwrite, kReadOnlyQuestion}));
     EXPECT_EQ(m.shell.browseTitles.size(), 1u);
     EXPECT_EQ(m.files.fileText("D:\\New\\setupclient.EXE"), "older");
@@ -151,7 +224,7 @@ TEST_F(Relocation, ExistingCopyAnsweredYesIsReplaced) {
 TEST_F(Relocation, FailedCopyIsReportedAndAskedAgain) {
     m.messages.answers = {MessageResult::Yes, MessageResult::Ok, MessageResult::No};
     m.shell.browseAnswers = {"E:\\Missing"};
-    loadExpectingEnd();
+    loadGoingOn();
     EXPECT_EQ(messageTexts(), (std::vector<std::string>{kReadOnlyQuestion, kCopyFailed, kReadOnlyQuestion}));
     EXPECT_EQ(m.messages.shown[1].icon, platform::MessageIcon::Exclamation);
     EXPECT_TRUE(m.processes.started.empty());
@@ -161,7 +234,7 @@ TEST_F(Relocation, CopyThatCannotStartIsDeletedWhetherRetriedOrNot) {
     m.processes.failStarts = true;
     m.messages.answers = {MessageResult::Yes, MessageResult::Yes, MessageResult::Yes, MessageResult::No};
     m.shell.browseAnswers = {"D:\\New", "D:\\New"};
-    loadExpectingEnd();
+    loadGoingOn();
     EXPECT_EQ(messageTexts(),
               (std::vector<std::string>{kReadOnlyQuestion, kStartFailed, kReadOnlyQuestion, kStartFailed}));
     EXPECT_EQ(m.messages.shown[1].icon, platform::MessageIcon::Exclamation);

@@ -56,9 +56,103 @@ protected:
         return quiet.registry.keyCount() == 0 && quiet.shell.links.empty();
     }
 
+    // The line that names where the script was unpacked, when it was
+    // written below the temporary folder.
+    std::string scriptInTempLine(const std::vector<std::string>& lines) {
+        const std::string prefix = std::string("Written: ") + fakes::kTempFolder + "Setup-";
+        for (const auto& line : lines)
+            if (line.starts_with(prefix) && line.ends_with("\\Install.dat")) return line;
+        return "";
+    }
+    // Nothing left below the temporary folder.
+    static bool tempFolderIsEmpty(fakes::MemoryMachine& machine) {
+        const std::string temp = fakes::MemoryFileSystem::key(fakes::kTempFolder);
+        for (const auto& path : machine.files.allPaths())
+            if (path.size() > temp.size() && path.starts_with(temp)) return false;
+        return true;
+    }
+
     fakes::MemoryMachine quiet;
     platform::Machine quietMachine = quiet.machine();
 };
+
+// ---------------------------------------------------------------- where the setup unpacks
+
+TEST_F(UnattendedTest, WriteProtectedSetupFolderInstallsThroughAPrivateFolderThatGoesAfterwards) {
+    makeApplication();
+    quiet.files.protect("C:\\SETUP");
+    std::vector<std::string> tempDuringRun;
+    quiet.windows.onPendingEvents = [&] {
+        if (tempDuringRun.empty()) tempDuringRun = {tempFolderIsEmpty(quiet) ? "empty" : "used"};
+    };
+    ASSERT_EQ(runQuietly("/S /LOG=\"C:\\setup log.txt\""), SetupExitCode::Installed);
+    EXPECT_TRUE(quiet.messages.shown.empty()) << quiet.messages.shown[0].text;
+    for (const auto& [path, bytes] : expected) EXPECT_EQ(quiet.files.fileBytes(path), bytes) << path;
+    EXPECT_TRUE(quiet.files.isFile(std::string(kTarget) + "Uninstall.dat"));
+    EXPECT_EQ(quiet.shell.links.size(), 3u);
+    // No question about the setup folder; the script went below the
+    // temporary folder, and nothing of it is left there.
+    for (const auto& line : logLines()) EXPECT_FALSE(line.starts_with("Question: start-up")) << line;
+    EXPECT_NE(scriptInTempLine(logLines()), "");
+    EXPECT_EQ(tempDuringRun, std::vector<std::string>{"used"});
+    EXPECT_TRUE(tempFolderIsEmpty(quiet));
+    EXPECT_EQ(logLines().back(), "Result: 0 installed");
+}
+
+TEST_F(UnattendedTest, AUsersInstallDatBesideTheSetupStaysByteForByte) {
+    makeApplication();
+    const std::vector<std::uint8_t> own = {'m', 'i', 'n', 'e', 0, 0xFF, '\r', '\n'};
+    quiet.files.addFile(kScriptPath, own);
+    ASSERT_EQ(runQuietly("/S /LOG=\"C:\\setup log.txt\""), SetupExitCode::Installed);
+    EXPECT_EQ(quiet.files.fileBytes(kScriptPath), own);
+    EXPECT_NE(scriptInTempLine(logLines()), "");
+    EXPECT_TRUE(tempFolderIsEmpty(quiet));
+    EXPECT_TRUE(quiet.files.isFile(std::string(kTarget) + "demo.exe"));
+}
+
+TEST_F(UnattendedTest, ASecondSetupWhileTheFirstHoldsTheScriptsNameInstallsFromItsOwnFolder) {
+    makeApplication();
+    // The first: the wizard, on page 1, holds C:\SETUP\Install.dat.
+    load();
+    ASSERT_EQ(wizard.WorkDir, "C:\\SETUP\\");
+    // The second, started from the same folder with /S.
+    ASSERT_EQ(client::Setup_MainUnattended(rawMachine, nullptr,
+                                           shared::CommandLine_Parse("/S /LOG=C:\\second.log /D=C:\\Second", true)),
+              SetupExitCode::Installed);
+    EXPECT_EQ(m.files.fileBytes("C:\\Second\\demo.exe"), expected[std::string(kTarget) + "demo.exe"]);
+    const std::vector<std::string> secondLog = m.files.fileLines("C:\\second.log");
+    EXPECT_NE(scriptInTempLine(secondLog), "") << ::testing::PrintToString(secondLog);
+    EXPECT_TRUE(tempFolderIsEmpty(m));
+    EXPECT_EQ(m.files.fileText(kScriptPath), "");
+
+    // The first goes on and installs too.
+    next();
+    form.setChecked(GUI2LicenseCheck, true);
+    next();
+    m.messages.answers = {MessageResult::Yes};
+    next();
+    ASSERT_EQ(wizard.CurrentPage, 4);
+    press(GUI4InstallCommand);
+    ASSERT_EQ(wizard.CurrentPage, 5);
+    next();
+    EXPECT_EQ(wizard.exitCode(), SetupExitCode::Installed);
+    for (const auto& [path, bytes] : expected) EXPECT_EQ(m.files.fileBytes(path), bytes) << path;
+    EXPECT_FALSE(m.files.isFile(kScriptPath));
+}
+
+TEST_F(UnattendedTest, ThePrivateFolderGoesWhateverTheOutcome) {
+    struct Run {
+        const char* arguments;
+        SetupExitCode code;
+    };
+    makeApplication(false);
+    quiet.files.protect("C:\\SETUP");
+    for (const Run& run : {Run{"/S /D=C:\\a*b", SetupExitCode::TargetNotUsable},
+                           Run{"/S", SetupExitCode::InstallRunFailed}}) {
+        EXPECT_EQ(runQuietly(run.arguments), run.code) << run.arguments;
+        EXPECT_TRUE(tempFolderIsEmpty(quiet)) << run.arguments;
+    }
+}
 
 TEST_F(UnattendedTest, InstallsExactlyWhatTheWizardInstallsWhenTheUserChangesNothing) {
     makeApplication();
@@ -213,15 +307,15 @@ INSTANTIATE_TEST_SUITE_P(
                         q.files.protect("C:\\Locked");
                     },
                     SetupExitCode::BadCommandLine, "", true},
-        FailureCase{"setup_folder_write_protected", kQuietLog,
+        FailureCase{"no_folder_to_unpack_into", kQuietLog,
                     [](UnattendedTest& t, fakes::MemoryMachine& q) {
                         t.makeApplication();
                         q.files.protect("C:\\SETUP");
+                        q.files.protect(fakes::kTempFolder);
                     },
                     SetupExitCode::TargetNotUsable,
-                    "Question: start-up: Sorry, installing from the current directory is not possible as the "
-                    "current directory is write-protected. Do you want to copy the Installer to an other directory "
-                    "? -> No",
+                    "Error: start-up: Sorry, Setup cannot unpack its files: neither the current directory nor the "
+                    "temporary folder can be used.",
                     true},
         FailureCase{"target_with_forbidden_character", "/S /LOG=\"C:\\setup log.txt\" /D=C:\\a*b",
                     [](UnattendedTest& t, auto&) { t.makeApplication(); }, SetupExitCode::TargetNotUsable,
@@ -334,10 +428,34 @@ TEST_F(WizardTest, RelocationReturnsInstalledOnlyWhenTheCopyWasStarted) {
     EXPECT_EQ(m.processes.started.size(), 1u);
     EXPECT_EQ(wizard.exitCode(), SetupExitCode::Installed);
 
+    // Declined, the wizard goes on in a folder of its own; until the user
+    // finishes, ending is a cancel.
     m.messages.answers = {MessageResult::No};
     client::Mfrm declined{form, canvas, machine, random, packmod, decompressor, [] {}};
-    EXPECT_EQ(declined.Form_Load(), client::Mfrm::LoadOutcome::ProgramEnds);
+    declined.WorkFiles = &work;
+    EXPECT_EQ(declined.Form_Load(), client::Mfrm::LoadOutcome::WizardShown);
     EXPECT_EQ(declined.exitCode(), SetupExitCode::Cancelled);
+}
+
+TEST_F(InstallTest, WizardOnAWriteProtectedSetupFolderAnsweredNoInstallsThroughAPrivateFolder) {
+    addFile("demo.exe", "lz77", sample(3000, 1));
+    buildSetup();
+    m.files.protect("C:\\SETUP");
+    m.messages.answers = {MessageResult::No};  // no copy elsewhere
+    std::string workDir;
+    onEnd = [&] { workDir = wizard.WorkDir; };
+    install();
+    ASSERT_EQ(wizard.CurrentPage, 5);
+    EXPECT_TRUE(wizard.InstallFilePath.starts_with(fakes::kTempFolder)) << wizard.InstallFilePath;
+    next();
+    ASSERT_EQ(wizard.CurrentPage, 6);
+    press(GUINextCommand);  // Finish
+    ASSERT_EQ(endCalls, 1);
+    EXPECT_EQ(wizard.exitCode(), SetupExitCode::Installed);
+    EXPECT_EQ(m.files.fileBytes(std::string(kTarget) + "demo.exe"), expected[std::string(kTarget) + "demo.exe"]);
+    EXPECT_TRUE(m.files.isFile(std::string(kTarget) + "Uninstall.dat"));
+    EXPECT_FALSE(workDir.empty());
+    EXPECT_FALSE(m.files.isDirectory(workDir));
 }
 
 TEST_F(WizardTest, CommandLineFolderIsWhatPageThreeProposes) {

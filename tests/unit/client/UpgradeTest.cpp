@@ -102,6 +102,10 @@ TEST_F(InstalledVersionTest, AnOlderSetupAsksWithTheWindowAndIsRefusedWithoutIt)
               SetupExitCode::OlderThanInstalled);
     EXPECT_EQ(m.files.fileText("D:\\Tools\\Demo\\demo.exe"), "from version 3.0");
     EXPECT_FALSE(m.files.isFile("D:\\Tools\\Demo\\new.dll"));
+    // The switch that allows it.
+    EXPECT_EQ(client::Setup_MainUnattended(machine, nullptr, shared::CommandLine_Parse("/S /DOWNGRADE", true)),
+              SetupExitCode::Installed);
+    EXPECT_TRUE(m.files.isFile("D:\\Tools\\Demo\\new.dll"));
 }
 
 struct VersionCase {

@@ -31,21 +31,28 @@ protected:
     fakes::MemoryForm form;
     fakes::MemoryCanvas canvas;
     fakes::MemoryMachine m;
-    platform::Machine machine = m.machine();
+    platform::Machine rawMachine = m.machine();
+    // The folder the wizard unpacks into; the wizard sees the machine
+    // through it, as in the program.
+    client::WorkFolder work{rawMachine};
+    platform::Machine& machine = work.machine();
     compression::RandomGenerator random;
     fakes::MemoryForm extractorForm;
     pack::GFSPackmod packmod{machine, extractorForm};
     compression::Decompressor decompressor{machine, random, nullptr};
     int endCalls = 0;
     // Runs where the real program would end; the test sees the machine as
-    // it was left at that moment.
+    // it was left at that moment (the work folder cleared, as the program
+    // clears it).
     std::function<void()> onEnd;
     client::Mfrm wizard{form, canvas, machine, random, packmod, decompressor, [this] {
                             ++endCalls;
+                            work.clear();
                             if (onEnd) onEnd();
                         }};
 
     WizardTest() {
+        wizard.WorkFiles = &work;
         for (const auto& c : client::MfrmLayout().controls) {
             auto& control = form.control(c.id);
             control.text = c.caption;

@@ -55,4 +55,24 @@ INSTANTIATE_TEST_SUITE_P(
         PlaceholderCase{"C:\\SETUP", "", "C:\\%windir%\\x", "C:\\%windir%\\x"},                     // not at start
         PlaceholderCase{"C:\\SETUP", "", "plain.txt", "plain.txt"}));
 
+// The setup program's work folder: the program's own folder's placeholder
+// stands for it, set before the form loads or after; the root stays the
+// program's.
+TEST(WorkFolderPlaceholder, TheProgramsFolderPlaceholderFollowsTheWorkFolder) {
+    fakes::MemoryMachine m;
+    platform::Machine machine = m.machine();
+    fakes::MemoryForm form;
+    m.processes.info.directory = "\\\\server\\share\\setup";
+    pack::GFSPackmod packmod(machine, form);
+    packmod.GFSPack_SetWorkDir("C:\\Temp\\Setup-1\\");
+    EXPECT_EQ(packmod.GFSPack_ExpandPath("%currentdir%\\Install.dat"), "C:\\Temp\\Setup-1\\Install.dat");
+    EXPECT_EQ(packmod.GFSPack_ExpandPath("%currentdir%"), "C:\\Temp\\Setup-1\\");
+    EXPECT_EQ(packmod.GFSPack_ExpandPath("%rootdir%\\x"), "\\\\server\\share\\x");
+    packmod.GFSPack_SetWorkDir("D:\\Work");
+    EXPECT_EQ(packmod.GFSPack_ExpandPath("%currentdir%\\Install.dat"), "D:\\Work\\Install.dat");
+    // None: the program's own folder, as for the stand-alone extractor.
+    packmod.GFSPack_SetWorkDir("");
+    EXPECT_EQ(packmod.GFSPack_ExpandPath("%currentdir%\\Install.dat"), "\\\\server\\share\\setup\\Install.dat");
+}
+
 } // namespace

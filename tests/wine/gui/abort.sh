@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Abort and the window's close box ask first: No leaves the wizard where it
-# was, Yes ends the program and deletes the installation script.
+# was, Yes ends the program and removes what the setup unpacked. An
+# Install.dat that was beside the setup before (a user's) is not the
+# setup's: it stays as it was.
 # Usage: abort.sh GUIDRIVER SETUPCLIENT SETUPMAKER
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/lib.sh"
@@ -8,6 +10,7 @@ gui_test_args "$@"
 media="$WINEPREFIX/drive_c/media"
 new_setup "$media" "Tulip Writer" 2000000
 echo "left over from an earlier run" > "$media/Install.dat"
+cp "$media/Install.dat" "$WINEPREFIX/Install.dat.before"
 
 { to_page3_steps 'C:\media\setupclient.exe' "Tulip Writer Installation v2.2"; cat <<STEPS; } | drive || fail "abort"
 settext $GUI3UserDirText 'C:\Apps\Tulip'
@@ -50,6 +53,7 @@ box
 press yes
 exit
 STEPS
-[ ! -e "$media/Install.dat" ] || fail "Install.dat was not deleted"
+cmp -s "$WINEPREFIX/Install.dat.before" "$media/Install.dat" || fail "the Install.dat that was there was changed"
+no_work_folder_left
 [ -f "$media/setupclient.exe" ] || fail "the setup program is gone"
 echo "abort test passed"

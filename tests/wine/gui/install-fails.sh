@@ -103,7 +103,8 @@ expect $GUI4InstallCommand enabled
 expect $GUINextCommand disabled
 STEPS
     [ -z "$(ls -A "$small/Tulip")" ] || fail "files were written after No: $(ls "$small/Tulip")"
-    [ ! -e "$media/Install.dat" ] || fail "Install.dat was extracted after No"
+    # The setup, still running, holds the script's name with an empty file.
+    [ ! -s "$media/Install.dat" ] || fail "Install.dat was extracted after No"
     no_registry
     ;;
 abort-during-run)

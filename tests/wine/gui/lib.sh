@@ -19,6 +19,20 @@ winpath() {
 # drive STEPS...: runs the driver on the step script read from standard input.
 drive() { wine "$GUIDRIVER" - "$@"; }
 
+# The user's temporary folder (GetTempPathA) of the prefix, as Wine sets it:
+# C:\users\USER\Temp.
+temp_folder() { printf '%s' "$WINEPREFIX/drive_c/users/$(id -un)/Temp"; }
+
+# no_work_folder_left: no folder a setup unpacked into stays in the
+# temporary folder.
+no_work_folder_left() {
+    local temp
+    temp=$(temp_folder)
+    [ -d "$temp" ] || fail "no temporary folder $temp"
+    [ -z "$(find "$temp" -mindepth 1 -maxdepth 1 -iname 'Setup-*')" ] ||
+        fail "a setup's work folder was left: $(ls -A "$temp")"
+}
+
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
 # The setup program under test and the build tool that patches it; the

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # A setup program on a write-protected medium offers to copy itself to
 # another directory, asks before overwriting a file there, then starts the
-# copy, which shows its wizard.
+# copy, which shows its wizard. Answered No, the wizard goes on from the
+# medium itself, working in a folder of its own below the temporary folder,
+# which is gone when it ends.
 # Usage: relocation.sh GUIDRIVER SETUPCLIENT SETUPMAKER
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/lib.sh"
@@ -51,4 +53,19 @@ STEPS
 mapfile -t copies < <(find "$target" -maxdepth 1 -iname setupclient.exe)
 [ ${#copies[@]} -eq 1 ] || fail "expected one copy of the setup program in the target, found: ${copies[*]}"
 cmp -s "$source_dir/setupclient.exe" "${copies[0]}" || fail "the copy differs from the setup program"
+
+drive <<STEPS || fail "relocation declined"
+timeout 20000
+start 'C:\media\setupclient.exe'
+box
+expect box text "$question"
+press no
+window "Tulip Writer Installation v2.2"
+expect $GUI1IntroLabel text "Congratulations for purchasing Tulip Writer."
+click $GUIAbortCommand
+box
+press yes
+exit 6
+STEPS
+no_work_folder_left
 echo "relocation test passed"

@@ -3,6 +3,10 @@
 # with the user changing nothing (files, registry values, shortcuts in the
 # proposed Start-menu folder, the install log), no program started, exit
 # code 0 and a log of what was done; the failures end with their codes.
+# Where the setup unpacks its script: a read-only setup folder, a user's
+# own Install.dat beside the setup, two setups started together from one
+# folder all install, each leaving nothing in the temporary folder. A
+# target folder quoted whole, as list-based callers pass it.
 # Then Uninstall with /S: everything removed without a window (0), the
 # user's file in the folder the installation made moved to the Recycle Bin,
 # and a file in use skipped (3); an installation into a folder that existed
@@ -18,8 +22,10 @@ drive_c="$WINEPREFIX/drive_c"
 media="$drive_c/media"
 src=$(mktemp -d)
 readonly_dir="$drive_c/ReadOnly"
+readonly_media="$drive_c/ro-media"
 cleanup() {
     mountpoint -q "$readonly_dir" && umount "$readonly_dir"
+    mountpoint -q "$readonly_media" && umount "$readonly_media"
     rm -rf "$src"
 }
 trap cleanup EXIT
@@ -122,6 +128,73 @@ log_has "$drive_c/no-script.log" "Error: install run: Error: InstallFile 'C:\\no
 log_has "$drive_c/no-script.log" 'Result: 4 install run failed'
 [ ! -e "$drive_c/noscript/Install.dat" ] || fail "the setup folder keeps a script"
 log_has "$drive_c/switch.log" 'Error: command line: unknown switch /X'
+
+# ---- where the setup unpacks its script
+# installed_in UNIXDIR: every file of the application arrived there.
+installed_in() {
+    local i
+    for i in 0 1 2 3 4 5 6 7; do
+        cmp -s "$src/file$i.dat" "$1/file$i.dat" || fail "file$i.dat in $1 differs from its source"
+    done
+    [ -f "$1/Uninstall.dat" ] || fail "no install log in $1"
+}
+# unpacked_in_temp LOG: the script was written below the temporary folder.
+unpacked_in_temp() {
+    tr -d '\r' < "$1" | grep -qE '^Written: C:\\users\\[^\\]+\\Temp\\Setup-[0-9A-F]{8}\\Install\.dat$' ||
+        fail "$(basename "$1") names no script below the temporary folder: $(tr -d '\r' < "$1")"
+}
+
+# A read-only medium: /S installs, unpacking into a folder of its own.
+mkdir -p "$readonly_media"
+mount --bind "$media" "$readonly_media" && mount -o remount,bind,ro "$readonly_media" ||
+    fail "making a read-only setup folder"
+touch "$readonly_media/probe" 2>/dev/null && fail "the setup folder is writable"
+drive <<'STEPS' || fail "unattended installation from a read-only folder"
+timeout 60000
+start '"C:\ro-media\setupclient.exe" /S /LOG=C:\from-ro.log /D=C:\FromReadOnly'
+quiet-exit 0
+STEPS
+installed_in "$drive_c/FromReadOnly"
+unpacked_in_temp "$drive_c/from-ro.log"
+log_has "$drive_c/from-ro.log" 'Result: 0 installed'
+no_work_folder_left
+
+# A user's own Install.dat beside the setup stays as it was.
+own="$drive_c/own"
+mkdir -p "$own"
+cp "$media/setupclient.exe" "$own/"
+printf 'my own notes\r\n' > "$own/Install.dat"
+cp "$own/Install.dat" "$src/own-Install.dat"
+drive <<'STEPS' || fail "unattended installation beside a user's Install.dat"
+timeout 60000
+start '"C:\own\setupclient.exe" /S /LOG=C:\own.log /D=C:\Own App'
+quiet-exit 0
+STEPS
+installed_in "$drive_c/Own App"
+cmp -s "$src/own-Install.dat" "$own/Install.dat" || fail "the user's Install.dat was changed"
+unpacked_in_temp "$drive_c/own.log"
+no_work_folder_left
+
+# Two setups started together from one folder both install.
+wine 'C:\media\setupclient.exe' /S '/LOG=C:\twin1.log' '/D=C:\Twin1' &
+first=$!
+wine 'C:\media\setupclient.exe' /S '/LOG=C:\twin2.log' '/D=C:\Twin2' &
+second=$!
+wait "$first" || fail "the first of two setups ended with $?: $(tr -d '\r' < "$drive_c/twin1.log")"
+wait "$second" || fail "the second of two setups ended with $?: $(tr -d '\r' < "$drive_c/twin2.log")"
+installed_in "$drive_c/Twin1"
+installed_in "$drive_c/Twin2"
+[ ! -e "$media/Install.dat" ] || fail "Install.dat is still in the setup directory"
+no_work_folder_left
+
+# The target folder and the log quoted whole, as list-based callers write
+# an argument with blanks: wine passes each of these as "/D=C:\My Apps\X".
+mkdir -p "$drive_c/My Logs"
+wine 'C:\media\setupclient.exe' /S '/D=C:\My Apps\X' '/LOG=C:\My Logs\quoted.log' ||
+    fail "quoted switches ended with $?"
+installed_in "$drive_c/My Apps/X"
+log_has "$drive_c/My Logs/quoted.log" 'Target: C:\My Apps\X\'
+log_has "$drive_c/My Logs/quoted.log" 'Result: 0 installed'
 
 # Without /S a bad switch is shown with the switches Setup knows.
 drive <<'STEPS' || fail "bad switch with the window"

@@ -32,7 +32,8 @@ TEST(Win32ShellTest, WindowsAndSystemDirectories) {
 
 TEST(Win32ShellTest, TemporaryDirectoryIsTheUsersAndEndsInABackslash) {
     win32::Win32Shell shell;
-    EXPECT_EQ(shell.temporaryDirectory(), usersFolder() + "\\AppData\\Local\\Temp\\");
+    // Wine's prefixes keep it in the user's folder.
+    EXPECT_EQ(shell.temporaryDirectory(), usersFolder() + "\\Temp\\");
     EXPECT_TRUE(exists(shell.temporaryDirectory()));
 }
 
