@@ -11,9 +11,14 @@
 # program (win32/runtime), and the programs run on one thread.
 # The GoogleTest programs under tests/wine turn exceptions back on for their
 # code.
+# In C++20 the library's string members are instantiated in every object
+# that uses them, and two optimisations make each object's copy its own,
+# which the link cannot fold into one: parameter-reducing clones (.isra) and
+# the single local constructor body that -Os/-Oz builds for the complete and
+# base constructors. Turned off, the copies are shared (some 16 KB smaller).
 add_compile_options(
     "$<$<AND:$<CONFIG:Release>,$<COMPILE_LANGUAGE:C,CXX>>:-Oz;-ffunction-sections;-fdata-sections;-fno-exceptions;-fno-asynchronous-unwind-tables;-fno-unwind-tables>"
-    "$<$<AND:$<CONFIG:Release>,$<COMPILE_LANGUAGE:CXX>>:-fno-threadsafe-statics;-fno-rtti>")
+    "$<$<AND:$<CONFIG:Release>,$<COMPILE_LANGUAGE:CXX>>:-fno-threadsafe-statics;-fno-rtti;-fno-ipa-sra;-fno-declone-ctor-dtor>")
 
 # installer_shipped_program(TARGET): one of the programs we ship. It drops
 # unused sections and its symbols, and takes the small runtime parts
