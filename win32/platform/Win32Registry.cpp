@@ -47,6 +47,14 @@ bool holdsSubkeys(HKEY root, const std::string& path) {
     return holds;
 }
 
+// Opens the key for reading its values; a missing key is an answer, not traced.
+LONG openForReading(std::uint32_t root, const std::string& path, HKEY& opened) {
+    HKEY rootKey;
+    if (!toRootKey(root, rootKey)) return ERROR_INVALID_HANDLE;
+    return traced(RegOpenKeyExA(rootKey, path.c_str(), 0, KEY_QUERY_VALUE, &opened), "RegOpenKeyExA",
+                  keyName(root, path), {ERROR_FILE_NOT_FOUND});
+}
+
 } // namespace
 
 std::int32_t Win32Registry::createKey(std::uint32_t root, const std::string& path, platform::RegistryKey& key) {
@@ -98,11 +106,8 @@ std::int32_t Win32Registry::deleteKey(std::uint32_t root, const std::string& pat
 
 std::int32_t Win32Registry::valueNames(std::uint32_t root, const std::string& path, std::vector<std::string>& names) {
     names.clear();
-    HKEY rootKey;
-    if (!toRootKey(root, rootKey)) return ERROR_INVALID_HANDLE;
     HKEY opened = nullptr;
-    LONG status = traced(RegOpenKeyExA(rootKey, path.c_str(), 0, KEY_QUERY_VALUE, &opened), "RegOpenKeyExA",
-                         keyName(root, path), {ERROR_FILE_NOT_FOUND});
+    LONG status = openForReading(root, path, opened);
     if (status != ERROR_SUCCESS) return status;
     // Value names hold at most 16,383 characters.
     std::vector<char> name(16384);
@@ -134,11 +139,8 @@ std::int32_t Win32Registry::deleteValue(std::uint32_t root, const std::string& p
 std::int32_t Win32Registry::queryValue(std::uint32_t root, const std::string& path, const std::string& name,
                                        std::uint32_t& type, std::vector<std::uint8_t>& data) {
     data.clear();
-    HKEY rootKey;
-    if (!toRootKey(root, rootKey)) return ERROR_INVALID_HANDLE;
     HKEY opened = nullptr;
-    LONG status = traced(RegOpenKeyExA(rootKey, path.c_str(), 0, KEY_QUERY_VALUE, &opened), "RegOpenKeyExA",
-                         keyName(root, path), {ERROR_FILE_NOT_FOUND});
+    LONG status = openForReading(root, path, opened);
     if (status != ERROR_SUCCESS) return status;
     // The size first, then the bytes; a value that grows in between is asked again.
     for (int attempt = 0; attempt < 4; ++attempt) {

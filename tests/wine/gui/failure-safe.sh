@@ -25,11 +25,6 @@ cleanup() {
 trap cleanup EXIT
 make_app "$src" "$launched"
 
-log_has() {
-    tr -d '\r' < "$1" | grep -qxF -- "$2" || fail "$(basename "$1") lacks the line: $2
-it holds:
-$(tr -d '\r' < "$1")"
-}
 apps_key='Software\Microsoft\Windows\CurrentVersion\Uninstall\Tulip'
 # The usual script with an Apps & Features entry of version $1 (its lines
 # before the shortcuts) and, when given, the file line $2 behind the

@@ -35,6 +35,13 @@ no_work_folder_left() {
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
+# log_has FILE LINE: the log (CR LF lines) holds exactly this line.
+log_has() {
+    tr -d '\r' < "$1" | grep -qxF -- "$2" || fail "$(basename "$1") lacks the line: $2
+it holds:
+$(tr -d '\r' < "$1")"
+}
+
 # The setup program under test and the build tool that patches it; the
 # scripts of this folder take them as arguments: GUIDRIVER SETUPCLIENT SETUPMAKER.
 gui_test_args() {

@@ -43,13 +43,6 @@ desktop="C:\\users\\$user\\Desktop"
 unix_programs="$drive_c/users/$user/AppData/Roaming/Microsoft/Windows/Start Menu/Programs"
 unix_desktop="$drive_c/users/$user/Desktop"
 
-# log_has FILE LINE: the log (CR LF lines) holds exactly this line.
-log_has() {
-    tr -d '\r' < "$1" | grep -qxF -- "$2" || fail "$(basename "$1") lacks the line: $2
-it holds:
-$(tr -d '\r' < "$1")"
-}
-
 # ---- the installation, no window, into a folder with a blank in its name
 drive <<STEPS || fail "unattended installation"
 timeout 60000
