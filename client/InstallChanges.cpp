@@ -1,27 +1,18 @@
 #include "client/InstallChanges.h"
 
 #include "client/MfrmMessages.h"
-#include "shared/base/HexText.h"
 #include "shared/base/PathText.h"
-#include "shared/base/PlainFile.h"
 #include "shared/base/TextCase.h"
 #include "shared/system/DirectoryCreation.h"
 #include "shared/system/Paths.h"
 #include "shared/system/Rmod.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace client {
 
 using platform::FileError;
-
-namespace {
-
-// Names tried for one temporary file before giving up: a folder full of
-// leftovers from killed runs is not searched for ever.
-constexpr int kNameAttempts = 4096;
-
-} // namespace
 
 void InstallChanges::noteFailure(const std::string& path, FileError cause) {
     if (!failure_) failure_ = InstallFailure{path, cause};
@@ -55,58 +46,34 @@ void InstallChanges::adoptCreatedFolders(const std::vector<std::string>& folders
     }
 }
 
-std::optional<std::string> InstallChanges::reserveName(const std::string& folder, const char* extension) {
-    for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
-        const std::string name = folder + "~" + shared::hexText8(++nameCounter_) + extension;
-        auto file = machine_.files.createNew(name);
-        if (!file) {
-            // Taken (a leftover of a killed run): the next name. Any other
-            // cause ends the search.
-            if (machine_.files.attributes(name)) continue;
-            return std::nullopt;
-        }
-        if (!file->close()) {
-            file.reset();
-            machine_.files.deleteFile(name);
-            return std::nullopt;
-        }
-        return name;
-    }
-    return std::nullopt;
-}
-
 std::unique_ptr<platform::OutputFile> InstallChanges::stageFile(const std::string& target, std::string& temporary) {
     const std::string folder = shared::directoryOfPath(target);
     if (folder.empty() || !createFolder(folder)) {
         noteFailure(target, machine_.files.lastError());
         return nullptr;
     }
-    for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
-        temporary = folder + "~" + shared::hexText8(++nameCounter_) + ".tmp";
-        if (auto file = machine_.files.createNew(temporary)) return file;
-        const FileError cause = machine_.files.lastError();
-        if (!machine_.files.attributes(temporary)) {
-            noteFailure(target, cause);
-            return nullptr;
-        }
+    compression::TempFile made = compression::CreateTempFile(machine_.files, random_, folder);
+    if (!made.file) {
+        noteFailure(target, machine_.files.lastError());
+        return nullptr;
     }
-    noteFailure(target, FileError::Other);
-    return nullptr;
+    temporary = made.path;
+    return std::move(made.file);
 }
 
-InstallChanges::StagedFile* InstallChanges::findStaged(const std::string& target) {
+std::size_t InstallChanges::waiting(const std::string& target) const {
     const std::string key = shared::toUpper(target);
-    for (StagedFile& file : staged_)
-        if (file.key == key) return &file;
-    return nullptr;
+    std::size_t i = 0;
+    while (i < staged_.size() && (staged_[i].placed || staged_[i].key != key)) ++i;
+    return i;
 }
 
 void InstallChanges::fileStaged(const std::string& target, const std::string& temporary) {
     // The pack wrote the same target twice: the later bytes win, as they
     // would have in place.
-    if (StagedFile* earlier = findStaged(target)) {
-        machine_.files.deleteFile(earlier->temporary);
-        earlier->temporary = temporary;
+    if (const std::size_t earlier = waiting(target); earlier < staged_.size()) {
+        machine_.files.deleteFile(staged_[earlier].temporary);
+        staged_[earlier].temporary = temporary;
         return;
     }
     staged_.push_back({target, shared::toUpper(target), temporary});
@@ -115,48 +82,56 @@ void InstallChanges::fileStaged(const std::string& target, const std::string& te
 void InstallChanges::discardStaged(const std::string& temporary) { machine_.files.deleteFile(temporary); }
 
 std::optional<std::string> InstallChanges::stagedNameOf(const std::string& target) const {
-    if (const StagedFile* file = const_cast<InstallChanges*>(this)->findStaged(target)) return file->temporary;
-    return std::nullopt;
+    const std::size_t i = waiting(target);
+    if (i == staged_.size()) return std::nullopt;
+    return staged_[i].temporary;
 }
 
 std::vector<std::string> InstallChanges::stagedTargets() const {
     std::vector<std::string> targets;
-    for (const StagedFile& file : staged_) targets.push_back(file.target);
+    for (const StagedFile& file : staged_)
+        if (!file.placed) targets.push_back(file.target);
     return targets;
 }
 
 InstallChanges::Placement InstallChanges::putInPlace(const std::string& target) {
-    const auto temporary = stagedNameOf(target);
-    if (!temporary) return Placement::Failed;
+    const std::size_t i = waiting(target);
+    if (i == staged_.size()) return Placement::Failed;
     platform::FileSystem& files = machine_.files;
     std::string backup;
-    if (files.attributes(target)) {
-        if (!shared::isPlainFile(files, target) && files.attributes(target)->directory) {
+    if (const auto existing = files.attributes(target)) {
+        if (existing->directory) {
             noteFailure(target, FileError::AccessDenied);
             return Placement::Failed;
         }
-        const auto reserved = reserveName(shared::directoryOfPath(target), ".old");
-        if (!reserved) {
+        // Moved aside under a temporary name of its own, made empty first so
+        // that the move replaces only what this run made.
+        compression::TempFile aside =
+            compression::CreateTempFile(files, random_, shared::directoryOfPath(target));
+        if (!aside.file || !aside.file->close()) {
             noteFailure(target, files.lastError());
+            aside.file.reset();
+            if (!aside.path.empty()) files.deleteFile(aside.path);
             return Placement::Failed;
         }
-        if (!files.moveFile(target, *reserved)) {
+        aside.file.reset();
+        if (!files.moveFile(target, aside.path)) {
             const FileError cause = files.lastError();
-            files.deleteFile(*reserved);
+            files.deleteFile(aside.path);
             if (cause == FileError::InUse) return Placement::InUse;
             noteFailure(target, cause);
             return Placement::Failed;
         }
-        backup = *reserved;
+        backup = aside.path;
     }
-    if (!files.moveFile(*temporary, target)) {
+    if (!files.moveFile(staged_[i].temporary, target)) {
         const FileError cause = files.lastError();
         if (!backup.empty()) files.moveFile(backup, target);
         noteFailure(target, cause);
         return Placement::Failed;
     }
     changes_.push_back({Change::Kind::File, 0, target, backup});
-    staged_.erase(staged_.begin() + (findStaged(target) - staged_.data()));
+    staged_[i].placed = true;
     return Placement::Done;
 }
 
@@ -217,7 +192,7 @@ void InstallChanges::rollback() {
         case Change::Kind::Key: registry.deleteKey(root, change->a); break;
         }
     }
-    for (const StagedFile& file : staged_) files.deleteFile(file.temporary);
+    deleteWaitingFiles();
     for (auto folder = createdFolders_.rbegin(); folder != createdFolders_.rend(); ++folder)
         files.removeDirectory(shared::withoutTrailingBackslashes(*folder));
     changes_.clear();
@@ -235,9 +210,14 @@ void InstallChanges::keep() {
                 files.setReadOnly(change.b, false);
             files.deleteFile(change.b);
         }
-    for (const StagedFile& file : staged_) files.deleteFile(file.temporary);
+    deleteWaitingFiles();
     changes_.clear();
     staged_.clear();
+}
+
+void InstallChanges::deleteWaitingFiles() {
+    for (const StagedFile& file : staged_)
+        if (!file.placed) machine_.files.deleteFile(file.temporary);
 }
 
 std::string InstallFailure_Message(const std::optional<InstallFailure>& failure) {

@@ -9,6 +9,7 @@
 // After a successful run `keep` deletes the moved-aside files.
 #pragma once
 
+#include "client/compression/TempFiles.h"
 #include "shared/platform/Platform.h"
 
 #include <cstdint>
@@ -27,7 +28,9 @@ struct InstallFailure {
 
 class InstallChanges {
 public:
-    explicit InstallChanges(platform::Machine& machine) : machine_(machine) {}
+    // Temporary names are drawn from the program's one generator.
+    InstallChanges(platform::Machine& machine, compression::RandomGenerator& random)
+        : machine_(machine), random_(random) {}
     InstallChanges(const InstallChanges&) = delete;
     InstallChanges& operator=(const InstallChanges&) = delete;
 
@@ -37,8 +40,8 @@ public:
     // folder that page 3 created): a rollback removes them too.
     void adoptCreatedFolders(const std::vector<std::string>& folders);
 
-    // A new file with a temporary name in the target's folder (created
-    // exclusively, so nothing planted there is followed). Nothing when it
+    // A new file with a temporary name in the target's folder (eight digits
+    // + ".tmp", created exclusively, so nothing planted there is followed). Nothing when it
     // cannot be made; failure() says why.
     std::unique_ptr<platform::OutputFile> stageFile(const std::string& target, std::string& temporary);
     // The temporary file now holds the target's bytes whole.
@@ -86,22 +89,23 @@ private:
         std::uint32_t type = 0;
         std::vector<std::uint8_t> data;
     };
-    // A name that did not exist, reserved by creating it empty.
-    std::optional<std::string> reserveName(const std::string& folder, const char* extension);
     void rememberKeysCreatedBy(std::int32_t root, const std::string& keyPath);
 
     platform::Machine& machine_;
-    std::uint32_t nameCounter_ = 0;
+    compression::RandomGenerator& random_;
     std::vector<std::string> createdFolders_;
     struct StagedFile {
         std::string target;
         std::string key;  // the target in upper case
         std::string temporary;
+        bool placed = false;  // the temporary file is now the target
     };
     // A plain list, searched: a map's code would cost the program more than
     // the search costs the run.
     std::vector<StagedFile> staged_;  // in staging order
-    StagedFile* findStaged(const std::string& target);
+    // The staged file waiting for `target`; staged_.size() when none.
+    std::size_t waiting(const std::string& target) const;
+    void deleteWaitingFiles();
     std::vector<Change> changes_;
     std::optional<InstallFailure> failure_;
 };

@@ -59,7 +59,7 @@ void Mfrm::GUI4InstallCommand_Click() {
     PackLength = packLengthOfSetupFile();
     runActive_ = true;
     runCancelRequested_ = false;
-    InstallRun run(machine_, packmod_, decompressor_, *this, installRunFields());
+    InstallRun run(machine_, packmod_, decompressor_, random_, *this, installRunFields());
     const InstallRun::Outcome outcome = run.InstallRun_Run(form_.text(GUI3UserDirText));
     runActive_ = false;
     form_.setEnabled(GUIBackCommand, true);

@@ -18,9 +18,9 @@ using platform::MessageIcon;
 using platform::MessageResult;
 
 InstallRun::InstallRun(platform::Machine& machine, pack::GFSPackmod& packmod, compression::Decompressor& decompressor,
-                       InstallRunView& view, InstallRunFields fields)
+                       compression::RandomGenerator& random, InstallRunView& view, InstallRunFields fields)
     : machine_(machine), packmod_(packmod), decompressor_(decompressor), view_(view), fields_(fields),
-      changes_(machine) {}
+      changes_(machine, random) {}
 
 InstallRun::Outcome InstallRun::InstallRun_Run(const std::string& directoryText) {
     if (fields_.RequiredSize > GFFileAccess_GetFreeSpace(machine_, Path_GetRoot(directoryText))) {
@@ -43,34 +43,26 @@ InstallRun::Outcome InstallRun::InstallRun_Run(const std::string& directoryText)
 
     // A file the pack could not write leaves the installation incomplete:
     // it fails like a missing file.
-    bool failed = packmod_.GFSPack_ExtractionFailed();
+    bool failed = packmod_.GFSPack_ExtractionFailed() || !scriptInPlace();
     if (failed) {
         // nothing more to read: the failure message follows
+    } else if (shared::isPlainFile(machine_.files, fields_.InstallFilePath)) {
+        std::string temporary;
+        decompressor_.GFCompression_DecompressFile(fields_.InstallFilePath, false, temporary);
+        const InstallFileStatus read = InstallFile_Read(machine_, fields_.InstallFilePath, fields_.Script);
+        failed = InstallRun_DecompressFiles(fields_.Script.Files);
+        // A damaged script lists too little (or nothing): what it names may
+        // be in place, but the application is not installed whole.
+        if (read == InstallFileStatus::NotAnInstallFile || read == InstallFileStatus::CutShort) failed = true;
+        if (!failed && !view_.cancelRequested()) failed = !putFilesInPlace();
+        view_.statusPause(500);
     } else {
-        // The script is the setup's own work file: in its place at once.
-        if (changes_.stagedNameOf(fields_.InstallFilePath) &&
-            changes_.putInPlace(fields_.InstallFilePath) != InstallChanges::Placement::Done)
-            failed = true;
-        if (failed) {
-        } else if (shared::isPlainFile(machine_.files, fields_.InstallFilePath)) {
-            std::string temporary;
-            decompressor_.GFCompression_DecompressFile(fields_.InstallFilePath, false, temporary);
-            const InstallFileStatus read = InstallFile_Read(machine_, fields_.InstallFilePath, fields_.Script);
-            failed = InstallRun_DecompressFiles(fields_.Script.Files);
-            // A damaged script lists too little (or nothing): what it names
-            // may be in place, but the application is not installed whole.
-            if (read == InstallFileStatus::NotAnInstallFile || read == InstallFileStatus::CutShort) failed = true;
-            if (view_.cancelRequested()) return undo(Outcome::Cancelled);
-            if (!failed) failed = !putFilesInPlace();
-            if (view_.cancelRequested()) return undo(Outcome::Cancelled);
-            view_.statusPause(500);
-        } else {
-            machine_.messages.show("Error: InstallFile '" + fields_.InstallFilePath + "' not found !",
-                                   MessageButtons::Ok, MessageIcon::Exclamation,
-                                   machine_.processes.program().applicationTitle);
-            failed = true;
-        }
+        machine_.messages.show("Error: InstallFile '" + fields_.InstallFilePath + "' not found !",
+                               MessageButtons::Ok, MessageIcon::Exclamation,
+                               machine_.processes.program().applicationTitle);
+        failed = true;
     }
+    if (view_.cancelRequested()) return undo(Outcome::Cancelled);
     if (failed) return fail();
 
     view_.showStatus("Creating registry entries...");
@@ -79,6 +71,11 @@ InstallRun::Outcome InstallRun::InstallRun_Run(const std::string& directoryText)
     changes_.keep();
     fields_.CreatedFolders = changes_.createdFolders();
     return Outcome::Installed;
+}
+
+bool InstallRun::scriptInPlace() {
+    return !changes_.stagedNameOf(fields_.InstallFilePath) ||
+           changes_.putInPlace(fields_.InstallFilePath) == InstallChanges::Placement::Done;
 }
 
 InstallRun::Outcome InstallRun::undo(Outcome outcome) {

@@ -51,8 +51,9 @@ struct InstallRunFields {
 
 class InstallRun final : public pack::PackOwner, public pack::FileStager {
 public:
+    // random: the program's one generator, for temporary names.
     InstallRun(platform::Machine& machine, pack::GFSPackmod& packmod, compression::Decompressor& decompressor,
-               InstallRunView& view, InstallRunFields fields);
+               compression::RandomGenerator& random, InstallRunView& view, InstallRunFields fields);
 
     enum class Outcome {
         Installed,
@@ -79,6 +80,9 @@ public:
     void fileNotStaged(const std::string& target, const std::string& temporary, platform::FileError cause) override;
 
 private:
+    // The script, a file of the setup's own work folder, in its place at
+    // once; false when it was unpacked but cannot be put there.
+    bool scriptInPlace();
     // Puts every staged file in its place; a file held by a running program
     // asks Retry/Cancel. False: failed or cancelled.
     bool putFilesInPlace();

@@ -314,7 +314,7 @@ const std::optional<InstalledApplication>& Mfrm::Setup_FindInstalled() {
     if (!installedLookedUp_) {
         installedLookedUp_ = true;
         InstallScript carried;
-        if (Upgrade_ReadCarriedScript(machine_, packmod_, decompressor_, SetupExePath,
+        if (Upgrade_ReadCarriedScript(machine_, packmod_, decompressor_, random_, SetupExePath,
                                       shared::directoryOfPath(InstallFilePath), carried)) {
             installed_ = Upgrade_FindInstalled(machine_, carried);
             carriedVersion_ = Upgrade_ScriptVersion(carried);
@@ -445,20 +445,17 @@ Mfrm::ShortcutsOutcome Mfrm::Shortcuts_Install(const ShortcutChoices& choices) {
         }
     }
     if (!Shortcuts_Create(Script.Shortcuts, choices.folderName)) complete = false;
-    // A log that cannot be written has been reported by the writer; the
-    // application is installed all the same, so the wizard goes on.
     // The log of the version this one replaces, read before it is replaced:
-    // the folders that installation made count as made by this one.
+    // the folders that installation made count as made by this one (the
+    // log writer records a folder named twice once).
     InstallScript oldLog;
     const bool upgrade = previousInstallLog(oldLog);
     if (upgrade)
         for (const FileEntry& file : oldLog.Files)
-            if (shared::endsWithBackslash(file.FilePath)) {
-                const std::string folder = packmod_.GFSPack_ExpandPath(file.FilePath);
-                bool known = false;
-                for (const std::string& made : CreatedFolders) known = known || shared::equalsIgnoringCase(made, folder);
-                if (!known) CreatedFolders.push_back(folder);
-            }
+            if (shared::endsWithBackslash(file.FilePath))
+                CreatedFolders.push_back(packmod_.GFSPack_ExpandPath(file.FilePath));
+    // A log that cannot be written has been reported by the writer; the
+    // application is installed all the same, so the wizard goes on.
     if (!InstallLog_Write(machine_, {TargetDir, InstallFilePath, UninstallFilePath}, Script, CreatedFolders))
         complete = false;
     else if (upgrade)

@@ -76,6 +76,8 @@ public:
 
     GFPalette& palette() { return palette_; }
     GFProgressBar& progressBar() { return progressBar_; }
+    // The program's one generator.
+    compression::RandomGenerator& random() { return random_; }
 
     // Loads the hidden pack-extractor form (start-up step 6); set by the
     // program once that form exists.

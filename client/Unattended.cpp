@@ -71,7 +71,7 @@ SetupExitCode Setup_RunUnattended(Mfrm& wizard, platform::Machine& machine, pack
 
     log.setStep("install run");
     QuietRunView view(machine, log);
-    InstallRun run(machine, packmod, decompressor, view, wizard.installRunFields());
+    InstallRun run(machine, packmod, decompressor, wizard.random(), view, wizard.installRunFields());
     switch (run.InstallRun_Run(target)) {
     case InstallRun::Outcome::Installed: break;
     case InstallRun::Outcome::SpaceDeclined: return finish(log, SetupExitCode::TargetNotUsable);

@@ -1,6 +1,5 @@
 #include "client/Upgrade.h"
 
-#include "shared/base/HexText.h"
 #include "shared/base/PathText.h"
 #include "shared/base/PlainFile.h"
 #include "shared/base/TextCase.h"
@@ -45,29 +44,26 @@ bool Upgrade_ReadQuietly(platform::Machine& machine, const std::string& path, sh
 }
 
 bool Upgrade_ReadCarriedScript(platform::Machine& machine, pack::GFSPackmod& packmod,
-                               compression::Decompressor& decompressor, const std::string& setupExePath,
-                               const std::string& workDir, shared::InstallScript& script) {
+                               compression::Decompressor& decompressor, compression::RandomGenerator& random,
+                               const std::string& setupExePath, const std::string& workDir,
+                               shared::InstallScript& script) {
     // A name of our own, made exclusively: nothing of the user's is written over.
-    std::string temporary;
-    for (std::uint32_t n = 1; n < 4096 && temporary.empty(); ++n) {
-        const std::string name = shared::withBackslash(workDir) + "~" + shared::hexText8(n) + ".tmp";
-        if (auto file = machine.files.createNew(name)) {
-            file->close();
-            temporary = name;
-        } else if (!machine.files.attributes(name)) {
-            return false;
-        }
+    compression::TempFile made = compression::CreateTempFile(machine.files, random, workDir);
+    if (!made.file || !made.file->close()) {
+        made.file.reset();
+        if (!made.path.empty()) machine.files.deleteFile(made.path);
+        return false;
     }
-    if (temporary.empty()) return false;
+    made.file.reset();
     bool read = false;
     if (packmod.load() == pack::AfterRun::Continue) {
-        packmod.form().SPackC_ExtractPack(setupExePath, "", true, nullptr, "Install.dat", temporary);
+        packmod.form().SPackC_ExtractPack(setupExePath, "", true, nullptr, "Install.dat", made.path);
         std::string decoded;
-        if (shared::isPlainFile(machine.files, temporary) &&
-            decompressor.GFCompression_DecompressFile(temporary, false, decoded))
-            read = Upgrade_ReadQuietly(machine, temporary, script);
+        if (shared::isPlainFile(machine.files, made.path) &&
+            decompressor.GFCompression_DecompressFile(made.path, false, decoded))
+            read = Upgrade_ReadQuietly(machine, made.path, script);
     }
-    machine.files.deleteFile(temporary);
+    machine.files.deleteFile(made.path);
     return read;
 }
 

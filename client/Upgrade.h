@@ -24,11 +24,13 @@ struct InstalledApplication {
 bool Upgrade_ReadQuietly(platform::Machine& machine, const std::string& path, shared::InstallScript& script);
 
 // The installation script the setup carries, unpacked alone into a
-// temporary file of workDir and read without any box; false when there is
-// none or it cannot be read.
+// temporary file of workDir (its name drawn from the program's one
+// generator) and read without any box; false when there is none or it
+// cannot be read.
 bool Upgrade_ReadCarriedScript(platform::Machine& machine, pack::GFSPackmod& packmod,
-                               compression::Decompressor& decompressor, const std::string& setupExePath,
-                               const std::string& workDir, shared::InstallScript& script);
+                               compression::Decompressor& decompressor, compression::RandomGenerator& random,
+                               const std::string& setupExePath, const std::string& workDir,
+                               shared::InstallScript& script);
 
 // The installation the carried script's Apps & Features entry names, when
 // that entry exists for this user and names a folder.

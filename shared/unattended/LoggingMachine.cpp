@@ -68,6 +68,14 @@ bool LoggingMachine::Files::moveFile(const std::string& from, const std::string&
     return true;
 }
 
+bool LoggingMachine::Files::replaceFile(const std::string& from, const std::string& to) {
+    // A temporary file that replaces its file in one step is no action of its
+    // own; the file it replaced keeps what it was (a temporary one stays one).
+    const bool ok = inner_.replaceFile(from, to);
+    if (ok) forget(from);
+    return ok;
+}
+
 bool LoggingMachine::Files::forget(const std::string& path) {
     const std::string key = toUpper(path);
     for (std::size_t i = 0; i < madeNew_.size(); ++i)

@@ -49,7 +49,7 @@ private:
             return inner_.copyFile(from, to, failIfExists);
         }
         bool moveFile(const std::string& from, const std::string& to) override;
-        bool replaceFile(const std::string& from, const std::string& to) override { return inner_.replaceFile(from, to); }
+        bool replaceFile(const std::string& from, const std::string& to) override;
         bool setReadOnly(const std::string& path, bool readOnly) override { return inner_.setReadOnly(path, readOnly); }
         bool createDirectory(const std::string& path) override;
         bool removeDirectory(const std::string& path) override;

@@ -97,7 +97,7 @@ STEPS
     cmp -s "$src2/launched.exe" "$target/launched.exe" || fail "launched.exe is not version 2's"
     for i in 0 1 2 3 4 5 6 7; do cmp -s "$src2/file$i.dat" "$target/file$i.dat" || fail "file$i.dat is not version 2's"; done
     [ ! -e "$target/notes.txt" ] || fail "the file only version 1 had is still there"
-    ls -A "$target" | grep -qi '^~' && fail "temporary or moved-aside files were left: $(ls -A "$target")"
+    ls -A "$target" | grep -qi '\.tmp$' && fail "temporary or moved-aside files were left: $(ls -A "$target")"
     out=$(wine reg query "HKCU\\$apps_key" /v DisplayVersion 2>&1 | tr -d '\r')
     grep -qE 'DisplayVersion +REG_SZ +2\.0$' <<<"$out" || fail "the entry does not show version 2: $out"
     rm -rf "$v1" "$src2"
