@@ -193,8 +193,7 @@ void InstallChanges::rollback() {
         }
     }
     deleteWaitingFiles();
-    for (auto folder = createdFolders_.rbegin(); folder != createdFolders_.rend(); ++folder)
-        files.removeDirectory(shared::withoutTrailingBackslashes(*folder));
+    InstallChanges_RemoveFolders(files, createdFolders_);
     changes_.clear();
     staged_.clear();
     createdFolders_.clear();
@@ -218,6 +217,11 @@ void InstallChanges::keep() {
 void InstallChanges::deleteWaitingFiles() {
     for (const StagedFile& file : staged_)
         if (!file.placed) machine_.files.deleteFile(file.temporary);
+}
+
+void InstallChanges_RemoveFolders(platform::FileSystem& files, const std::vector<std::string>& folders) {
+    for (auto folder = folders.rbegin(); folder != folders.rend(); ++folder)
+        files.removeDirectory(shared::withoutTrailingBackslashes(*folder));
 }
 
 std::string InstallFailure_Message(const std::optional<InstallFailure>& failure) {

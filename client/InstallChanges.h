@@ -110,6 +110,10 @@ private:
     std::optional<InstallFailure> failure_;
 };
 
+// Removes the folders an installation made (parents first in the list),
+// deepest first; one that holds something stays, and so do those above it.
+void InstallChanges_RemoveFolders(platform::FileSystem& files, const std::vector<std::string>& folders);
+
 // The failure message for a run that failed for this cause.
 std::string InstallFailure_Message(const std::optional<InstallFailure>& failure);
 

@@ -74,7 +74,10 @@ SetupExitCode Setup_RunUnattended(Mfrm& wizard, platform::Machine& machine, pack
     InstallRun run(machine, packmod, decompressor, wizard.random(), view, wizard.installRunFields());
     switch (run.InstallRun_Run(target)) {
     case InstallRun::Outcome::Installed: break;
-    case InstallRun::Outcome::SpaceDeclined: return finish(log, SetupExitCode::TargetNotUsable);
+    case InstallRun::Outcome::SpaceDeclined:
+        // The program ends here: the target folder it made for nothing goes.
+        InstallChanges_RemoveFolders(machine.files, wizard.CreatedFolders);
+        return finish(log, SetupExitCode::TargetNotUsable);
     case InstallRun::Outcome::Failed:
     case InstallRun::Outcome::Cancelled:
     case InstallRun::Outcome::ProgramEnds:

@@ -252,6 +252,14 @@ TEST_F(UnattendedTest, LogIsWrittenAsTheRunGoes) {
     EXPECT_NE(seenDuringRun.back().rfind("Result:", 0), 0u);
 }
 
+TEST_F(UnattendedTest, ATooSmallDriveLeavesNoFolderBehind) {
+    makeApplication();
+    quiet.drives.drives["C:\\"].freeBytes = 1000;  // 1536 needed
+    ASSERT_EQ(runQuietly("/S /D=C:\\New\\App"), SetupExitCode::TargetNotUsable);
+    // Both levels were made for the installation, and both go again.
+    EXPECT_FALSE(quiet.files.isDirectory("C:\\New"));
+}
+
 struct FailureCase {
     const char* name;
     const char* arguments;
