@@ -93,31 +93,25 @@ InstallRun::Outcome InstallRun::fail() {
 }
 
 bool InstallRun::InstallRun_DecompressFiles(const std::vector<FileEntry>& files) {
-    bool failed = false;
+    // The first file that fails ends the loop: the run is undone after it,
+    // so decoding the others (on a full disk, failing one by one) is waste.
     const std::size_t count = files.size();
     for (std::size_t i = 1; i <= count; ++i) {
         view_.showFileProgress(i, count);
         if (view_.cancelRequested()) return true;
         const std::string path = packmod_.GFSPack_ExpandPath(files[i - 1].FilePath);
         const auto staged = changes_.stagedNameOf(path);
-        if (!staged) {
-            // Not in the pack: only a file already there will do.
-            if (!shared::isPlainFile(machine_.files, path)) {
-                view_.note("Not written", path);
-                failed = true;
-            }
-            continue;
-        }
-        // Damaged data fails the installation like a missing file; the
-        // waiting file stays as it came, since decompression replaces it
-        // only whole.
+        // Not in the pack: only a file already there will do. Damaged data
+        // fails the installation like a missing file.
         std::string temporary;
-        if (!decompressor_.GFCompression_DecompressFile(*staged, false, temporary)) {
+        const bool ok = staged ? decompressor_.GFCompression_DecompressFile(*staged, false, temporary)
+                               : shared::isPlainFile(machine_.files, path);
+        if (!ok) {
             view_.note("Not written", path);
-            failed = true;
+            return true;
         }
     }
-    return failed;
+    return false;
 }
 
 bool InstallRun::putFilesInPlace() {

@@ -65,7 +65,8 @@ public:
     // The run into the folder `directoryText`.
     Outcome InstallRun_Run(const std::string& directoryText);
 
-    // The script's files, decompressed where they wait; true: failed.
+    // The script's files, decompressed where they wait; true: failed (the
+    // first file that fails ends it).
     bool InstallRun_DecompressFiles(const std::vector<shared::FileEntry>& files);
     // Writes the listed values; for an Apps & Features entry the list first
     // gains the values only the install knows (shared/installfile/AppsEntry.h).
