@@ -95,6 +95,13 @@ std::wstring toWide(const std::string& text) {
     return wide;
 }
 
+constexpr int kLinkSaveAttempts = 40;
+constexpr DWORD kLinkSaveWaitMs = 50;
+
+bool isSharingConflict(HRESULT result) {
+    return result == HRESULT_FROM_WIN32(ERROR_SHARING_VIOLATION) || result == HRESULT_FROM_WIN32(ERROR_LOCK_VIOLATION);
+}
+
 } // namespace
 
 // Not traced: many folders are missing on one system or another, and the
@@ -138,7 +145,15 @@ bool Win32Shell::writeShellLink(const std::string& linkPath, const std::string& 
         return false;
     const std::wstring widePath = toWide(linkPath);
     if (widePath.empty()) return false;
-    return !failed("IPersistFile::Save", file->Save(widePath.c_str(), TRUE));
+    // Another program writing the same link (a second setup of the same
+    // application, the shell indexing it) holds it for a moment: wait for it
+    // rather than report a shortcut not written.
+    HRESULT saved = file->Save(widePath.c_str(), TRUE);
+    for (int attempt = 0; attempt < kLinkSaveAttempts && isSharingConflict(saved); ++attempt) {
+        Sleep(kLinkSaveWaitMs);
+        saved = file->Save(widePath.c_str(), TRUE);
+    }
+    return !failed("IPersistFile::Save", saved);
 }
 
 std::string Win32Shell::browseForFolder(const std::string& title) {
