@@ -84,6 +84,18 @@ TEST_F(TargetDirTest, RejectionsShowOneMessage) {
              {"M:\\Demo", kDrive},              // ramdisk
              {"Q:\\Demo", kDrive},              // no such drive: "ERROR"
              {"\\\\srv\\", kDrive},             // no share root
+             // A root is every other program's home, not a folder of its own.
+             {"C:", notValid("C:\\")},
+             {"d:\\", notValid("d:\\")},
+             {"\\\\srv\\share", notValid("\\\\srv\\share\\")},
+             // Steps in place or up: the log would name another folder than the files'.
+             {"D:\\Existing\\..\\App", notValid("D:\\Existing\\..\\App\\")},
+             {"D:\\.\\App", notValid("D:\\.\\App\\")},
+             {"D:\\App\\..", notValid("D:\\App\\..\\")},
+             // Device names, with an extension or blanks too.
+             {"D:\\Apps\\CON", notValid("D:\\Apps\\CON\\")},
+             {"D:\\nul.txt\\App", notValid("D:\\nul.txt\\App\\")},
+             {"D:\\Apps\\com1 ", notValid("D:\\Apps\\com1 \\")},
          }) {
         SCOPED_TRACE(c.path);
         EXPECT_FALSE(validate(c.path));
@@ -112,9 +124,16 @@ TEST_F(TargetDirTest, ExistingDirectoryAsksToOverwrite) {
     EXPECT_EQ(texts(), std::vector<std::string>{askOverwrite("D:\\Existing\\")});
     EXPECT_FALSE(validate("D:\\Existing\\", {MessageResult::No}));
     EXPECT_EQ(texts(), std::vector<std::string>{askOverwrite("D:\\Existing\\")});
-    // A drive root.
-    EXPECT_TRUE(validate("C:", {MessageResult::Yes}));
-    EXPECT_EQ(texts(), std::vector<std::string>{askOverwrite("C:\\")});
+}
+
+// Names that only look like the refused ones are folders like any other.
+TEST_F(TargetDirTest, NamesCloseToRefusedOnesAreAccepted) {
+    for (const std::string path : {"D:\\...App", "D:\\.hidden", "D:\\Console", "D:\\COM10", "D:\\LPT",
+                                   "D:\\Apps\\nul-app", "\\\\srv\\share\\x"}) {
+        SCOPED_TRACE(path);
+        EXPECT_TRUE(validate(path, {MessageResult::Yes}));
+        EXPECT_TRUE(m.files.isDirectory(path));
+    }
 }
 
 TEST_F(TargetDirTest, FloppyAndShareAreAccepted) {
@@ -128,6 +147,19 @@ TEST_F(TargetDirTest, DirectoryThatCannotBeCreatedGivesTheInvalidMessage) {
     m.files.protect("D:\\");
     EXPECT_FALSE(validate("D:\\new\\sub", {MessageResult::Yes}));
     EXPECT_EQ(texts(), (std::vector<std::string>{askCreate("D:\\new\\sub\\"), notValid("D:\\new\\sub\\")}));
+}
+
+// A chain of folders made before a deeper level failed is not left behind
+// (nor reported as made), while what existed before stays.
+TEST_F(TargetDirTest, LevelsMadeBeforeAFailureGoAgain) {
+    m.files.protect("D:\\Existing\\a\\b\\c");
+    m.messages.answers = {MessageResult::Yes};
+    std::vector<std::string> created;
+    auto machine = m.machine();
+    EXPECT_FALSE(TargetDir_Validate(machine, depth, "D:\\Existing\\a\\b\\c\\d", &created));
+    EXPECT_TRUE(created.empty());
+    EXPECT_FALSE(m.files.isDirectory("D:\\Existing\\a"));
+    EXPECT_TRUE(m.files.isDirectory("D:\\Existing"));
 }
 
 // The levels a validation made are handed back, parents first, so that the
