@@ -260,6 +260,13 @@ TEST_F(UnattendedTest, ATooSmallDriveLeavesNoFolderBehind) {
     EXPECT_FALSE(quiet.files.isDirectory("C:\\New"));
 }
 
+TEST_F(UnattendedTest, AFailedRunLeavesNoneOfTheFoldersMadeForIt) {
+    makeApplication();
+    quiet.files.protect("C:\\New\\Deep\\App\\readme.txt");
+    ASSERT_EQ(runQuietly("/S /D=C:\\New\\Deep\\App"), SetupExitCode::InstallRunFailed);
+    EXPECT_FALSE(quiet.files.isDirectory("C:\\New"));
+}
+
 struct FailureCase {
     const char* name;
     const char* arguments;
@@ -328,6 +335,12 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"target_with_forbidden_character", "/S /LOG=\"C:\\setup log.txt\" /D=C:\\a*b",
                     [](UnattendedTest& t, auto&) { t.makeApplication(); }, SetupExitCode::TargetNotUsable,
                     "Error: target folder: A directory name must not contain the following chars: <|>\"/*?", true},
+        FailureCase{"target_a_drive_root", "/S /LOG=\"C:\\setup log.txt\" /D=C:\\",
+                    [](UnattendedTest& t, auto&) { t.makeApplication(); }, SetupExitCode::TargetNotUsable,
+                    "Error: target folder: Sorry, C:\\ is not a valid directory ! Possible errors "
+                    "could be: -the drive name is invalid -the drive is write-protected -you have no write access "
+                    "for the drive Please enter an other installation directory.",
+                    true},
         FailureCase{"target_not_creatable", "/S /LOG=\"C:\\setup log.txt\" /D=C:\\Locked\\App",
                     [](UnattendedTest& t, fakes::MemoryMachine& q) {
                         t.makeApplication();
