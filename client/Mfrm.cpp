@@ -329,6 +329,14 @@ bool Mfrm::Setup_IsOlderThanInstalled() {
            Version_Compare(carriedVersion_, installed->version) < 0;
 }
 
+std::optional<std::string> Mfrm::Setup_InstalledElsewhere(const std::string& target) {
+    const auto& installed = Setup_FindInstalled();
+    if (!installed || shared::equalsIgnoringCase(installed->folder, shared::withBackslash(target)) ||
+        !shared::isPlainFile(machine_.files, installed->folder + "Uninstall.dat"))
+        return std::nullopt;
+    return installed->folder;
+}
+
 std::string Mfrm::Setup_ProposedTargetDir() {
     if (!CommandLineTargetDir.empty()) return CommandLineTargetDir;
     // An upgrade goes where the installed version is.
@@ -341,8 +349,16 @@ bool Mfrm::TargetDirPage_Leave() {
     const std::string typed = form_.text(GUI3UserDirText);
     const std::string path = shared::withBackslash(typed);
     if (!shared::endsWithBackslash(typed)) form_.setText(GUI3UserDirText, typed + "\\");
-    if (movingForward()) return !TargetDir_Validate(machine_, CreationDepth, path, &CreatedFolders);
-    return false;
+    if (!movingForward()) return false;
+    // Refused before the folder is checked, so nothing is created for it;
+    // the installed version's folder is put back for an update.
+    if (const auto installedIn = Setup_InstalledElsewhere(path)) {
+        ask(mfrm::InstalledElsewhereText(AppName, *installedIn), MessageButtons::Ok, MessageIcon::Exclamation,
+            kSetupTitle);
+        form_.setText(GUI3UserDirText, *installedIn);
+        return true;
+    }
+    return !TargetDir_Validate(machine_, CreationDepth, path, &CreatedFolders);
 }
 
 void Mfrm::GUI3UserDirBrowseCommand_Click() {

@@ -135,6 +135,10 @@ public:
     const std::optional<InstalledApplication>& Setup_FindInstalled();
     // Whether this setup's version is older than the installed one.
     bool Setup_IsOlderThanInstalled();
+    // The folder of the installed version when `target` is another one and
+    // that installation is still there (its install log): one application,
+    // one installation, so that its entry never loses a copy.
+    std::optional<std::string> Setup_InstalledElsewhere(const std::string& target);
     bool TargetDirPage_Leave();  // true: stay on page 3
     void GUI3UserDirBrowseCommand_Click();
     void GUI3UserDirText_Change();

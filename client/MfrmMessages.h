@@ -38,6 +38,12 @@ inline std::string OlderVersionQuestion(const std::string& appName, const std::s
     return "Version " + installed + " of " + appName + " is installed, newer than version " + carried +
            " that this Setup brings. Do you want to install the older version over it ?";
 }
+// Page 3 left for another folder than the installed version's: a second
+// installation would leave one copy without an entry.
+inline std::string InstalledElsewhereText(const std::string& appName, const std::string& folder) {
+    return appName + " is already installed in '" + folder +
+           "'. Setup updates it there.\nTo install it into another folder, uninstall it first.";
+}
 // Page 6 after a run that failed (and was undone).
 inline std::string NotInstalledText(const std::string& appName) {
     return appName + " has not been installed completely !\r\n\r\nNothing of it was left on this computer. "

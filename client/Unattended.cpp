@@ -63,6 +63,10 @@ SetupExitCode Setup_RunUnattended(Mfrm& wizard, platform::Machine& machine, pack
     // all) is the consent the wizard would ask for.
     log.setStep("target folder");
     const std::string target = shared::withBackslash(wizard.Setup_ProposedTargetDir());
+    if (const auto installedIn = wizard.Setup_InstalledElsewhere(target)) {
+        log.write("Error", mfrm::InstalledElsewhereText(wizard.AppName, *installedIn));
+        return finish(log, SetupExitCode::TargetNotUsable);
+    }
     boxes.setQuestionAnswer(platform::MessageResult::Yes);
     const bool usable = TargetDir_Validate(machine, wizard.CreationDepth, target, &wizard.CreatedFolders);
     boxes.setQuestionAnswer(platform::MessageResult::No);

@@ -108,6 +108,40 @@ TEST_F(InstalledVersionTest, AnOlderSetupAsksWithTheWindowAndIsRefusedWithoutIt)
     EXPECT_TRUE(m.files.isFile("D:\\Tools\\Demo\\new.dll"));
 }
 
+// A second folder would leave one of two copies without an entry: the
+// wizard and /S refuse it before making anything, and take it once the
+// first installation is gone.
+TEST_F(InstalledVersionTest, AnotherFolderIsRefusedWhileTheInstalledVersionIsThere) {
+    installed("1.0");
+    buildVersion("2.0");
+    toPage3();
+    form.setText(GUI3UserDirText, "C:\\Elsewhere\\Demo");
+    next();
+    EXPECT_EQ(wizard.CurrentPage, 3);
+    EXPECT_EQ(messageTexts(), std::vector<std::string>{client::mfrm::InstalledElsewhereText("Demo", "D:\\Tools\\Demo\\")});
+    EXPECT_EQ(form.text(GUI3UserDirText), "D:\\Tools\\Demo\\");
+    EXPECT_FALSE(m.files.isDirectory("C:\\Elsewhere"));
+    // The same folder spelled otherwise is the installed one.
+    m.messages.shown.clear();
+    form.setText(GUI3UserDirText, "d:\\tools\\DEMO");
+    m.messages.answers = {MessageResult::Yes};
+    next();
+    EXPECT_EQ(wizard.CurrentPage, 4);
+
+    platform::Machine machine = m.machine();
+    EXPECT_EQ(client::Setup_MainUnattended(machine, nullptr, shared::CommandLine_Parse("/S /D=C:\\Elsewhere\\Demo", true)),
+              SetupExitCode::TargetNotUsable);
+    EXPECT_FALSE(m.files.isDirectory("C:\\Elsewhere"));
+    EXPECT_EQ(m.files.fileText("D:\\Tools\\Demo\\demo.exe"), "from version 1.0");
+
+    // An entry whose installation was deleted by hand holds nothing back.
+    m.files.deleteFile("D:\\Tools\\Demo\\Uninstall.dat");
+    EXPECT_EQ(client::Setup_MainUnattended(machine, nullptr, shared::CommandLine_Parse("/S /D=C:\\Elsewhere\\Demo", true)),
+              SetupExitCode::Installed);
+    EXPECT_TRUE(m.files.isFile("C:\\Elsewhere\\Demo\\new.dll"));
+    EXPECT_EQ(m.registry.stringValue(0x80000001u, key, "InstallLocation"), "C:\\Elsewhere\\Demo");
+}
+
 struct VersionCase {
     const char* a;
     const char* b;
