@@ -42,7 +42,9 @@ struct OutputWriting : tooltest::ToolFolderFixture {
         write("app.exe", exe);
         write("program.exe", kProgram);
         write("Uninstall.exe", "MZ uninstaller " + std::string(3000, 'u'));
-        write("app.toml", "[application]\nname = \"App\"\n[[files]]\nsource = \"app.exe\"\ntarget = '%userdir%\\'\n");
+        write("docs/page.txt", "a page of the manual");
+        write("app.toml", "[application]\nname = \"App\"\n[[files]]\nsource = \"app.exe\"\ntarget = '%userdir%\\'\n"
+                          "[[files]]\nsource = \"docs\"\ntarget = '%userdir%\\docs\\'\n");
         write("app.list", "file app.exe => %userdir%\\app.exe\n");
         write("script.txt", "application \"\" \"Application\" \"%userdir%\\\\app.exe\" \"Application\"\n"
                             "file \"\" \"%userdir%\\\\app.exe\" remove\n"
@@ -57,7 +59,7 @@ struct OutputWriting : tooltest::ToolFolderFixture {
                  return std::vector<std::string>{"build", path("app.toml"), "-o", out, "--setup-program",
                                                  path("program.exe"), "--uninstaller", path("Uninstall.exe"), "-q"};
              },
-             {"app.toml", "app.exe", "program.exe", "Uninstall.exe"}},
+             {"app.toml", "app.exe", "docs/page.txt", "program.exe", "Uninstall.exe"}},
             {"pack",
              [this](const std::string& out) {
                  return std::vector<std::string>{"pack", path("app.list"), out, path("program.exe")};
@@ -138,7 +140,6 @@ TEST_F(OutputWriting, ALinkPlantedAtTheTemporaryNameOrAtTheOutputIsNeverWrittenT
 
 TEST_F(OutputWriting, AnOutputThatNamesAnInputOrAFolderIsRefusedBeforeAnythingIsWritten) {
     fs::create_directories(dir / "sub");
-    fs::create_directories(dir / "folder");
     // Ways to name a file other than its own name.
     const std::vector<std::pair<std::string, std::function<std::string(const std::string&)>>> spellings = {
         {"its name", [&](const std::string& input) { return path(input); }},
@@ -175,13 +176,13 @@ TEST_F(OutputWriting, AnOutputThatNamesAnInputOrAFolderIsRefusedBeforeAnythingIs
                 EXPECT_EQ(leftovers({}), std::vector<std::string>{});
             }
         }
+        // A folder (for build, the folder source itself).
         SCOPED_TRACE(writer.name + ": a folder");
-        EXPECT_EQ(run(writer.args(path("folder"))), tool::kExitFailure);
-        EXPECT_NE(err.str().find("the output '" + path("folder") + "' is a folder; nothing written"),
-                  std::string::npos)
+        EXPECT_EQ(run(writer.args(path("docs"))), tool::kExitFailure);
+        EXPECT_NE(err.str().find("the output '" + path("docs") + "' is a folder; nothing written"), std::string::npos)
             << err.str();
-        EXPECT_TRUE(fs::is_directory(dir / "folder"));
-        EXPECT_TRUE(fs::is_empty(dir / "folder"));
+        EXPECT_EQ(changed({{"docs/page.txt", "a page of the manual"}}), std::vector<std::string>{});
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir / "docs"), fs::directory_iterator()), 1);
     }
     // The messages name what the output would have replaced.
     EXPECT_EQ(run(writers()[0].args(path("./app.toml"))), tool::kExitFailure);
