@@ -1,9 +1,13 @@
 #include "tool/FileBytes.h"
 
 #include "client/pack/PackWriter.h"
+#include "shared/base/HexText.h"
 #include "shared/base/TextCase.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <random>
+#include <system_error>
 
 namespace tool {
 
@@ -21,16 +25,80 @@ std::optional<Bytes> ReadInputFile(Context& context, std::string_view command, c
     return bytes;
 }
 
-bool WriteFileReplacing(platform::FileSystem& files, const std::string& path, const Bytes& bytes) {
-    const std::string temporary = path + ".partial";
-    auto out = files.openWrite(temporary);
-    if (!out) return false;
-    const bool written = out->write(bytes);
-    if (!out->close() || !written || !files.moveFile(temporary, path)) {
-        files.deleteFile(temporary);
+namespace {
+
+// Sixty-four bits from the system's source of randomness: a name nobody can
+// plant something at in advance.
+std::string unguessableDigits() {
+    std::random_device random;
+    return shared::hexText8(random()) + shared::hexText8(random());
+}
+
+// Attempts at a fresh name before giving up: a second clash of 64 random
+// bits means the folder is not what it seems.
+constexpr int kNameAttempts = 4;
+
+} // namespace
+
+FileReplacement::FileReplacement(platform::FileSystem& files, std::string path) : files_(files), path_(std::move(path)) {
+    for (int attempt = 0; attempt < kNameAttempts && !out_; ++attempt) {
+        temporary_ = path_ + "." + unguessableDigits() + ".partial";
+        out_ = files_.createNew(temporary_);
+        // Anything else than a name already taken (a missing or read-only
+        // folder) fails the same way with every name.
+        if (!out_ && !files_.attributes(temporary_)) break;
+    }
+    if (!out_) temporary_.clear();
+}
+
+FileReplacement::~FileReplacement() { discard(); }
+
+bool FileReplacement::write(std::span<const std::uint8_t> bytes) {
+    if (!out_ || failed_) return false;
+    if (!out_->write(bytes)) failed_ = true;
+    return !failed_;
+}
+
+bool FileReplacement::commit() {
+    if (!out_ || failed_) {
+        discard();
         return false;
     }
+    bool ok = out_->flush();
+    ok = out_->close() && ok;
+    out_.reset();
+    if (!ok || !files_.moveFile(temporary_, path_)) {
+        files_.deleteFile(temporary_);
+        temporary_.clear();
+        return false;
+    }
+    temporary_.clear();
     return true;
+}
+
+void FileReplacement::discard() {
+    if (!out_) return;
+    out_->close();
+    out_.reset();
+    files_.deleteFile(temporary_);
+    temporary_.clear();
+}
+
+bool WriteFileReplacing(platform::FileSystem& files, const std::string& path, const Bytes& bytes) {
+    FileReplacement file(files, path);
+    return file.write(bytes) && file.commit();
+}
+
+std::optional<std::string> OutputConflict(platform::FileSystem& files, const std::string& output,
+                                          const std::vector<CommandInput>& inputs) {
+    if (const auto attributes = files.attributes(output); attributes && attributes->directory)
+        return "the output '" + output + "' is a folder";
+    for (const auto& input : inputs) {
+        std::error_code ec;
+        if (std::filesystem::equivalent(output, input.path, ec) && !ec)
+            return "the output '" + output + "' is the same file as " + input.what + " '" + input.path + "'";
+    }
+    return std::nullopt;
 }
 
 bool HoldsPackStartMarker(const Bytes& bytes) {

@@ -4,7 +4,8 @@
 // uninstaller, which goes into the installation folder; the pack with all of
 // them is appended to a copy of the setup program, whose configuration
 // records get the application's name and required size. The result is
-// written beside the output under a temporary name and then renamed.
+// written the tool's one way (tool/FileBytes.h: a new file under an
+// unguessable name, renamed over the output), and never over an input.
 //
 // Nothing depends on the time or the order of a folder listing, so the same
 // manifest and inputs give the same bytes.
@@ -118,6 +119,14 @@ public:
 
         const std::string programPath = chosen(options_.setupProgram, "setupclient/setupclient.exe");
         const std::string uninstallerPath = chosen(options_.uninstaller, "uninstall/Uninstall.exe");
+        // The output replaces whatever has its name: never one of the inputs.
+        std::vector<tool::CommandInput> inputs = {{"the manifest", options_.manifest},
+                                                  {"the setup program", programPath},
+                                                  {"the uninstaller", uninstallerPath}};
+        for (const auto& f : m.files)
+            inputs.push_back({"the source", f.source.string()});
+        if (const auto conflict = tool::OutputConflict(context_.machine.files, options_.output, inputs))
+            return fail(*conflict);
         auto program = read(programPath, "setup program", "--setup-program");
         const auto uninstaller = read(uninstallerPath, "uninstaller", "--uninstaller");
         if (!program || !uninstaller) return tool::kExitFailure;

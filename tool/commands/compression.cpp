@@ -46,6 +46,8 @@ private:
 int compress(tool::Context& context, const std::vector<std::string>& args) {
     if (args.size() != 3) return tool::UsageError(context, "compress");
     const std::string& method = args[0];
+    if (const auto conflict = tool::OutputConflict(context.machine.files, args[2], {{"the input", args[1]}}))
+        return tool::ReportFailure(context, "compress", *conflict + "; nothing written");
     const auto content = tool::ReadInputFile(context, "compress", args[1]);
     if (!content) return tool::kExitFailure;
     const auto file = compression::encode::CompressFile(method, *content);
@@ -55,8 +57,7 @@ int compress(tool::Context& context, const std::vector<std::string>& args) {
                                 "' (huffman, rle, rle huffman, huffman rle, lz77, lz77 rle huffman, zlib)");
         return tool::kExitUsage;
     }
-    auto out = context.machine.files.openWrite(args[2]);
-    if (!out || !out->write(*file) || !out->close())
+    if (!tool::WriteFileReplacing(context.machine.files, args[2], *file))
         return tool::ReportFailure(context, "compress", "cannot write '" + args[2] + "'");
     return tool::kExitOk;
 }

@@ -82,6 +82,7 @@ struct ListLine {
     const fs::path& listDir;
     const std::string& rest; // the line after the verb, trimmed
     pack::PackWriter& writer;
+    std::vector<tool::CommandInput>& sources; // every file read, which the output must not replace
 };
 
 // What a line may hold after its verb.
@@ -103,6 +104,7 @@ std::optional<std::string> writeFile(const ListLine& line) {
     const fs::path sourcePath = fs::path(source).is_absolute() ? fs::path(source) : line.listDir / source;
     const auto data = ReadFileBytes(line.context.machine.files, sourcePath.string());
     if (!data) return "cannot read '" + sourcePath.string() + "'";
+    line.sources.push_back({"the source", sourcePath.string()});
     if (data->size() > kMaxPackFile) return "'" + source + "' is too large for a pack";
     line.writer.writeFile(target, *data);
     return std::nullopt;
@@ -160,7 +162,8 @@ std::string verbNames() {
     return names;
 }
 
-bool buildPack(tool::Context& context, const std::string& listPath, pack::PackWriter& writer) {
+bool buildPack(tool::Context& context, const std::string& listPath, pack::PackWriter& writer,
+               std::vector<tool::CommandInput>& sources) {
     const auto listBytes = tool::ReadInputFile(context, "pack", listPath);
     if (!listBytes) return false;
     const fs::path listDir = fs::path(listPath).parent_path();
@@ -183,7 +186,7 @@ bool buildPack(tool::Context& context, const std::string& listPath, pack::PackWr
         const auto known = std::find_if(std::begin(kVerbs), std::end(kVerbs),
                                         [&](const Verb& v) { return v.name == verb && v.fits(rest); });
         if (known == std::end(kVerbs)) return fail("cannot read '" + line + "' (commands: " + verbNames() + ")");
-        if (const auto problem = known->write({context, listDir, rest, writer})) return fail(*problem);
+        if (const auto problem = known->write({context, listDir, rest, writer, sources})) return fail(*problem);
         // Its records themselves (not the data) must fit the reader's limit.
         if (writer.longestRecord() > pack::kMaxRecordLength) return fail("the record is longer than 32767 bytes");
     }
@@ -193,7 +196,11 @@ bool buildPack(tool::Context& context, const std::string& listPath, pack::PackWr
 int packCommand(tool::Context& context, const std::vector<std::string>& args) {
     if (args.size() != 2 && args.size() != 3) return tool::UsageError(context, "pack");
     pack::PackWriter writer(pack::PackChecks::Crc32c);
-    if (!buildPack(context, args[0], writer)) return tool::kExitFailure;
+    std::vector<tool::CommandInput> inputs = {{"the list", args[0]}};
+    if (!buildPack(context, args[0], writer, inputs)) return tool::kExitFailure;
+    if (args.size() == 3) inputs.push_back({"the program", args[2]});
+    if (const auto conflict = tool::OutputConflict(context.machine.files, args[1], inputs))
+        return tool::ReportFailure(context, "pack", *conflict + "; nothing written");
     Bytes out;
     if (args.size() == 3) {
         const auto program = tool::ReadInputFile(context, "pack", args[2]);
@@ -342,28 +349,15 @@ int inspectCommand(tool::Context& context, const std::vector<std::string>& args)
 
 bool copyOut(platform::FileSystem& files, platform::InputFile& pack, std::uint64_t at, std::uint64_t size,
              const std::string& target) {
-    std::string temporary;
-    std::unique_ptr<platform::OutputFile> out;
-    for (int attempt = 0; attempt < 100 && !out; ++attempt) {
-        temporary = target + "." + std::to_string(attempt) + ".partial";
-        out = files.createNew(temporary);
-    }
-    if (!out) return false;
+    tool::FileReplacement out(files, target);
     std::vector<std::uint8_t> block(128000);
-    bool ok = true;
+    bool ok = out.created();
     for (std::uint64_t done = 0; ok && done < size;) {
         const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(block.size(), size - done));
-        ok = pack.readAt(at + done, std::span(block.data(), n)) == n && out->write(std::span(block.data(), n));
+        ok = pack.readAt(at + done, std::span(block.data(), n)) == n && out.write(std::span(block.data(), n));
         done += n;
     }
-    ok = ok && out->flush();
-    ok = out->close() && ok;
-    out.reset();
-    if (!ok || !files.moveFile(temporary, target)) {
-        files.deleteFile(temporary);
-        return false;
-    }
-    return true;
+    return ok && out.commit();
 }
 
 int extractCommand(tool::Context& context, const std::vector<std::string>& args) {

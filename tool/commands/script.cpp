@@ -47,8 +47,11 @@ int build(tool::Context& context, const std::vector<std::string>& args) {
     std::string error;
     if (!ScriptText_Parse(text, script, error))
         return tool::ReportFailure(context, "script-build", textPath + ": " + error);
-    // On failure the writer's own message is already on stderr.
-    return InstallFile_Write(context.machine, outPath, script) ? tool::kExitOk : tool::kExitFailure;
+    if (const auto conflict = tool::OutputConflict(context.machine.files, outPath, {{"the text", textPath}}))
+        return tool::ReportFailure(context, "script-build", *conflict + "; nothing written");
+    if (!tool::WriteFileReplacing(context.machine.files, outPath, InstallFile_Serialize(script)))
+        return tool::ReportFailure(context, "script-build", "cannot write '" + outPath + "'");
+    return tool::kExitOk;
 }
 
 const tool::RegisterCommand dumpCommand{

@@ -2,6 +2,7 @@
 
 #include "client/compression/Compression.h"
 #include "client/pack/ConfigRecords.h"
+#include "tool/OutputPlace.h"
 #include "tool/ScriptText.h"
 
 #include <toml++/toml.h>
@@ -308,6 +309,100 @@ std::string idOfName(const std::string& name) {
     return id.empty() ? std::string("Application") : id;
 }
 
+// The files of a folder source, and the links in it that cannot be taken as
+// they are. Links are followed where they stay inside the folder (or
+// anywhere, when the manifest allows links outside): a link to a file stands
+// for that file, a link to a folder for that folder's files below the
+// link's name. What a link leads to is compared after resolving every link
+// on the way, so "docs/../../secret.txt" or a chain of links counts where it
+// ends.
+struct FolderWalk {
+    struct Link {
+        std::string relative;  // "/" between the parts
+        std::string problem;   // the rest of the message after the quoted path
+        bool toFile = false;   // it leads to a file (and counts only where that file would be chosen)
+    };
+
+    FolderWalk(const fs::path& folder, bool allowOutside) : allowOutside_(allowOutside) {
+        std::error_code ec;
+        root_ = fs::canonical(folder, ec);
+        if (ec) {
+            failure = ec;
+            return;
+        }
+        walk(folder, root_, "");
+    }
+
+    std::vector<std::string> files;
+    std::vector<Link> links;
+    std::optional<std::error_code> failure;
+
+private:
+    bool leadsOutside(const fs::path& real) const { return real != root_ && !tool::inside(root_, real); }
+
+    // `reached` is the folder as the walk reached it (through links, maybe),
+    // `real` where it lies; the folders being walked are the cycle's test.
+    void walk(const fs::path& reached, const fs::path& real, const std::string& prefix) {
+        walking_.push_back(real);
+        std::error_code ec;
+        for (fs::directory_iterator it(reached, ec), end; !ec && it != end; it.increment(ec)) {
+            const fs::path entry = it->path();
+            const std::string relative = prefix + entry.filename().string();
+            std::error_code status;
+            const bool isLink = it->is_symlink(status);
+            if (isLink) {
+                link(entry, relative);
+            } else if (it->is_directory(status)) {
+                folder(entry, fs::canonical(entry, status), relative);
+            } else if (it->is_regular_file(status)) {
+                files.push_back(relative);
+            }
+        }
+        if (ec && !failure) failure = ec;
+        walking_.pop_back();
+    }
+
+    void folder(const fs::path& entry, const fs::path& real, const std::string& relative) {
+        if (std::find(walking_.begin(), walking_.end(), real) != walking_.end()) {
+            links.push_back({relative, "leads back to " + inQuotes(real.string()) +
+                                           ", a folder that holds it (a cycle of links)"});
+            return;
+        }
+        walk(entry, real, relative + "/");
+    }
+
+    void link(const fs::path& entry, const std::string& relative) {
+        std::error_code ec;
+        const std::string text = fs::read_symlink(entry, ec).string();
+        const fs::path real = fs::canonical(entry, ec);
+        if (ec == std::errc::too_many_symbolic_link_levels) {
+            links.push_back({relative, "is a link that never ends in a file or folder (a cycle of links)"});
+            return;
+        }
+        if (ec) {
+            links.push_back({relative, "is a link to " + inQuotes(text) + ", which does not exist"});
+            return;
+        }
+        const bool toFile = fs::is_regular_file(real, ec);
+        if (!toFile && !fs::is_directory(real, ec)) return;  // a device or a pipe, passed over like one in the folder
+        if (leadsOutside(real) && !allowOutside_) {
+            links.push_back({relative,
+                             "is a link to " + inQuotes(real.string()) + ", outside the folder; " +
+                                 std::string(kAllowOutsideLinks) + " = true in its [[files]] table takes it",
+                             toFile});
+            return;
+        }
+        if (toFile)
+            files.push_back(relative);
+        else
+            folder(entry, real, relative);
+    }
+
+    fs::path root_;
+    bool allowOutside_;
+    std::vector<fs::path> walking_;
+};
+
 class Loader {
 public:
     Loader(const fs::path& path, Errors& errors) : path_(path), dir_(path.parent_path()), errors_(errors) {}
@@ -413,10 +508,12 @@ private:
     }
 
     void loadFiles(const toml::table& t, Manifest& m) {
-        Section s(t, "[[files]]", errors_, {"source", "target", "compression", "keep", "include", "exclude"});
+        Section s(t, "[[files]]", errors_,
+                  {"source", "target", "compression", "keep", "include", "exclude", kAllowOutsideLinks});
         const auto source = s.hostText("source", true);
         auto target = s.text("target", true);
         const bool keep = s.boolean("keep").value_or(false);
+        const bool allowOutsideLinks = s.boolean(kAllowOutsideLinks).value_or(false);
         std::string method;  // empty: the manifest's default
         if (auto given = s.text("compression", false)) {
             if (knownMethod(*given))
@@ -436,6 +533,10 @@ private:
             if (s.has("include") || s.has("exclude"))
                 errors_.add(s.lineOf(s.has("include") ? "include" : "exclude"),
                             "'include' and 'exclude' choose files of a folder; " + inQuotes(*source) + " is a file");
+            if (s.has(kAllowOutsideLinks))
+                errors_.add(s.lineOf(kAllowOutsideLinks), inQuotes(kAllowOutsideLinks) +
+                                                              " concerns the links in a folder; " + inQuotes(*source) +
+                                                              " is a file");
             if (!target->empty() && target->back() == '\\') {
                 const auto name = Utf8ToWindows1252(path.filename().string());
                 if (!name) {
@@ -452,22 +553,39 @@ private:
                                                     " must end with \\ (the folder its files go to)");
                 return;
             }
-            addTree(m, s, path, *source, *target, method, keep, include, exclude);
+            addTree(m, s, path, *source, *target, method, keep, allowOutsideLinks, include, exclude);
         } else {
             errors_.add(line, "source " + inQuotes(*source) + " not found (looked for " + path.string() + ")");
         }
     }
 
     void addTree(Manifest& m, Section& s, const fs::path& folder, const std::string& source, const std::string& target,
-                 const std::string& method, bool keep, std::vector<std::string> include,
+                 const std::string& method, bool keep, bool allowOutsideLinks, std::vector<std::string> include,
                  const std::vector<std::string>& exclude) {
-        std::vector<std::string> all;  // relative paths with "/", sorted: the same order on every build
-        std::error_code ec;
-        for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
-            if (it->is_regular_file(ec)) all.push_back(it->path().lexically_relative(folder).generic_string());
-        if (ec) {
-            errors_.add(s.lineOf("source"), "cannot list folder " + inQuotes(source) + ": " + ec.message());
+        FolderWalk walk(folder, allowOutsideLinks);
+        if (walk.failure) {
+            errors_.add(s.lineOf("source"), "cannot list folder " + inQuotes(source) + ": " + walk.failure->message());
             return;
+        }
+        std::vector<std::string>& all = walk.files;  // relative paths with "/", sorted: the same order on every build
+        const auto excluded = [&](const std::string& relative) {
+            return std::any_of(exclude.begin(), exclude.end(),
+                               [&](const std::string& pattern) { return GlobMatch(pattern, relative); });
+        };
+        const auto included = [&](const std::string& relative) {
+            return !excluded(relative) &&
+                   (include.empty() || std::any_of(include.begin(), include.end(), [&](const std::string& pattern) {
+                        return GlobMatch(pattern, relative);
+                    }));
+        };
+        // A link that leads to a file outside counts where the file would
+        // have been chosen; one that leads nowhere or to a folder may hide
+        // any file, so only an exclude pattern that names it passes it over.
+        std::sort(walk.links.begin(), walk.links.end(),
+                  [](const auto& a, const auto& b) { return a.relative < b.relative; });
+        for (const auto& link : walk.links) {
+            if (link.toFile ? !included(link.relative) : excluded(link.relative)) continue;
+            errors_.add(s.lineOf("source"), inQuotes(source + "/" + link.relative) + " " + link.problem);
         }
         std::sort(all.begin(), all.end());
         const bool allFiles = include.empty();

@@ -33,6 +33,10 @@ inline constexpr std::string_view kInstallScriptTarget = "%currentdir%\\Install.
 inline constexpr std::string_view kUninstallerTarget = "%userdir%\\Uninstall.exe";
 inline constexpr std::string_view kInstallLogTarget = "%userdir%\\Uninstall.dat";
 
+// The key of a folder's [[files]] table that lets links in the folder lead
+// to files and folders outside it; without it such a link is an error.
+inline constexpr std::string_view kAllowOutsideLinks = "allow_outside_links";
+
 // One file to install.
 struct ManifestFile {
     std::filesystem::path source;  // on the build machine

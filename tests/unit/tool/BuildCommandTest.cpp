@@ -170,7 +170,7 @@ TEST_F(BuildFixture, BadManifestsAreRefusedWithLineAndReasonBeforeAnythingIsWrit
          ":6: 'keep' must be true or false"},
         {head + "[[files]]\nsource = \"app.exe\"\ntarget = '%userdir%\\'\ncompresion = \"zlib\"\n",
          ":6: unknown key 'compresion' in [[files]] (its keys: source, target, compression, keep, include, "
-         "exclude)"},
+         "exclude, allow_outside_links)"},
         {head + "[files]\nsource = \"app.exe\"\ntarget = '%userdir%\\'\n",
          ":3: 'files' must be written as [[files]] tables"},
         {"[application]\nname = \"An application with a longer name 36\"\n[[files]]\nsource = \"app.exe\"\n"

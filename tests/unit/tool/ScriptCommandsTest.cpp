@@ -145,8 +145,7 @@ TEST_F(ScriptCommandsTest, FailuresExitNonZeroWithAMessage) {
               "setupmaker: Error: the file 'C:\\work\\notes.txt' is no valid InstallFile !"},
              {{"script-dump", "C:\\work\\cut.dat"}, 1, "C:\\work\\cut.dat: damaged"},
              {{"script-build", "C:\\work\\none.txt", "C:\\work\\o.dat"}, 1, "cannot read 'C:\\work\\none.txt'"},
-             {{"script-build", "C:\\work\\ok.txt", "Q:\\o.dat"}, 1,
-              "setupmaker: internal error in InstallFile_Write(): file 'Q:\\o.dat not found !"},
+             {{"script-build", "C:\\work\\ok.txt", "Q:\\o.dat"}, 1, "setupmaker script-build: cannot write 'Q:\\o.dat'"},
          }) {
         SCOPED_TRACE(c.args.empty() ? "(none)" : c.args[0]);
         EXPECT_EQ(run(c.args), c.rc);
