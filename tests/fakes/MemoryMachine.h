@@ -246,11 +246,13 @@ public:
 class FakeProcesses final : public platform::Processes {
 public:
     platform::ProgramInfo info{"C:\\SETUP", "setupclient", "setupclient", ""};
+    std::string currentDir;  // the folder the program was started in; empty: unknown
     std::vector<std::string> started;
     std::vector<bool> startedWithFocus;
     bool failStarts = false;
 
     platform::ProgramInfo program() override { return info; }
+    std::string currentDirectory() override { return currentDir; }
     std::uint32_t start(const std::string& commandLine, bool focus) override;
 };
 
