@@ -59,15 +59,22 @@ public:
     }
 
     // A folder that cannot be told apart from them (reached through a link,
-    // or not to be opened) counts as one of them.
-    bool contains(const std::string& folder) const {
+    // or not to be opened) counts as one of them. Asked once per folder:
+    // the folder list names a folder once for each of its files.
+    bool contains(const std::string& folder) {
+        const auto [answer, asked] = answers_.emplace(shared::toUpper(shared::withBackslash(folder)), true);
+        if (asked) answer->second = ask(folder);
+        return answer->second;
+    }
+
+private:
+    bool ask(const std::string& folder) const {
         if (reachedThroughLink(machine_.files, folder)) return true;
         const auto identity = machine_.files.identity(folder);
         if (!identity || identity == machine_.files.identity(Path_GetRoot(folder))) return true;
         return std::find(identities_.begin(), identities_.end(), *identity) != identities_.end();
     }
 
-private:
     void add(const std::string& folder) {
         if (folder.empty()) return;
         if (const auto identity = machine_.files.identity(folder)) identities_.push_back(*identity);
@@ -75,6 +82,7 @@ private:
 
     platform::Machine& machine_;
     std::vector<platform::FileIdentity> identities_;
+    std::map<std::string, bool> answers_;  // by the folder's text, upper case, with its "\"
 };
 
 bool sameFolder(platform::FileSystem& files, const std::string& a, const std::optional<platform::FileIdentity>& b) {
@@ -236,6 +244,9 @@ bool Uninstall_RemoveFiles(platform::Machine& machine, const std::vector<FileEnt
     for (const FileEntry& file : files) {
         if (file.KeepOnUninstall) continue;
         if (!shared::isPlainFile(machine.files, file.FilePath)) continue;
+        // A link in the place of a recorded file is no file the installation
+        // wrote, and deleting it deletes what it leads to on some systems.
+        if (machine.files.isLink(file.FilePath)) continue;
         for (;;) {
             machine.files.deleteFile(file.FilePath);
             if (!shared::isPlainFile(machine.files, file.FilePath)) break;
@@ -278,7 +289,7 @@ void Uninstall_RemoveFolders(platform::Machine& machine, const std::vector<FileE
     Uninstall_CloseAncestors(folders);
     Uninstall_OrderLongestFirst(folders);
 
-    const ProtectedFolders protectedFolders(machine, directories);
+    ProtectedFolders protectedFolders(machine, directories);
     const std::string applicationFolder = Uninstall_GetDirectory(programPath);
     const auto application =
         applicationFolder.empty() ? std::nullopt : machine.files.identity(applicationFolder);
@@ -316,7 +327,7 @@ void Uninstall_RemoveFolders(platform::Machine& machine, const std::vector<FileE
             applicationFolderCleared = true;
             for (const std::string& name : *listing) {
                 const std::string path = folder + name;
-                if (isKept(path)) continue;
+                if (isKept(path) || machine.files.isLink(path)) continue;
                 if (ours.count(shared::toUpper(path)))
                     machine.files.deleteFile(path);
                 else

@@ -77,8 +77,9 @@ void Uninstall_OrderLongestFirst(std::vector<RemovalListEntry>& list);
 void Uninstall_RemoveRegistryKeys(platform::Machine& machine, const std::vector<shared::RegistryEntry>& entries);
 
 // Deletes the recorded files that exist, skipping those marked
-// KeepOnUninstall; a file that resists brings the Retry/Cancel box. False
-// when the user cancelled for at least one file.
+// KeepOnUninstall and a link found in a file's place; a file that resists
+// brings the Retry/Cancel box. False when the user cancelled for at least
+// one file.
 bool Uninstall_RemoveFiles(platform::Machine& machine, const std::vector<shared::FileEntry>& files);
 
 // The folders the log records as created by the installation (a record
@@ -93,7 +94,7 @@ std::vector<std::string> Uninstall_CreatedFolders(const std::vector<shared::File
 // but only when the installation created it and it is no such folder: its
 // recorded files, the install log and the running uninstaller's own program
 // file are deleted, every other file (one the user saved there) goes to the
-// Recycle Bin; the files `kept` names stay where they are. A folder that
+// Recycle Bin; the files `kept` names and links stay where they are. A folder that
 // existed before the installation keeps every file the log does not record.
 // Folders are compared as folders (their identities), not as texts.
 void Uninstall_RemoveFolders(platform::Machine& machine, const std::vector<shared::FileEntry>& files,

@@ -626,6 +626,28 @@ INSTANTIATE_TEST_SUITE_P(
                  {"C:\\Users\\user\\Pictures\\Album\\Sub", "C:\\Users\\user\\Pictures\\Album"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Links in the application folder, in a recorded file's place and beside
+// it, are neither deleted nor recycled: on some systems that deletes what
+// they lead to (the fake, like Wine, deletes through a link).
+TEST_F(RemovalTest, LinksInTheApplicationFolderStay) {
+    const std::string app = "C:\\Apps\\Tulip\\";
+    m.files.addFile(kDocuments + "\\thesis.docx", "thesis");
+    m.files.addFile(kDocuments + "\\notes.txt", "notes");
+    m.files.addFile(app + "help.txt", "help");
+    m.files.addLink(app + "tulip.exe", kDocuments + "\\thesis.docx");
+    m.files.addLink(app + "notes.txt", kDocuments + "\\notes.txt");
+    const std::vector<FileEntry> files = {
+        {"", app + "tulip.exe", false}, {"", app + "help.txt", false}, {"", app, false}};
+    EXPECT_TRUE(Uninstall_RemoveFiles(machine, files));
+    Uninstall_RemoveFolders(machine, files, app + "tulip.exe", directoriesFor(app));
+    EXPECT_FALSE(m.files.isFile(app + "help.txt"));
+    EXPECT_EQ(m.files.fileText(kDocuments + "\\thesis.docx"), "thesis");
+    EXPECT_EQ(m.files.fileText(kDocuments + "\\notes.txt"), "notes");
+    EXPECT_TRUE(m.files.isLink(app + "tulip.exe") && m.files.isLink(app + "notes.txt"));
+    EXPECT_TRUE(m.shell.recycleBin.empty());
+    EXPECT_TRUE(m.messages.shown.empty());
+}
+
 TEST_F(RemovalTest, FoldersLeftAlone) {
     m.files.addFile("C:\\App\\Other\\user.txt", "not ours");
     m.files.addDirectory("C:\\App\\Locked");

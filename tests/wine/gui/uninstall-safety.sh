@@ -4,8 +4,10 @@
 #   links     a folder reached through a link (a Unix symbolic link inside
 #             drive_c is one to a Windows program) is neither cleared nor
 #             removed: the user's Documents behind C:\DocLink, an empty album
-#             behind the application's Data folder; and a special folder
-#             reached under another name is still that folder
+#             behind the application's Data folder; a special folder reached
+#             under another name is still that folder; links to the user's
+#             files in the application's folder are neither deleted nor
+#             recycled
 #   log       /LOG= with a relative name lies in the caller's current folder,
 #             though the run moves to a copy in the temporary folder; an
 #             existing log is replaced; a link at its name is refused (exit 1)
@@ -100,15 +102,22 @@ case_links() {
     nothing_recycled
 
     # A link on the way: the application's Data folder leads to an album of
-    # the user's, empty but for an empty folder.
+    # the user's, empty but for an empty folder. And links to the user's
+    # files in the application's folder: one in a recorded file's place, one
+    # beside (Wine shows both as plain files, and deletes what they lead to).
     local album="$profile/Videos/Album" app="$drive_c/Apps/Tulip"
     mkdir -p "$album/Sub"
+    echo "my notes" > "$docs/notes.txt"
     installed "$app" 'file "" "%userdir%\\Data\\Sub\\clip.dat" remove' 'file "" "%userdir%\\Data\\" remove' \
-        'file "" "%userdir%\\Data\\Sub\\" remove'
+        'file "" "%userdir%\\Data\\Sub\\" remove' 'file "" "%userdir%\\tool.exe" remove'
     ln -s "$album" "$app/Data"
+    ln -s "$docs/thesis.docx" "$app/tool.exe"
+    ln -s "$docs/notes.txt" "$app/notes.txt"
     remove_quietly 'C:\Apps\Tulip' '/S /LOG=C:\tulip.log' 0
     [ -d "$album/Sub" ] || fail "the user's album behind the application's Data link was removed"
     [ -L "$app/Data" ] || fail "the Data link was removed"
+    [ "$(cat "$docs/thesis.docx" 2>/dev/null)" = "four years of work" ] || fail "deleted through the link tool.exe"
+    [ "$(cat "$docs/notes.txt" 2>/dev/null)" = "my notes" ] || fail "deleted or recycled through the link notes.txt"
     [ ! -e "$app/app.dat" ] && [ ! -e "$app/Uninstall.dat" ] || fail "the application's files stayed"
     log_has "$drive_c/tulip.log" 'Result: 0 removed'
     nothing_recycled
