@@ -126,7 +126,10 @@ bool Uninstall_RemoveOwnFiles(platform::Machine& machine, const std::string& pro
         if (attempt == kOwnFileTries) return false;
         machine.clock.sleepMilliseconds(kOwnFileRetryMs);
     }
-    if (shared::isPlainFile(machine.files, directories.LogPath)) machine.files.deleteFile(directories.LogPath);
+    // A link at the log's name stays: deleting it deletes what it leads to
+    // on some systems.
+    if (shared::isPlainFile(machine.files, directories.LogPath) && !machine.files.isLink(directories.LogPath))
+        machine.files.deleteFile(directories.LogPath);
     const bool removed = !shared::isPlainFile(machine.files, directories.LogPath);
 
     // Only an empty folder goes: a kept or a user's file keeps it, and so

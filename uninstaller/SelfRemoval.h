@@ -99,7 +99,8 @@ std::string HandOver_WriteCopy(platform::FileSystem& files, const std::string& s
 // not a folder that holds more than the application (drive roots, the
 // Windows folders, Program Files, the profile and the other special folders
 // of Uninstall_IsSharedFolder). A program file that cannot be deleted keeps
-// the log, so that the uninstaller can still be run. While the deletion
+// the log, so that the uninstaller can still be run; a link at the log's
+// name is not deleted. While the deletion
 // fails (a program that started the uninstaller may still hold it for a
 // moment) it is tried again, kOwnFileTries times in all, kOwnFileRetryMs
 // apart. True when the program file and the log are gone.

@@ -229,6 +229,23 @@ INSTANTIATE_TEST_SUITE_P(
                       OwnFilesCase{"Desktop", std::string(fakes::kDesktopFolder) + "\\", {}, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A link at the log's name is not deleted: that would delete what it leads
+// to (the fake, like Wine, deletes through a link).
+TEST(OwnFilesLinkedLog, StaysWithWhatItLeadsTo) {
+    fakes::MemoryMachine m;
+    platform::Machine machine = m.machine();
+    const std::string folder = "C:\\Apps\\Tulip\\";
+    m.files.addFile(folder + "Uninstall.exe", "MZ");
+    m.files.addFile("C:\\Users\\user\\Documents\\thesis.docx", "InstallFile\r\n");
+    m.files.addLink(folder + "Uninstall.dat", "C:\\Users\\user\\Documents\\thesis.docx");
+    const UninstallDirectories dirs{"C:\\WINDOWS\\", "C:\\WINDOWS\\SYSTEM32\\", folder, folder + "Uninstall.dat"};
+
+    EXPECT_FALSE(Uninstall_RemoveOwnFiles(machine, folder + "Uninstall.exe", dirs));
+    EXPECT_FALSE(m.files.isFile(folder + "Uninstall.exe"));
+    EXPECT_EQ(m.files.fileText("C:\\Users\\user\\Documents\\thesis.docx"), "InstallFile\r\n");
+    EXPECT_TRUE(m.files.isLink(folder + "Uninstall.dat"));
+}
+
 TEST(OwnFilesInUse, ProgramThatStaysInUseKeepsTheLogAndTheFolder) {
     fakes::MemoryMachine m;
     platform::Machine machine = m.machine();
