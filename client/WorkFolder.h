@@ -64,6 +64,10 @@ private:
         bool removeDirectory(const std::string& path) override { return inner_.removeDirectory(path); }
         std::optional<std::vector<std::string>> listFiles(const std::string& directory) override;
         platform::FileError lastError() override { return inner_.lastError(); }
+        std::optional<platform::FileIdentity> identity(const std::string& path) override {
+            return inner_.identity(path);
+        }
+        bool isLink(const std::string& path) override { return inner_.isLink(path); }
 
     private:
         platform::FileSystem& inner_;

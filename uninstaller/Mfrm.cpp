@@ -71,11 +71,23 @@ void Mfrm::Uninstall_ReportMissingLog() {
 
 InstallFileStatus Mfrm::Uninstall_ReadLog() { return InstallFile_Read(machine_, Directories.LogPath, Script); }
 
+std::vector<std::string> Mfrm::Uninstall_KeptFiles() const {
+    if (KeptProgram.empty()) return {};
+    return {KeptProgram, Directories.LogPath};
+}
+
 void Mfrm::Uninstall_RemoveAll() {
     Uninstall_ExpandScriptPlaceholders(Script, Directories);
     Uninstall_RemoveRegistryKeys(machine_, Script.RegistryEntries);
-    AllFilesRemoved = Uninstall_RemoveFiles(machine_, Script.Files);
-    Uninstall_RemoveFolders(machine_, Script.Files, Script.Application.ProgramPath, Directories);
+    // Kept files stay even when the log records them.
+    const std::vector<std::string> kept = Uninstall_KeptFiles();
+    std::vector<FileEntry> files = Script.Files;
+    for (FileEntry& file : files)
+        for (const std::string& path : kept)
+            if (const auto identity = machine_.files.identity(path); identity && identity == machine_.files.identity(file.FilePath))
+                file.KeepOnUninstall = true;
+    AllFilesRemoved = Uninstall_RemoveFiles(machine_, files) && kept.empty();
+    Uninstall_RemoveFolders(machine_, Script.Files, Script.Application.ProgramPath, Directories, kept);
     Uninstall_RemoveShortcuts(machine_, Script.Shortcuts, Script.Application.ApplicationName,
                               Script.Application.StartMenuFolder);
     Removed = true;

@@ -12,6 +12,8 @@
 #include "uninstaller/UninstallExitCode.h"
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 namespace uninstaller {
 
@@ -28,6 +30,15 @@ public:
     // The removal steps ran (the user confirmed); with AllFilesRemoved, the
     // removal was complete and the uninstaller's own files may go too.
     bool Removed = false;
+    // Set before the run when the uninstaller's own files cannot go after
+    // it (no copy of the program could be made to delete them, or the copy
+    // does not trust the program it was told of): this program file and the
+    // install log then stay whatever the log records, and the removal ends
+    // as not complete, so that it can be run again to finish.
+    std::string KeptProgram;
+    // The files the run leaves in place for that reason (none when
+    // KeptProgram is empty).
+    std::vector<std::string> Uninstall_KeptFiles() const;
 
     // Runs everything; the program ends when it returns, with the code.
     UninstallExitCode Form_Load();

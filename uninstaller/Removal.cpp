@@ -35,8 +35,59 @@ constexpr int kSharedSpecialFolders[] = {
     0x2a, 0x2b, 0x2c, 0x2d, 0x2e, 0x2f, 0x30, 0x35, 0x36, 0x37, 0x38, 0x3b,
 };
 
-bool sameFolder(const std::string& a, const std::string& b) {
-    return shared::equalsIgnoringCase(shared::withBackslash(a), shared::withBackslash(b));
+// Whether the folder is reached through a link: its own name or a folder
+// on the way to it below its root is a link or junction. What such a path
+// shows lies elsewhere (the user's Documents, another drive), and removing
+// it removes what it leads to under some systems, so no sweep goes there.
+bool reachedThroughLink(platform::FileSystem& files, const std::string& folder) {
+    const std::string root = Path_GetRoot(folder);
+    for (std::string path = shared::withoutTrailingBackslashes(folder);
+         path.size() > shared::withoutTrailingBackslashes(root).size() && path.find('\\') != std::string::npos;
+         path = shared::withoutTrailingBackslashes(shared::directoryOfPath(path)))
+        if (files.isLink(path)) return true;
+    return false;
+}
+
+// The folders whose other files belong to the user or the system, as
+// folders: a path of any spelling that leads to one of them is one of them.
+class ProtectedFolders {
+public:
+    ProtectedFolders(platform::Machine& machine, const UninstallDirectories& directories) : machine_(machine) {
+        add(directories.WindowsDir);
+        add(directories.SystemDir);
+        for (int number : kSharedSpecialFolders) add(GFShellRegistration_GetSpecialFolder(machine, number));
+    }
+
+    // A folder that cannot be told apart from them (reached through a link,
+    // or not to be opened) counts as one of them. Asked once per folder:
+    // the folder list names a folder once for each of its files.
+    bool contains(const std::string& folder) {
+        const auto [answer, asked] = answers_.emplace(shared::toUpper(shared::withBackslash(folder)), true);
+        if (asked) answer->second = ask(folder);
+        return answer->second;
+    }
+
+private:
+    bool ask(const std::string& folder) const {
+        if (reachedThroughLink(machine_.files, folder)) return true;
+        const auto identity = machine_.files.identity(folder);
+        if (!identity || identity == machine_.files.identity(Path_GetRoot(folder))) return true;
+        return std::find(identities_.begin(), identities_.end(), *identity) != identities_.end();
+    }
+
+    void add(const std::string& folder) {
+        if (folder.empty()) return;
+        if (const auto identity = machine_.files.identity(folder)) identities_.push_back(*identity);
+    }
+
+    platform::Machine& machine_;
+    std::vector<platform::FileIdentity> identities_;
+    std::map<std::string, bool> answers_;  // by the folder's text, upper case, with its "\"
+};
+
+bool sameFolder(platform::FileSystem& files, const std::string& a, const std::optional<platform::FileIdentity>& b) {
+    if (!b) return false;
+    return files.identity(a) == b;
 }
 
 } // namespace
@@ -193,6 +244,9 @@ bool Uninstall_RemoveFiles(platform::Machine& machine, const std::vector<FileEnt
     for (const FileEntry& file : files) {
         if (file.KeepOnUninstall) continue;
         if (!shared::isPlainFile(machine.files, file.FilePath)) continue;
+        // A link in the place of a recorded file is no file the installation
+        // wrote, and deleting it deletes what it leads to on some systems.
+        if (machine.files.isLink(file.FilePath)) continue;
         for (;;) {
             machine.files.deleteFile(file.FilePath);
             if (!shared::isPlainFile(machine.files, file.FilePath)) break;
@@ -210,13 +264,7 @@ bool Uninstall_RemoveFiles(platform::Machine& machine, const std::vector<FileEnt
 
 bool Uninstall_IsSharedFolder(platform::Machine& machine, const std::string& folder,
                               const UninstallDirectories& directories) {
-    if (sameFolder(folder, Path_GetRoot(folder))) return true;
-    if (sameFolder(folder, directories.WindowsDir) || sameFolder(folder, directories.SystemDir)) return true;
-    for (int number : kSharedSpecialFolders) {
-        const std::string special = GFShellRegistration_GetSpecialFolder(machine, number);
-        if (!special.empty() && sameFolder(folder, special)) return true;
-    }
-    return false;
+    return ProtectedFolders(machine, directories).contains(folder);
 }
 
 std::vector<std::string> Uninstall_CreatedFolders(const std::vector<FileEntry>& files) {
@@ -228,7 +276,8 @@ std::vector<std::string> Uninstall_CreatedFolders(const std::vector<FileEntry>& 
 }
 
 void Uninstall_RemoveFolders(platform::Machine& machine, const std::vector<FileEntry>& files,
-                             const std::string& programPath, const UninstallDirectories& directories) {
+                             const std::string& programPath, const UninstallDirectories& directories,
+                             const std::vector<std::string>& kept) {
     if (files.empty()) return;
     // A created folder's record is its own path, so it joins the list as
     // the folder of that record.
@@ -240,12 +289,14 @@ void Uninstall_RemoveFolders(platform::Machine& machine, const std::vector<FileE
     Uninstall_CloseAncestors(folders);
     Uninstall_OrderLongestFirst(folders);
 
+    ProtectedFolders protectedFolders(machine, directories);
     const std::string applicationFolder = Uninstall_GetDirectory(programPath);
+    const auto application =
+        applicationFolder.empty() ? std::nullopt : machine.files.identity(applicationFolder);
     const std::vector<std::string> created = Uninstall_CreatedFolders(files);
-    const bool applicationFolderCreated =
-        !applicationFolder.empty() && std::any_of(created.begin(), created.end(), [&](const std::string& folder) {
-            return shared::equalsIgnoringCase(folder, applicationFolder);
-        });
+    const bool applicationFolderCreated = std::any_of(created.begin(), created.end(), [&](const std::string& folder) {
+        return sameFolder(machine.files, folder, application);
+    });
     // What the log accounts for goes for good: the recorded files, the log
     // itself and the uninstaller's own program (recorded by today's setups,
     // not by every script). Everything else in the folder is the user's.
@@ -254,28 +305,36 @@ void Uninstall_RemoveFolders(platform::Machine& machine, const std::vector<FileE
     ours.insert(shared::toUpper(directories.LogPath));
     const platform::ProgramInfo program = machine.processes.program();
     ours.insert(shared::toUpper(shared::withBackslash(program.directory) + program.baseName + ".exe"));
+    std::vector<platform::FileIdentity> keptFiles;
+    for (const std::string& path : kept)
+        if (const auto identity = machine.files.identity(path)) keptFiles.push_back(*identity);
+    const auto isKept = [&](const std::string& path) {
+        if (keptFiles.empty()) return false;
+        const auto identity = machine.files.identity(path);
+        return identity && std::find(keptFiles.begin(), keptFiles.end(), *identity) != keptFiles.end();
+    };
 
     bool applicationFolderCleared = false;
     for (const RemovalListEntry& entry : folders) {
         if (!Directory_Exists(machine, entry.Text)) continue;
         const std::string folder = shared::withBackslash(entry.Text);
+        // Neither cleared nor removed.
+        if (protectedFolders.contains(folder)) continue;
         // A folder that cannot be listed may hold anything: left alone.
         const auto listing = machine.files.listFiles(folder);
         if (!listing) continue;
-        if (applicationFolderCreated && !applicationFolderCleared &&
-            shared::equalsIgnoringCase(folder, applicationFolder)) {
+        if (applicationFolderCreated && !applicationFolderCleared && sameFolder(machine.files, folder, application)) {
             applicationFolderCleared = true;
-            if (!Uninstall_IsSharedFolder(machine, folder, directories))
-                for (const std::string& name : *listing) {
-                    const std::string path = folder + name;
-                    if (ours.count(shared::toUpper(path)))
-                        machine.files.deleteFile(path);
-                    else
-                        machine.shell.moveToRecycleBin(path);
-                }
+            for (const std::string& name : *listing) {
+                const std::string path = folder + name;
+                if (isKept(path) || machine.files.isLink(path)) continue;
+                if (ours.count(shared::toUpper(path)))
+                    machine.files.deleteFile(path);
+                else
+                    machine.shell.moveToRecycleBin(path);
+            }
         }
-        if (listing->empty() && !Uninstall_IsSharedFolder(machine, folder, directories))
-            machine.files.removeDirectory(folder);
+        if (listing->empty()) machine.files.removeDirectory(folder);
     }
 }
 

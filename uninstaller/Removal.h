@@ -77,8 +77,9 @@ void Uninstall_OrderLongestFirst(std::vector<RemovalListEntry>& list);
 void Uninstall_RemoveRegistryKeys(platform::Machine& machine, const std::vector<shared::RegistryEntry>& entries);
 
 // Deletes the recorded files that exist, skipping those marked
-// KeepOnUninstall; a file that resists brings the Retry/Cancel box. False
-// when the user cancelled for at least one file.
+// KeepOnUninstall and a link found in a file's place; a file that resists
+// brings the Retry/Cancel box. False when the user cancelled for at least
+// one file.
 bool Uninstall_RemoveFiles(platform::Machine& machine, const std::vector<shared::FileEntry>& files);
 
 // The folders the log records as created by the installation (a record
@@ -93,13 +94,18 @@ std::vector<std::string> Uninstall_CreatedFolders(const std::vector<shared::File
 // but only when the installation created it and it is no such folder: its
 // recorded files, the install log and the running uninstaller's own program
 // file are deleted, every other file (one the user saved there) goes to the
-// Recycle Bin. A folder that existed before
-// the installation keeps every file the log does not record.
+// Recycle Bin; the files `kept` names and links stay where they are. A folder that
+// existed before the installation keeps every file the log does not record.
+// Folders are compared as folders (their identities), not as texts.
 void Uninstall_RemoveFolders(platform::Machine& machine, const std::vector<shared::FileEntry>& files,
-                             const std::string& programPath, const UninstallDirectories& directories);
+                             const std::string& programPath, const UninstallDirectories& directories,
+                             const std::vector<std::string>& kept = {});
 
-// True for the folders whose other files are never cleared (see above);
-// compared without regard to case or to a trailing "\".
+// True for the folders whose other files are never cleared (see above):
+// the drive or share roots, the Windows and system folders and the special
+// folders of the user and the system, whatever path leads to them (another
+// letter case, a link); and any folder reached through a link or junction
+// (its own name or one on the way), or that cannot be opened to tell.
 bool Uninstall_IsSharedFolder(platform::Machine& machine, const std::string& folder,
                               const UninstallDirectories& directories);
 

@@ -22,7 +22,13 @@ UninstallExitCode Uninstall_RunUnattended(Mfrm& mfrm, shared::ActionLog& log) {
 
     log.setStep("removal");
     mfrm.Uninstall_RemoveAll();
+    Uninstall_LogKeptFiles(mfrm, log);
     return mfrm.AllFilesRemoved ? UninstallExitCode::Removed : UninstallExitCode::NotAllRemoved;
+}
+
+void Uninstall_LogKeptFiles(const Mfrm& mfrm, shared::ActionLog& log) {
+    if (!mfrm.Removed) return;
+    for (const std::string& path : mfrm.Uninstall_KeptFiles()) log.write("Kept", path);
 }
 
 shared::ProgramDoor Uninstall_ProgramDoor() {
@@ -33,10 +39,12 @@ shared::ProgramDoor Uninstall_ProgramDoor() {
 }
 
 UninstallExitCode Uninstall_MainUnattended(shared::ProgramFrontDoor& door,
-                                           const std::function<void(const Mfrm&)>& afterRun) {
+                                           const std::function<void(const Mfrm&)>& afterRun,
+                                           const std::string& keptProgram) {
     if (const auto code = door.open()) return static_cast<UninstallExitCode>(*code);
     shared::WindowlessForm form(MfrmLayout());
     Mfrm mfrm(form, door.machine());
+    mfrm.KeptProgram = keptProgram;
     const UninstallExitCode code = Uninstall_RunUnattended(mfrm, door.log());
     door.close(static_cast<int>(code));
     if (afterRun) afterRun(mfrm);
@@ -44,9 +52,10 @@ UninstallExitCode Uninstall_MainUnattended(shared::ProgramFrontDoor& door,
 }
 
 UninstallExitCode Uninstall_MainUnattended(platform::Machine& machine, const shared::CommandLine& commandLine,
-                                           const std::function<void(const Mfrm&)>& afterRun) {
+                                           const std::function<void(const Mfrm&)>& afterRun,
+                                           const std::string& keptProgram) {
     shared::ProgramFrontDoor door(machine, Uninstall_ProgramDoor(), commandLine);
-    return Uninstall_MainUnattended(door, afterRun);
+    return Uninstall_MainUnattended(door, afterRun, keptProgram);
 }
 
 } // namespace uninstaller

@@ -19,6 +19,10 @@ namespace uninstaller {
 // nothing.
 UninstallExitCode Uninstall_RunUnattended(Mfrm& mfrm, shared::ActionLog& log);
 
+// "Kept: PATH" for each of the uninstaller's own files the run left in
+// place (Mfrm::KeptProgram), once the removal ran.
+void Uninstall_LogKeptFiles(const Mfrm& mfrm, shared::ActionLog& log);
+
 // The uninstaller's front door: its name, switches and result words.
 shared::ProgramDoor Uninstall_ProgramDoor();
 
@@ -26,11 +30,14 @@ shared::ProgramDoor Uninstall_ProgramDoor();
 // runs the removal on no window. A command line that is not valid, or a log
 // that cannot be created, ends it at once with BadCommandLine. afterRun,
 // when given, sees the window's state once the run is over (the
-// uninstaller's own removal needs it).
+// uninstaller's own removal needs it); keptProgram is the run's
+// Mfrm::KeptProgram.
 UninstallExitCode Uninstall_MainUnattended(shared::ProgramFrontDoor& door,
-                                           const std::function<void(const Mfrm&)>& afterRun = nullptr);
+                                           const std::function<void(const Mfrm&)>& afterRun = nullptr,
+                                           const std::string& keptProgram = {});
 // The same over `machine` with a command line of its own.
 UninstallExitCode Uninstall_MainUnattended(platform::Machine& machine, const shared::CommandLine& commandLine,
-                                           const std::function<void(const Mfrm&)>& afterRun = nullptr);
+                                           const std::function<void(const Mfrm&)>& afterRun = nullptr,
+                                           const std::string& keptProgram = {});
 
 } // namespace uninstaller

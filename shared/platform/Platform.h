@@ -50,6 +50,15 @@ struct FileAttributes {
     bool readOnly = false;
 };
 
+// Which file or folder a path leads to: two paths with equal identities name
+// the same one, whatever their texts (links, letter case, other spellings).
+struct FileIdentity {
+    std::uint64_t volume = 0;
+    std::uint64_t index = 0;
+
+    bool operator==(const FileIdentity&) const = default;
+};
+
 class FileSystem {
 public:
     virtual ~FileSystem() = default;
@@ -85,6 +94,20 @@ public:
     // The cause of the last failed call of this file system or of a file it
     // opened (GetLastError); Other when the system names none.
     virtual FileError lastError() { return FileError::Other; }
+    // The identity of what the path leads to, links followed (the volume and
+    // the file's number on it); nothing when it names nothing or cannot be
+    // opened, and on a system that cannot tell.
+    virtual std::optional<FileIdentity> identity(const std::string& path) {
+        (void)path;
+        return std::nullopt;
+    }
+    // Whether the path's last name is a link (a symbolic link, a junction, a
+    // mount point) that leads elsewhere, rather than a file or folder of its
+    // own; false when it names nothing. A system without links answers false.
+    virtual bool isLink(const std::string& path) {
+        (void)path;
+        return false;
+    }
 };
 
 // ---------------------------------------------------------------- drives
@@ -219,6 +242,9 @@ public:
     // Starts a command line in a normal window (with the focus when asked);
     // does not wait. Non-zero task identifier on success, 0 on failure.
     virtual std::uint32_t start(const std::string& commandLine, bool focus) = 0;
+    // The folder the program's caller meant relative names in (the current
+    // folder it was started in), as the system gives it; empty when unknown.
+    virtual std::string currentDirectory() { return {}; }
 };
 
 // ---------------------------------------------------------------- windows

@@ -29,6 +29,9 @@ const char* answerName(platform::MessageResult answer) {
 } // namespace
 
 bool ActionLog::open(platform::FileSystem& files, const std::string& path) {
+    // Writing through a link planted at the name would replace whatever it
+    // leads to.
+    if (files.isLink(path)) return false;
     file_ = files.openWrite(path);
     return file_ != nullptr;
 }

@@ -14,7 +14,8 @@ namespace shared {
 
 class ActionLog {
 public:
-    // Creates or replaces the file. False when it cannot be created.
+    // Creates the file, or replaces an existing one. False when it cannot be
+    // created, and when a link stands at its name (never followed).
     bool open(platform::FileSystem& files, const std::string& path);
     bool isOpen() const { return file_ != nullptr; }
     // Writes "kind: text"; line breaks inside the text become blanks. Does

@@ -3,7 +3,8 @@
 //   /DOWNGRADE  the setup program may install an older version over a
 //               newer one without asking
 //   /LOG=file   write a plain-text log of what the run does to file (the
-//               name may stand in double quotes)
+//               name may stand in double quotes; a relative one is the
+//               caller's, see ProgramFrontDoor.h)
 //   /D=folder   the setup program's target folder: everything after "/D="
 //               to the end of the line, blanks included, so it comes last;
 //               double quotes around it are dropped

@@ -57,6 +57,10 @@ private:
             return inner_.listFiles(directory);
         }
         platform::FileError lastError() override { return inner_.lastError(); }
+        std::optional<platform::FileIdentity> identity(const std::string& path) override {
+            return inner_.identity(path);
+        }
+        bool isLink(const std::string& path) override { return inner_.isLink(path); }
 
     private:
         platform::FileSystem& inner_;

@@ -1,5 +1,6 @@
 #include "shared/unattended/ProgramFrontDoor.h"
 
+#include "shared/base/PathText.h"
 #include "shared/unattended/ProgramFrontDoorMessages.h"
 
 namespace shared {
@@ -9,7 +10,12 @@ ProgramFrontDoor::ProgramFrontDoor(platform::Machine& machine, const ProgramDoor
 
 ProgramFrontDoor::ProgramFrontDoor(platform::Machine& machine, const ProgramDoor& door, CommandLine commandLine)
     : machine_(machine), door_(door), commandLine_(std::move(commandLine)),
-      boxes_(log_, commandLine_.silent ? nullptr : &machine.messages) {}
+      boxes_(log_, commandLine_.silent ? nullptr : &machine.messages) {
+    // A relative log name is the caller's: taken from the folder the program
+    // was started in, wherever the program works.
+    if (commandLine_.logPath)
+        commandLine_.logPath = fullPathIn(*commandLine_.logPath, machine_.processes.currentDirectory());
+}
 
 std::optional<int> ProgramFrontDoor::open(const StartCheck& check) {
     const auto enter = [this] { logged_.emplace(machine_, log_, boxes_, door_.logsRemovals); };

@@ -12,6 +12,9 @@
 //                 created is shown in a box (1); with a log, the boxes are
 //                 shown as usual and logged.
 //
+// A relative log name is taken from the folder the program was started in
+// (Processes::currentDirectory), so the log lies where its caller looks.
+//
 // The program's own test before anything is done (the setup's check of its
 // file) runs at the door too: with /S after the command line, its boxes
 // logged; with the window before the log is opened.

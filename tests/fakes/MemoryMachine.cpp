@@ -90,6 +90,27 @@ private:
 
 } // namespace
 
+std::string MemoryFileSystem::resolve(std::string k, bool followLast) const {
+    // A path runs through at most this many links (Windows stops there too).
+    constexpr int kMaxLinks = 40;
+    for (int hops = 0; hops < kMaxLinks; ++hops) {
+        bool replaced = false;
+        for (std::size_t end = k.find('\\', 3);; end = k.find('\\', end + 1)) {
+            const std::size_t stop = end == std::string::npos ? k.size() : end;
+            if (stop == k.size() && !followLast) break;
+            const auto it = nodes_.find(k.substr(0, stop));
+            if (it != nodes_.end() && !it->second.linkTarget.empty()) {
+                k = it->second.linkTarget + k.substr(stop);
+                replaced = true;
+                break;
+            }
+            if (end == std::string::npos) break;
+        }
+        if (!replaced) return k;
+    }
+    return {};
+}
+
 bool MemoryFileSystem::parentExists(const std::string& k) const {
     auto p = parentKey(k);
     if (p.empty()) return false;
@@ -113,11 +134,12 @@ bool MemoryFileSystem::hasChildren(const std::string& k) const {
 }
 
 void MemoryFileSystem::addDirectory(const std::string& path) {
-    auto k = key(path);
+    auto k = at(path);
     if (k.empty()) return;
     auto p = parentKey(k);
     if (!p.empty()) addDirectory(p);
     Node& n = nodes_[k];
+    if (n.id == 0) n.id = nextId_++;
     n.directory = true;
     n.attributes.directory = true;
 }
@@ -129,18 +151,26 @@ void MemoryFileSystem::addFile(const std::string& path, const std::string& conte
 
 void MemoryFileSystem::addFile(const std::string& path, const std::vector<std::uint8_t>& content,
                                FileAttributes attributes) {
-    auto k = key(path);
+    auto k = at(path);
     auto p = parentKey(k);
     if (!p.empty()) addDirectory(p);
     Node n;
     n.attributes = attributes;
     n.attributes.directory = false;
     n.bytes = std::make_shared<std::vector<std::uint8_t>>(content);
+    n.id = nextId_++;
     nodes_[k] = n;
 }
 
+void MemoryFileSystem::addLink(const std::string& path, const std::string& target) {
+    Node n;
+    n.linkTarget = key(target);
+    n.id = nextId_++;
+    nodes_[resolve(key(path), false)] = n;
+}
+
 std::optional<std::vector<std::uint8_t>> MemoryFileSystem::fileBytes(const std::string& path) const {
-    auto it = nodes_.find(key(path));
+    auto it = nodes_.find(at(path));
     if (it == nodes_.end() || it->second.directory) return std::nullopt;
     return *it->second.bytes;
 }
@@ -152,12 +182,12 @@ std::optional<std::string> MemoryFileSystem::fileText(const std::string& path) c
 }
 
 bool MemoryFileSystem::isFile(const std::string& path) const {
-    auto it = nodes_.find(key(path));
+    auto it = nodes_.find(at(path));
     return it != nodes_.end() && !it->second.directory;
 }
 
 bool MemoryFileSystem::isDirectory(const std::string& path) const {
-    auto it = nodes_.find(key(path));
+    auto it = nodes_.find(at(path));
     return it != nodes_.end() && it->second.directory;
 }
 
@@ -182,26 +212,26 @@ std::vector<std::string> MemoryFileSystem::allPaths() const {
     return out;
 }
 
-void MemoryFileSystem::protect(const std::string& path) { protected_.insert(key(path)); }
+void MemoryFileSystem::protect(const std::string& path) { protected_.insert(at(path)); }
 void MemoryFileSystem::setFreeSpace(std::optional<std::uint64_t> bytes) { *freeSpace_ = bytes; }
-void MemoryFileSystem::lockFile(const std::string& path) { locked_.insert(key(path)); }
-void MemoryFileSystem::unlockFile(const std::string& path) { locked_.erase(key(path)); }
+void MemoryFileSystem::lockFile(const std::string& path) { locked_.insert(at(path)); }
+void MemoryFileSystem::unlockFile(const std::string& path) { locked_.erase(at(path)); }
 
 std::optional<FileAttributes> MemoryFileSystem::attributes(const std::string& path) {
-    auto it = nodes_.find(key(path));
+    auto it = nodes_.find(at(path));
     if (it == nodes_.end()) return std::nullopt;
     return it->second.attributes;
 }
 
 std::unique_ptr<platform::InputFile> MemoryFileSystem::openRead(const std::string& path) {
-    auto it = nodes_.find(key(path));
+    auto it = nodes_.find(at(path));
     if (it == nodes_.end() || it->second.directory) return nullptr;
     return std::make_unique<MemoryInputFile>(it->second.bytes);
 }
 
 std::unique_ptr<platform::OutputFile> MemoryFileSystem::openWrite(const std::string& path) {
     using platform::FileError;
-    auto k = key(path);
+    auto k = at(path);
     if (tooLong(k)) return fail(FileError::PathTooLong), nullptr;
     if (badName(k) || isRoot(k)) return fail(FileError::Other), nullptr;
     if (isProtected(k)) return fail(FileError::AccessDenied), nullptr;
@@ -215,12 +245,14 @@ std::unique_ptr<platform::OutputFile> MemoryFileSystem::openWrite(const std::str
     }
     Node n;
     n.bytes = std::make_shared<std::vector<std::uint8_t>>();
+    n.id = nextId_++;
     nodes_[k] = n;
     return std::make_unique<MemoryOutputFile>(n.bytes, freeSpace_, lastError_, corrupting_.count(k) > 0);
 }
 
 std::unique_ptr<platform::OutputFile> MemoryFileSystem::createNew(const std::string& path) {
-    if (nodes_.count(key(path))) return fail(platform::FileError::Other), nullptr;
+    // Any name taken, a link's too, even one leading nowhere.
+    if (nodes_.count(resolve(key(path), false))) return fail(platform::FileError::Other), nullptr;
     return openWrite(path);
 }
 
@@ -231,7 +263,7 @@ bool MemoryFileSystem::fail(platform::FileError error) {
 
 bool MemoryFileSystem::deleteFile(const std::string& path) {
     using platform::FileError;
-    auto k = key(path);
+    auto k = at(path);
     auto it = nodes_.find(k);
     if (it == nodes_.end()) return fail(FileError::NotFound);
     if (it->second.directory || isProtected(k) || it->second.attributes.readOnly) return fail(FileError::AccessDenied);
@@ -241,10 +273,10 @@ bool MemoryFileSystem::deleteFile(const std::string& path) {
 }
 
 bool MemoryFileSystem::copyFile(const std::string& from, const std::string& to, bool failIfExists) {
-    auto src = nodes_.find(key(from));
+    auto src = nodes_.find(at(from));
     if (src == nodes_.end() || src->second.directory) return false;
     auto bytes = *src->second.bytes;
-    auto k = key(to);
+    auto k = at(to);
     auto dst = nodes_.find(k);
     if (dst != nodes_.end() && (failIfExists || dst->second.directory)) return false;
     auto out = openWrite(to);
@@ -255,8 +287,8 @@ bool MemoryFileSystem::copyFile(const std::string& from, const std::string& to, 
 
 bool MemoryFileSystem::moveFile(const std::string& from, const std::string& to) {
     using platform::FileError;
-    auto kf = key(from);
-    auto kt = key(to);
+    auto kf = resolve(key(from), false);
+    auto kt = resolve(key(to), false);
     auto src = nodes_.find(kf);
     if (src == nodes_.end()) return fail(FileError::NotFound);
     if (tooLong(kt)) return fail(FileError::PathTooLong);
@@ -274,14 +306,14 @@ bool MemoryFileSystem::moveFile(const std::string& from, const std::string& to) 
 }
 
 bool MemoryFileSystem::replaceFile(const std::string& from, const std::string& to) {
-    const auto kt = key(to);
+    const auto kt = resolve(key(to), false);
     const auto dst = nodes_.find(kt);
     if (dst != nodes_.end() && dst->second.attributes.readOnly) return fail(platform::FileError::AccessDenied);
     return moveFile(from, to);
 }
 
 bool MemoryFileSystem::setReadOnly(const std::string& path, bool readOnly) {
-    const auto k = key(path);
+    const auto k = at(path);
     const auto it = nodes_.find(k);
     if (it == nodes_.end() || it->second.directory || isProtected(k)) return false;
     it->second.attributes.readOnly = readOnly;
@@ -290,11 +322,12 @@ bool MemoryFileSystem::setReadOnly(const std::string& path, bool readOnly) {
 
 bool MemoryFileSystem::createDirectory(const std::string& path) {
     using platform::FileError;
-    auto k = key(path);
+    auto k = at(path);
     if (tooLong(k)) return fail(FileError::PathTooLong);
     if (isProtected(k)) return fail(FileError::AccessDenied);
     if (badName(k) || isRoot(k) || nodes_.count(k) || !parentExists(k)) return fail(FileError::Other);
     Node n;
+    n.id = nextId_++;
     n.directory = true;
     n.attributes.directory = true;
     nodes_[k] = n;
@@ -302,7 +335,7 @@ bool MemoryFileSystem::createDirectory(const std::string& path) {
 }
 
 bool MemoryFileSystem::removeDirectory(const std::string& path) {
-    auto k = key(path);
+    auto k = at(path);
     auto it = nodes_.find(k);
     if (it == nodes_.end() || !it->second.directory || isRoot(k) || hasChildren(k) || isProtected(k))
         return false;
@@ -311,7 +344,7 @@ bool MemoryFileSystem::removeDirectory(const std::string& path) {
 }
 
 std::optional<std::vector<std::string>> MemoryFileSystem::listFiles(const std::string& directory) {
-    auto k = key(directory);
+    auto k = at(directory);
     auto it = nodes_.find(k);
     if (it == nodes_.end() || !it->second.directory || unlistable_.count(k)) return std::nullopt;
     std::string prefix = isRoot(k) ? k : k + "\\";
@@ -319,9 +352,28 @@ std::optional<std::vector<std::string>> MemoryFileSystem::listFiles(const std::s
     for (auto n = nodes_.lower_bound(prefix); n != nodes_.end() && n->first.compare(0, prefix.size(), prefix) == 0;
          ++n) {
         std::string name = n->first.substr(prefix.size());
-        if (!n->second.directory && name.find('\\') == std::string::npos) names.push_back(name);
+        if (name.find('\\') != std::string::npos) continue;
+        // A link is listed as what it leads to (a file when it leads nowhere).
+        bool directory = n->second.directory;
+        if (!n->second.linkTarget.empty()) {
+            const auto target = nodes_.find(resolve(n->first));
+            directory = target != nodes_.end() && target->second.directory;
+        }
+        if (!directory) names.push_back(name);
     }
     return names;
+}
+
+std::optional<platform::FileIdentity> MemoryFileSystem::identity(const std::string& path) {
+    const auto k = at(path);
+    const auto it = nodes_.find(k);
+    if (it == nodes_.end()) return std::nullopt;
+    return platform::FileIdentity{static_cast<std::uint8_t>(k[0]), it->second.id};
+}
+
+bool MemoryFileSystem::isLink(const std::string& path) {
+    const auto it = nodes_.find(resolve(key(path), false));
+    return it != nodes_.end() && !it->second.linkTarget.empty();
 }
 
 // ---------------------------------------------------------------- drives

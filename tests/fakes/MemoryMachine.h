@@ -2,6 +2,10 @@
 // shell, message boxes with scripted answers, clock, processes and windows.
 // Paths behave as on Windows: "\" (or "/") separators, case-insensitive,
 // a file or folder can only be created in an existing folder.
+// Links (addLink) are followed by every call the way Wine follows a link:
+// through a folder on the way and at the last name too, so that deleting or
+// removing a link deletes or removes what it leads to; only createNew,
+// moveFile and replaceFile act on the name itself, and isLink tells it.
 #pragma once
 
 #include "shared/platform/Platform.h"
@@ -26,6 +30,9 @@ public:
                  platform::FileAttributes attributes = {});
     void addFile(const std::string& path, const std::vector<std::uint8_t>& content,
                  platform::FileAttributes attributes = {});
+    // A link at path (its folder must exist) that leads to target, a full
+    // path; the target need not exist (a link leading nowhere).
+    void addLink(const std::string& path, const std::string& target);
     std::optional<std::vector<std::uint8_t>> fileBytes(const std::string& path) const;
     std::optional<std::string> fileText(const std::string& path) const;
     // The file's text in lines (ended by LF or CR LF); empty when there is no file.
@@ -43,7 +50,7 @@ public:
     // Files written at this path keep other bytes than were written (the
     // first byte written is inverted) while every write reports success: a
     // failing medium.
-    void corruptWrites(const std::string& path) { corrupting_.insert(key(path)); }
+    void corruptWrites(const std::string& path) { corrupting_.insert(at(path)); }
     // Files held open by a running program: they cannot be deleted, opened
     // for writing, renamed or replaced (the cause given is InUse).
     void lockFile(const std::string& path);
@@ -63,13 +70,17 @@ public:
     // Names in the fake's own (upper-case) spelling. A folder set with
     // failListing cannot be listed.
     std::optional<std::vector<std::string>> listFiles(const std::string& directory) override;
-    void failListing(const std::string& path) { unlistable_.insert(key(path)); }
+    void failListing(const std::string& path) { unlistable_.insert(at(path)); }
     // Paths longer than this cannot be created (PathTooLong), as with the
     // system's 260-character limit.
     void setMaxPathLength(std::size_t length) { maxPathLength_ = length; }
     // Renames to or from this path fail (AccessDenied).
-    void failMoves(const std::string& path) { unmovable_.insert(key(path)); }
+    void failMoves(const std::string& path) { unmovable_.insert(at(path)); }
     platform::FileError lastError() override { return *lastError_; }
+    // The volume is the drive letter; the number is the file's own, kept
+    // through renames.
+    std::optional<platform::FileIdentity> identity(const std::string& path) override;
+    bool isLink(const std::string& path) override;
 
     static std::string key(const std::string& path);
 
@@ -78,7 +89,14 @@ private:
         bool directory = false;
         platform::FileAttributes attributes;
         std::shared_ptr<std::vector<std::uint8_t>> bytes;
+        std::string linkTarget;  // a link's target as a key; empty for a file or folder
+        std::uint64_t id = 0;
     };
+    // The key with every link on the way replaced by its target; the last
+    // name too when followLast. Empty for links that lead in a circle.
+    std::string resolve(std::string key, bool followLast = true) const;
+    std::string at(const std::string& path) const { return resolve(key(path)); }
+    std::uint64_t nextId_ = 1;
     bool parentExists(const std::string& key) const;
     bool isProtected(const std::string& key) const;
     bool hasChildren(const std::string& key) const;
@@ -228,11 +246,13 @@ public:
 class FakeProcesses final : public platform::Processes {
 public:
     platform::ProgramInfo info{"C:\\SETUP", "setupclient", "setupclient", ""};
+    std::string currentDir;  // the folder the program was started in; empty: unknown
     std::vector<std::string> started;
     std::vector<bool> startedWithFocus;
     bool failStarts = false;
 
     platform::ProgramInfo program() override { return info; }
+    std::string currentDirectory() override { return currentDir; }
     std::uint32_t start(const std::string& commandLine, bool focus) override;
 };
 

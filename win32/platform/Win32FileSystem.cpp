@@ -1,6 +1,7 @@
 #include "win32/platform/Win32FileSystem.h"
 
 #include "shared/base/PathText.h"
+#include "shared/base/TextCase.h"
 #include "win32/platform/Win32Trace.h"
 
 #include <windows.h>
@@ -97,6 +98,45 @@ private:
     bool failed_ = false;
 };
 
+// A handle for asking about a file or folder (never reading or changing it),
+// links followed; anyone may go on using it meanwhile.
+HANDLE openForQuery(const std::string& path) {
+    HANDLE handle = CreateFileA(path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    // Nothing there is an answer.
+    if (handle == INVALID_HANDLE_VALUE)
+        traceLastError("CreateFileA", "query: " + path, {ERROR_FILE_NOT_FOUND, ERROR_PATH_NOT_FOUND});
+    return handle;
+}
+
+// The path the system reaches through the handle, every link resolved, as
+// "C:\x" or "\\server\share\x"; empty when the system cannot say.
+std::string finalPath(HANDLE handle) {
+    constexpr DWORD kFlags = FILE_NAME_NORMALIZED | VOLUME_NAME_DOS;
+    std::string path(MAX_PATH, '\0');
+    DWORD length = GetFinalPathNameByHandleA(handle, path.data(), static_cast<DWORD>(path.size()), kFlags);
+    if (length >= path.size()) {
+        path.resize(length);
+        length = GetFinalPathNameByHandleA(handle, path.data(), static_cast<DWORD>(path.size()), kFlags);
+    }
+    if (length == 0 || length >= path.size()) {
+        traceLastError("GetFinalPathNameByHandleA");
+        return {};
+    }
+    path.resize(length);
+    if (path.starts_with("\\\\?\\UNC\\")) return "\\" + path.substr(7);
+    if (path.starts_with("\\\\?\\")) return path.substr(4);
+    return path;
+}
+
+std::string finalPath(const std::string& path) {
+    HANDLE handle = openForQuery(path);
+    if (handle == INVALID_HANDLE_VALUE) return {};
+    std::string result = finalPath(handle);
+    CloseHandle(handle);
+    return result;
+}
+
 } // namespace
 
 std::optional<platform::FileAttributes> Win32FileSystem::attributes(const std::string& path) {
@@ -112,9 +152,11 @@ std::optional<platform::FileAttributes> Win32FileSystem::attributes(const std::s
 
 std::unique_ptr<platform::InputFile> Win32FileSystem::openRead(const std::string& path) {
     // Others may read and write meanwhile, as with the core's own open
-    // files (the setup program reads itself while it runs).
-    HANDLE handle = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    // files (the setup program reads itself while it runs); a file held
+    // open for its deletion can be read too (the uninstaller's copy reads
+    // its own file).
+    HANDLE handle = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
         traceLastError("CreateFileA", path);
         return nullptr;
@@ -234,6 +276,50 @@ std::optional<std::vector<std::string>> Win32FileSystem::listFiles(const std::st
     FindClose(search);
     if (!complete) return std::nullopt;
     return names;
+}
+
+std::optional<platform::FileIdentity> Win32FileSystem::identity(const std::string& path) {
+    HANDLE handle = openForQuery(path);
+    if (handle == INVALID_HANDLE_VALUE) return std::nullopt;
+    BY_HANDLE_FILE_INFORMATION info{};
+    const bool known = GetFileInformationByHandle(handle, &info) != 0;
+    if (!known) traceLastError("GetFileInformationByHandle", path);
+    CloseHandle(handle);
+    if (!known) return std::nullopt;
+    return platform::FileIdentity{info.dwVolumeSerialNumber,
+                                  (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+}
+
+bool Win32FileSystem::isLink(const std::string& path) {
+    const std::string name = shared::withoutTrailingBackslashes(path);
+    const std::string parent = shared::directoryOfPath(name);
+    // A root, or a name without a folder, is no link of its own.
+    if (parent.empty() || shared::fileNameOfPath(name).empty() || name.find_first_of("*?") != std::string::npos)
+        return false;
+    WIN32_FIND_DATAA found{};
+    HANDLE search = FindFirstFileA(name.c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return false;  // nothing there
+    FindClose(search);
+    if (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+        // Symbolic links, junctions and mount points stand for another name
+        // (Wine gives no tag for its links); the other kinds of reparse point
+        // (a file kept in the cloud, a deduplicated one) are the file itself.
+        return found.dwReserved0 == 0 || IsReparseTagNameSurrogate(found.dwReserved0);
+    }
+    // Wine shows a link to a file as the file: the name then leads to
+    // another path than its folder's with its own name (a short 8.3 name is
+    // compared in its long form).
+    const std::string reached = finalPath(name);
+    const std::string folder = finalPath(parent);
+    if (reached.empty() || folder.empty()) return false;
+    std::string longName = name;
+    const DWORD length = GetLongPathNameA(name.c_str(), nullptr, 0);
+    if (length > 0) {
+        std::string buffer(length, '\0');
+        const DWORD written = GetLongPathNameA(name.c_str(), buffer.data(), length);
+        if (written > 0 && written < length) longName = buffer.substr(0, written);
+    }
+    return !shared::equalsIgnoringCase(reached, shared::withBackslash(folder) + shared::fileNameOfPath(longName));
 }
 
 platform::FileError Win32FileSystem::lastError() {

@@ -20,6 +20,8 @@ public:
     bool removeDirectory(const std::string& path) override;
     std::optional<std::vector<std::string>> listFiles(const std::string& directory) override;
     platform::FileError lastError() override;
+    std::optional<platform::FileIdentity> identity(const std::string& path) override;
+    bool isLink(const std::string& path) override;
 };
 
 } // namespace win32

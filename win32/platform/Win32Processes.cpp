@@ -67,6 +67,21 @@ platform::ProgramInfo Win32Processes::program() {
     return info;
 }
 
+std::string Win32Processes::currentDirectory() {
+    std::string folder(MAX_PATH, '\0');
+    DWORD length = GetCurrentDirectoryA(static_cast<DWORD>(folder.size()), folder.data());
+    if (length >= folder.size()) {
+        folder.resize(length);
+        length = GetCurrentDirectoryA(static_cast<DWORD>(folder.size()), folder.data());
+    }
+    if (length == 0 || length >= folder.size()) {
+        traceLastError("GetCurrentDirectoryA");
+        return {};
+    }
+    folder.resize(length);
+    return folder;
+}
+
 std::uint32_t Win32Processes::start(const std::string& commandLine, bool focus) {
     if (commandLine.empty()) return 0;
     // A whole command line that names an existing file is that program, even

@@ -10,6 +10,8 @@ class Win32Processes final : public platform::Processes {
 public:
     platform::ProgramInfo program() override;
     std::uint32_t start(const std::string& commandLine, bool focus) override;
+    // GetCurrentDirectoryA.
+    std::string currentDirectory() override;
 
     // The full path of the running program's file; empty on failure.
     static std::string moduleFileName();

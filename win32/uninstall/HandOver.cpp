@@ -1,6 +1,5 @@
 #include "win32/uninstall/HandOver.h"
 
-#include "shared/base/HexText.h"
 #include "shared/base/PathText.h"
 #include "uninstaller/SelfRemoval.h"
 #include "win32/platform/Win32Processes.h"
@@ -17,8 +16,6 @@ namespace {
 // How long the copy waits for the started program to end after reporting
 // its exit code: the started program ends as soon as it has read it.
 constexpr DWORD kLauncherEndWaitMs = 60000;
-// Names tried for the copy before giving up.
-constexpr int kCopyNameTries = 100;
 
 // Closes a handle once, when it goes out of scope.
 class Handle {
@@ -39,30 +36,6 @@ private:
     HANDLE h_;
 };
 
-// A new file in `folder` with this program's bytes, made by this program
-// (never an existing file); its path, or empty.
-std::string writeCopy(platform::FileSystem& files, const std::string& self, const std::string& folder) {
-    const auto input = files.openRead(self);
-    if (!input) {
-        traceLastError("openRead", self);
-        return {};
-    }
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(input->size()));
-    if (input->readAt(0, bytes) != bytes.size()) return {};
-
-    const DWORD seed = GetTickCount() ^ (GetCurrentProcessId() * 2654435761u);
-    for (int i = 0; i < kCopyNameTries; ++i) {
-        const std::string path = folder + "Uninstall-" + shared::hexText8(seed + i * 7919u) + ".exe";
-        auto output = files.createNew(path);
-        if (!output) continue;  // taken: the next name
-        const bool written = output->write(bytes) && output->close();
-        if (written) return path;
-        files.deleteFile(path);
-        return {};
-    }
-    return {};
-}
-
 } // namespace
 
 std::optional<int> HandOver_RunCopy(platform::Machine& machine) {
@@ -70,7 +43,8 @@ std::optional<int> HandOver_RunCopy(platform::Machine& machine) {
     const std::string self = Win32Processes::moduleFileName();
     const std::string temp = shared::withBackslashUnlessEmpty(machine.shell.temporaryDirectory());
     if (self.empty() || temp.empty()) return std::nullopt;
-    const std::string copy = writeCopy(machine.files, self, temp);
+    const DWORD seed = GetTickCount() ^ (GetCurrentProcessId() * 2654435761u);
+    const std::string copy = uninstaller::HandOver_WriteCopy(machine.files, self, temp, seed);
     if (copy.empty()) return std::nullopt;
 
     SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
@@ -96,8 +70,11 @@ std::optional<int> HandOver_RunCopy(platform::Machine& machine) {
         return std::nullopt;
     }
 
+    // The copy works in the temporary folder: the caller's relative names
+    // (/LOG=un.log) go with it as this program's current folder.
     const uninstaller::HandOver handOver{reinterpret_cast<std::uintptr_t>(launcher.get()),
-                                         reinterpret_cast<std::uintptr_t>(resultWrite.get()), self};
+                                         reinterpret_cast<std::uintptr_t>(resultWrite.get()), self,
+                                         machine.processes.currentDirectory()};
     SetEnvironmentVariableA(uninstaller::kHandOverVariable, uninstaller::HandOver_Format(handOver).c_str());
     // The user's arguments, exactly as given.
     const std::string tail = Win32Processes::commandLineTail(GetCommandLineA());
@@ -155,7 +132,7 @@ std::optional<HandOverCopy> HandOverCopy::fromEnvironment() {
         traceLastError("hand-over handles");
         return std::nullopt;
     }
-    return HandOverCopy(launcher, pipe, handOver->originalProgram);
+    return HandOverCopy(launcher, pipe, handOver->originalProgram, handOver->callerDirectory);
 }
 
 int HandOverCopy::finish(int exitCode, const std::function<void()>& removeOwnFiles) {
@@ -173,6 +150,10 @@ int HandOverCopy::finish(int exitCode, const std::function<void()>& removeOwnFil
 
 platform::ProgramInfo OriginalProgramProcesses::program() {
     return uninstaller::HandOver_OriginalProgram(inner_.program(), originalProgram_);
+}
+
+std::string OriginalProgramProcesses::currentDirectory() {
+    return callerDirectory_.empty() ? inner_.currentDirectory() : callerDirectory_;
 }
 
 } // namespace win32

@@ -14,9 +14,10 @@
 namespace win32 {
 
 // In the program the user started: when the install log lies beside it,
-// starts a copy of itself (same arguments) and returns the copy's exit code
-// once the copy reports it. Nothing when this program runs the uninstaller
-// itself: no log beside it, or no copy could be made or started.
+// starts a copy of itself (same arguments, this program's current folder in
+// the hand-over) and returns the copy's exit code once the copy reports it.
+// Nothing when this program runs the uninstaller itself: no log beside it,
+// or no copy could be made or started.
 std::optional<int> HandOver_RunCopy(platform::Machine& machine);
 
 // In the copy: what the started program handed over. Read once, at the
@@ -28,6 +29,8 @@ public:
 
     // The started program's file, for the copy's view of itself.
     const std::string& originalProgram() const { return originalProgram_; }
+    // The folder the started program was started in; empty when not told.
+    const std::string& callerDirectory() const { return callerDirectory_; }
 
     // Reports the exit code to the started program, waits for its end, then
     // runs removeOwnFiles (the started program's file is free only then).
@@ -35,28 +38,33 @@ public:
     int finish(int exitCode, const std::function<void()>& removeOwnFiles);
 
 private:
-    HandOverCopy(void* launcher, void* resultPipe, std::string originalProgram)
-        : launcher_(launcher), resultPipe_(resultPipe), originalProgram_(std::move(originalProgram)) {}
+    HandOverCopy(void* launcher, void* resultPipe, std::string originalProgram, std::string callerDirectory)
+        : launcher_(launcher), resultPipe_(resultPipe), originalProgram_(std::move(originalProgram)),
+          callerDirectory_(std::move(callerDirectory)) {}
 
     void* launcher_;
     void* resultPipe_;
     std::string originalProgram_;
+    std::string callerDirectory_;
 };
 
 // The machine's processes as the copy reports them: the started program's
-// folder and name (uninstaller::HandOver_OriginalProgram).
+// folder and name (uninstaller::HandOver_OriginalProgram), and the folder it
+// was started in.
 class OriginalProgramProcesses final : public platform::Processes {
 public:
-    OriginalProgramProcesses(platform::Processes& inner, std::string originalProgram)
-        : inner_(inner), originalProgram_(std::move(originalProgram)) {}
+    OriginalProgramProcesses(platform::Processes& inner, std::string originalProgram, std::string callerDirectory)
+        : inner_(inner), originalProgram_(std::move(originalProgram)), callerDirectory_(std::move(callerDirectory)) {}
     platform::ProgramInfo program() override;
     std::uint32_t start(const std::string& commandLine, bool focus) override {
         return inner_.start(commandLine, focus);
     }
+    std::string currentDirectory() override;
 
 private:
     platform::Processes& inner_;
     std::string originalProgram_;
+    std::string callerDirectory_;
 };
 
 } // namespace win32

@@ -1,6 +1,7 @@
 // The uninstaller: its progress window on the Win32 forms layer and the
 // Windows machine. The whole run happens in the window's load; the program
 // ends when it returns. With /S the same steps run on no window.
+#include "shared/base/PathText.h"
 #include "shared/unattended/ProgramFrontDoor.h"
 #include "uninstaller/Mfrm.h"
 #include "uninstaller/MfrmLayout.h"
@@ -9,6 +10,7 @@
 #include "win32/forms/EventForwarder.h"
 #include "win32/forms/Win32Form.h"
 #include "win32/platform/Win32Machine.h"
+#include "win32/platform/Win32Processes.h"
 #include "win32/uninstall/HandOver.h"
 
 #include <windows.h>
@@ -20,14 +22,28 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     // program, which can delete this one's file (uninstaller/SelfRemoval.h).
     // The copy gets the same arguments, so /S and /LOG= carry over.
     auto copy = win32::HandOverCopy::fromEnvironment();
-    if (!copy)
+    // The program file the run leaves in place with its log, for a later run
+    // that finishes the removal; empty when they may go.
+    std::string keptProgram;
+    if (!copy && uninstaller::HandOver_IsWanted(win32Machine.machine(), win32Machine.processes.program())) {
         if (const auto copyExitCode = win32::HandOver_RunCopy(win32Machine.machine())) return *copyExitCode;
-    // The copy works on the started program's folder and log.
-    win32::OriginalProgramProcesses originalProgram(win32Machine.processes, copy ? copy->originalProgram() : "");
+        // No copy could be made or started (no usable temporary folder): the
+        // removal runs here, and this program cannot delete its own file.
+        keptProgram = win32::Win32Processes::moduleFileName();
+    }
+    // The copy works on the started program's folder and log, with its
+    // caller's current folder.
+    win32::OriginalProgramProcesses originalProgram(win32Machine.processes, copy ? copy->originalProgram() : "",
+                                                    copy ? copy->callerDirectory() : "");
     platform::Processes& processes = copy ? static_cast<platform::Processes&>(originalProgram) : win32Machine.processes;
     platform::Machine machine{win32Machine.files,    win32Machine.drives, win32Machine.registry,
                               win32Machine.shell,    win32Machine.messages, win32Machine.clock,
                               processes,             win32Machine.windows};
+    // The copy deletes only the uninstaller it was made from.
+    if (copy && !uninstaller::HandOver_IsStartedProgram(
+                    machine, copy->originalProgram(), win32::Win32Processes::moduleFileName(),
+                    shared::withBackslash(processes.program().directory) + "Uninstall.dat"))
+        keptProgram = copy->originalProgram();
 
     // What the run leaves for the copy's last step: after a complete removal
     // the program file, the log and the emptied folder go too.
@@ -46,7 +62,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     };
 
     shared::ProgramFrontDoor door(machine, uninstaller::Uninstall_ProgramDoor(), processes.program().commandLineTail);
-    if (door.windowless()) return finish(uninstaller::Uninstall_MainUnattended(door, noteRun));
+    if (door.windowless()) return finish(uninstaller::Uninstall_MainUnattended(door, noteRun, keptProgram));
     if (const auto code = door.open()) return finish(*code);
 
     win32forms::EventForwarder events;
@@ -55,8 +71,10 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     form.centreOnScreen();
 
     uninstaller::Mfrm mfrm(form, door.machine());
+    mfrm.KeptProgram = keptProgram;
     events.target = &mfrm;
     const UninstallExitCode code = mfrm.Form_Load();
+    uninstaller::Uninstall_LogKeptFiles(mfrm, door.log());
     door.close(static_cast<int>(code));
     noteRun(mfrm);
     return finish(code);

@@ -252,6 +252,28 @@ TEST_F(UnattendedTest, LogIsWrittenAsTheRunGoes) {
     EXPECT_NE(seenDuringRun.back().rfind("Result:", 0), 0u);
 }
 
+// The setup's log name, as the uninstaller's: a relative one is taken from
+// the folder the setup was started in, and a link at the name is refused.
+TEST_F(UnattendedTest, RelativeLogNameIsTheCallersFolders) {
+    makeApplication();
+    quiet.files.addDirectory("C:\\Work");
+    quiet.processes.currentDir = "C:\\Work";
+    ASSERT_EQ(runQuietly("/S /LOG=setup.txt"), SetupExitCode::Installed);
+    const auto lines = quiet.files.fileLines("C:\\Work\\setup.txt");
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), "Result: 0 installed");
+}
+
+TEST_F(UnattendedTest, LinkAtTheLogsNameIsRefusedAndWhatItLeadsToStays) {
+    makeApplication();
+    const std::string thesis = "C:\\Users\\user\\Documents\\thesis.docx";
+    quiet.files.addFile(thesis, "four years of work");
+    quiet.files.addLink(kLog, thesis);
+    EXPECT_EQ(runQuietly("/S /LOG=\"C:\\setup log.txt\""), SetupExitCode::BadCommandLine);
+    EXPECT_EQ(quiet.files.fileText(thesis), "four years of work");
+    EXPECT_TRUE(nothingInstalled());
+}
+
 TEST_F(UnattendedTest, ATooSmallDriveLeavesNoFolderBehind) {
     makeApplication();
     quiet.drives.drives["C:\\"].freeBytes = 1000;  // 1536 needed

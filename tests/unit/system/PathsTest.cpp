@@ -47,6 +47,32 @@ TEST(Paths, ParentAndFileName) {
     }
 }
 
+// A name a caller gives relative to its current folder, made full.
+TEST(Paths, FullPathInTheCallersFolder) {
+    struct Case {
+        std::string path, folder, full;
+    };
+    for (const auto& c : std::vector<Case>{{"un.log", "C:\\Work", "C:\\Work\\un.log"},
+                                           {"un.log", "C:\\Work\\", "C:\\Work\\un.log"},
+                                           {"un.log", "C:\\", "C:\\un.log"},
+                                           {"logs\\un.log", "C:\\Work", "C:\\Work\\logs\\un.log"},
+                                           {"..\\un.log", "C:\\Work", "C:\\Work\\..\\un.log"},
+                                           {"\\logs\\un.log", "C:\\Work\\Deep", "C:\\logs\\un.log"},
+                                           {"/logs/un.log", "D:\\Work", "D:/logs/un.log"},
+                                           {"c:un.log", "C:\\Work", "C:\\Work\\un.log"},
+                                           {"D:un.log", "C:\\Work", "D:un.log"},
+                                           {"un.log", "\\\\srv\\share\\Work", "\\\\srv\\share\\Work\\un.log"},
+                                           {"\\un.log", "\\\\srv\\share\\Work", "\\\\srv\\share\\un.log"},
+                                           {"\\un.log", "\\\\srv\\share", "\\\\srv\\share\\un.log"},
+                                           {"C:\\logs\\un.log", "D:\\Work", "C:\\logs\\un.log"},
+                                           {"C:/logs/un.log", "D:\\Work", "C:/logs/un.log"},
+                                           {"\\\\srv\\share\\un.log", "C:\\Work", "\\\\srv\\share\\un.log"},
+                                           {"un.log", "", "un.log"},
+                                           {"", "C:\\Work", ""}}) {
+        EXPECT_EQ(shared::fullPathIn(c.path, c.folder), c.full) << c.path << " in " << c.folder;
+    }
+}
+
 TEST(DriveTypes, Names) {
     const std::vector<std::string> names = {"unknown", "ERROR", "removable", "hd", "network", "cdrom", "ramdisk"};
     for (std::uint32_t t = 0; t < names.size(); ++t) EXPECT_EQ(DriveTypeName(t), names[t]);

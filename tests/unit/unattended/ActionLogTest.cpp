@@ -43,6 +43,26 @@ TEST_F(ActionLogTest, LogThatCannotBeCreatedIsReportedAndWritesNothing) {
     EXPECT_FALSE(other.open(m.files, "C:\\locked\\run.txt"));
 }
 
+// An existing log is replaced; a link at its name is never written through.
+TEST_F(ActionLogTest, ExistingLogIsReplacedButALinkAtItsNameIsRefused) {
+    m.files.addFile("C:\\logs\\old.txt", "an earlier run's lines");
+    shared::ActionLog again;
+    ASSERT_TRUE(again.open(m.files, "C:\\logs\\old.txt"));
+    again.write("Result", "0");
+    EXPECT_EQ(m.files.fileText("C:\\logs\\old.txt"), "Result: 0\r\n");
+
+    m.files.addFile("C:\\Users\\user\\Documents\\thesis.docx", "four years of work");
+    m.files.addLink("C:\\logs\\planted.txt", "C:\\Users\\user\\Documents\\thesis.docx");
+    m.files.addLink("C:\\logs\\nowhere.txt", "C:\\Users\\user\\Documents\\new.txt");
+    for (const char* name : {"C:\\logs\\planted.txt", "C:\\logs\\nowhere.txt"}) {
+        shared::ActionLog refused;
+        EXPECT_FALSE(refused.open(m.files, name)) << name;
+        refused.write("Result", "0");
+    }
+    EXPECT_EQ(m.files.fileText("C:\\Users\\user\\Documents\\thesis.docx"), "four years of work");
+    EXPECT_FALSE(m.files.isFile("C:\\Users\\user\\Documents\\new.txt"));
+}
+
 struct BoxCase {
     const char* name;
     MessageButtons buttons;

@@ -118,6 +118,35 @@ INSTANTIATE_TEST_SUITE_P(
                  {"Written: C:\\out.txt", "Question: Go on? -> No", "Result: 4 four"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A relative log name is the caller's: it is taken from the folder the
+// program was started in, whatever folder the program works in, with the
+// window and without.
+TEST(FrontDoorLog, RelativeNameIsTakenFromTheCallersFolder) {
+    struct Case {
+        const char* arguments;
+        const char* startedIn;
+        const char* log;
+    };
+    for (const auto& c : std::vector<Case>{{"/S /LOG=run.txt", "C:\\Work", "C:\\Work\\run.txt"},
+                                           {"/LOG=run.txt", "C:\\Work", "C:\\Work\\run.txt"},
+                                           {"/S \"/LOG=logs\\run.txt\"", "C:\\Work\\", "C:\\Work\\logs\\run.txt"},
+                                           {"/S /LOG=\\logs\\run.txt", "C:\\Work", "C:\\logs\\run.txt"},
+                                           {"/S /LOG=C:\\logs\\run.txt", "D:\\Work", "C:\\logs\\run.txt"}}) {
+        SCOPED_TRACE(c.arguments);
+        fakes::MemoryMachine m;
+        m.files.addDirectory("C:\\Work\\logs");
+        m.files.addDirectory("C:\\logs");
+        m.files.addDirectory("D:\\Work");
+        m.processes.currentDir = c.startedIn;
+        platform::Machine machine = m.machine();
+        shared::ProgramFrontDoor door(machine, testDoor(), c.arguments);
+        EXPECT_EQ(door.commandLine().logPath, c.log);
+        ASSERT_EQ(door.open(), std::nullopt);
+        door.close(4);
+        EXPECT_EQ(m.files.fileLines(c.log), std::vector<std::string>{"Result: 4 four"});
+    }
+}
+
 TEST(FrontDoorMachine, WithTheWindowAndNoLogTheProgramRunsOnItsOwnMachine) {
     fakes::MemoryMachine m;
     platform::Machine machine = m.machine();

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <random>
 
 using namespace shared;
@@ -544,6 +545,109 @@ INSTANTIATE_TEST_SUITE_P(
                   "C:\\Games\\Tulip\\bin\\tulip.exe"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Folders are told apart as folders, not by their texts, and no sweep
+// goes through a link: each case is an installation the log records as
+// created whose folder (or one on the way to it) leads elsewhere now. The
+// recorded program is gone already (the file step's business).
+struct LinkCase {
+    const char* name;
+    std::function<void(fakes::MemoryMachine&)> arrange;
+    std::vector<FileEntry> records;
+    const char* program;
+    std::vector<std::string> stay;  // files and folders of the user's that must stay
+};
+void PrintTo(const LinkCase& c, std::ostream* os) { *os << c.name; }
+class FoldersBehindLinks : public RemovalTest, public ::testing::WithParamInterface<LinkCase> {};
+
+const std::string kDocuments = "C:\\Users\\user\\Documents";
+
+TEST_P(FoldersBehindLinks, AreNeitherClearedNorRemoved) {
+    const LinkCase& c = GetParam();
+    m.shell.specialFolders[0x05] = kDocuments;
+    c.arrange(m);
+    const std::string folder = Uninstall_GetDirectory(c.program);
+    m.files.addFile(folder + "Uninstall.dat", "log");
+    std::vector<FileEntry> files = {{"", c.program, false}};
+    files.insert(files.end(), c.records.begin(), c.records.end());
+    Uninstall_RemoveFolders(machine, files, c.program, directoriesFor(folder));
+
+    for (const std::string& path : c.stay)
+        EXPECT_TRUE(m.files.isFile(path) || m.files.isDirectory(path)) << path;
+    EXPECT_TRUE(m.shell.recycleBin.empty()) << ::testing::PrintToString(m.shell.recycledPaths());
+    EXPECT_TRUE(m.messages.shown.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FoldersBehindLinks,
+    ::testing::Values(
+        // Installed through C:\DocLink, a link to the user's Documents.
+        LinkCase{"DocumentsThroughALink",
+                 [](fakes::MemoryMachine& m) {
+                     m.files.addFile(kDocuments + "\\cv.pdf", "cv");
+                     m.files.addFile(kDocuments + "\\thesis.docx", "thesis");
+                     m.files.addLink("C:\\DocLink", kDocuments);
+                 },
+                 {{"", "C:\\DocLink\\", false}},
+                 "C:\\DocLink\\tulip.exe",
+                 {kDocuments + "\\cv.pdf", kDocuments + "\\thesis.docx", kDocuments}},
+        // The special folder's own path is the link: the folder installed
+        // into is Documents under another name, with no link on its way.
+        LinkCase{"DocumentsUnderAnotherName",
+                 [](fakes::MemoryMachine& m) {
+                     m.files.addFile("D:\\Docs\\cv.pdf", "cv");
+                     m.files.addDirectory("C:\\Users\\user");
+                     m.files.addLink(kDocuments, "D:\\Docs");
+                 },
+                 {{"", "D:\\Docs\\", false}},
+                 "D:\\Docs\\tulip.exe",
+                 {"D:\\Docs\\cv.pdf", "D:\\Docs"}},
+        // A folder of the user's that is no special folder.
+        LinkCase{"OrdinaryFolderThroughALink",
+                 [](fakes::MemoryMachine& m) {
+                     m.files.addFile("C:\\Projects\\report.txt", "report");
+                     m.files.addLink("C:\\AppLink", "C:\\Projects");
+                 },
+                 {{"", "C:\\AppLink\\", false}},
+                 "C:\\AppLink\\tulip.exe",
+                 {"C:\\Projects\\report.txt", "C:\\Projects"}},
+        // A link (a junction) on the way: the application's Data folder
+        // leads to an album of the user's, empty but for an empty folder.
+        LinkCase{"EmptyFoldersBehindALinkOnTheWay",
+                 [](fakes::MemoryMachine& m) {
+                     m.files.addDirectory("C:\\Users\\user\\Pictures\\Album\\Sub");
+                     m.files.addDirectory("C:\\Apps\\Tulip");
+                     m.files.addLink("C:\\Apps\\Tulip\\Data", "C:\\Users\\user\\Pictures\\Album");
+                 },
+                 {{"", "C:\\Apps\\Tulip\\Data\\Sub\\x.dat", false},
+                  {"", "C:\\Apps\\Tulip\\", false},
+                  {"", "C:\\Apps\\Tulip\\Data\\", false},
+                  {"", "C:\\Apps\\Tulip\\Data\\Sub\\", false}},
+                 "C:\\Apps\\Tulip\\tulip.exe",
+                 {"C:\\Users\\user\\Pictures\\Album\\Sub", "C:\\Users\\user\\Pictures\\Album"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Links in the application folder, in a recorded file's place and beside
+// it, are neither deleted nor recycled: on some systems that deletes what
+// they lead to (the fake, like Wine, deletes through a link).
+TEST_F(RemovalTest, LinksInTheApplicationFolderStay) {
+    const std::string app = "C:\\Apps\\Tulip\\";
+    m.files.addFile(kDocuments + "\\thesis.docx", "thesis");
+    m.files.addFile(kDocuments + "\\notes.txt", "notes");
+    m.files.addFile(app + "help.txt", "help");
+    m.files.addLink(app + "tulip.exe", kDocuments + "\\thesis.docx");
+    m.files.addLink(app + "notes.txt", kDocuments + "\\notes.txt");
+    const std::vector<FileEntry> files = {
+        {"", app + "tulip.exe", false}, {"", app + "help.txt", false}, {"", app, false}};
+    EXPECT_TRUE(Uninstall_RemoveFiles(machine, files));
+    Uninstall_RemoveFolders(machine, files, app + "tulip.exe", directoriesFor(app));
+    EXPECT_FALSE(m.files.isFile(app + "help.txt"));
+    EXPECT_EQ(m.files.fileText(kDocuments + "\\thesis.docx"), "thesis");
+    EXPECT_EQ(m.files.fileText(kDocuments + "\\notes.txt"), "notes");
+    EXPECT_TRUE(m.files.isLink(app + "tulip.exe") && m.files.isLink(app + "notes.txt"));
+    EXPECT_TRUE(m.shell.recycleBin.empty());
+    EXPECT_TRUE(m.messages.shown.empty());
+}
+
 TEST_F(RemovalTest, FoldersLeftAlone) {
     m.files.addFile("C:\\App\\Other\\user.txt", "not ours");
     m.files.addDirectory("C:\\App\\Locked");
@@ -586,6 +690,8 @@ TEST_F(RemovalTest, SharedApplicationFolderIsNotCleared) {
     for (const std::string folder : {"C:\\Program Files\\Tulip\\", "C:\\Users\\user\\Documents\\Tulip",
                                       "\\\\server\\share\\Tulip\\", "C:\\Windows\\Tulip\\"}) {
         SCOPED_TRACE(folder);
+        // Folders are told apart as folders: only an existing one is one.
+        m.files.addDirectory(folder);
         EXPECT_FALSE(Uninstall_IsSharedFolder(machine, folder, directoriesFor(folder)));
     }
 }

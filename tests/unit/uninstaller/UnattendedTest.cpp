@@ -105,6 +105,74 @@ TEST_F(UninstallUnattendedTest, RemovesEverythingWithoutAQuestionOrAWait) {
     EXPECT_EQ(m.shell.recycledPaths(), std::vector<std::string>{"C:\\PROGRAM FILES\\TULIP\\SAVEGAME.DAT"});
 }
 
+// The uninstaller's own files cannot go after the run (no copy of the
+// program could be made, or the copy does not trust the program it was
+// told of): the application goes, the program and its log stay, the run
+// ends as not complete, and a later run finishes the removal.
+TEST_F(UninstallUnattendedTest, KeptProgramAndLogLetALaterRunFinish) {
+    install();
+    InstallScript log;
+    ASSERT_EQ(InstallFile_Read(machine, kApp + "Uninstall.dat", log), InstallFileStatus::Ok);
+    log.Files.push_back({"", "%userdir%\\Uninstall.exe", false});
+    log.Files.push_back({"", "%userdir%\\", false});
+    ASSERT_TRUE(InstallFile_Write(machine, kApp + "Uninstall.dat", log));
+    const auto logBytes = m.files.fileBytes(kApp + "Uninstall.dat");
+    m.files.addFile(kApp + "savegame.dat", "level 3");
+
+    EXPECT_EQ(uninstaller::Uninstall_MainUnattended(machine, CommandLine_Parse("/S /LOG=\"C:\\remove log.txt\"", false),
+                                                    nullptr, kApp + "Uninstall.exe"),
+              UninstallExitCode::NotAllRemoved);
+    EXPECT_TRUE(m.messages.shown.empty());
+    EXPECT_FALSE(m.files.isFile(kApp + "tulip.exe"));
+    EXPECT_FALSE(m.registry.keyExists(0x80000001u, "Software\\Tulip"));
+    EXPECT_EQ(m.files.fileText(kApp + "Uninstall.exe"), "uninstaller");
+    EXPECT_EQ(m.files.fileBytes(kApp + "Uninstall.dat"), logBytes);
+    const auto lines = logLines();
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(std::vector<std::string>(lines.end() - 3, lines.end()),
+              (std::vector<std::string>{"Kept: " + kApp + "Uninstall.exe", "Kept: " + kApp + "Uninstall.dat",
+                                        "Result: 3 not all files removed"}));
+
+    // Run again, the program's files free to go this time.
+    EXPECT_EQ(runQuietly("/S"), UninstallExitCode::Removed);
+    EXPECT_FALSE(m.files.isFile(kApp + "Uninstall.dat"));
+    EXPECT_FALSE(m.files.isDirectory(kApp));
+}
+
+// A hand-over that names a user's document as the started program, with a
+// log beside it that even records the document: it stays.
+TEST_F(UninstallUnattendedTest, KeptFileStaysWhateverTheLogRecords) {
+    const std::string work = "C:\\Work\\";
+    m.processes.info = {"C:\\Work", "report", "Uninstall", ""};
+    m.files.addFile(work + "report.docx", "the report");
+    m.files.addFile(work + "app.dat", "the application's");
+    InstallScript log;
+    log.Application = {"", "Planted", "%userdir%\\app.dat", ""};
+    log.Files = {{"", "%userdir%\\app.dat", false}, {"", "%userdir%\\report.docx", false}, {"", "%userdir%\\", false}};
+    ASSERT_TRUE(InstallFile_Write(machine, work + "Uninstall.dat", log));
+
+    EXPECT_EQ(uninstaller::Uninstall_MainUnattended(machine, CommandLine_Parse("/S", false), nullptr,
+                                                    "c:\\work\\REPORT.docx"),
+              UninstallExitCode::NotAllRemoved);
+    EXPECT_EQ(m.files.fileText(work + "report.docx"), "the report");
+    EXPECT_TRUE(m.files.isFile(work + "Uninstall.dat"));
+    EXPECT_FALSE(m.files.isFile(work + "app.dat"));
+    EXPECT_TRUE(m.shell.recycleBin.empty());
+}
+
+TEST_F(UninstallUnattendedTest, KeptProgramWithTheWindowEndsWithTheNotCompleteMessage) {
+    install();
+    m.messages.answers = {MessageResult::Yes};
+    fakes::MemoryForm form;
+    uninstaller::Mfrm mfrm(form, machine);
+    mfrm.KeptProgram = kApp + "Uninstall.exe";
+    EXPECT_EQ(mfrm.Form_Load(), UninstallExitCode::NotAllRemoved);
+    ASSERT_FALSE(m.messages.shown.empty());
+    EXPECT_EQ(m.messages.shown.back().text, "Uninstalling finished, not all files have been removed.");
+    EXPECT_TRUE(m.files.isFile(kApp + "Uninstall.dat"));
+    EXPECT_FALSE(m.files.isFile(kApp + "tulip.exe"));
+}
+
 // A log from an older setup records no folders: the installation folder
 // is not cleared, the user's file and the log stay (the log for the
 // uninstaller's own last step).

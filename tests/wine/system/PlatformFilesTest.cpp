@@ -189,6 +189,45 @@ TEST_F(Win32FileSystemTest, DeleteAndFolderOperations) {
     EXPECT_FALSE(exists(dir + "a"));
 }
 
+// The links with-drives.sh made from the Linux side: a link to a folder
+// (which Wine marks as a reparse point) and one to a file (which Wine shows
+// as a plain file).
+TEST_F(Win32FileSystemTest, LinksAreToldAndLeadToTheSameIdentity) {
+    const std::string links = "C:\\links-test\\";
+    const auto folder = files.identity(links + "Folder");
+    const auto file = files.identity(links + "Folder\\file.txt");
+    ASSERT_TRUE(folder && file);
+    EXPECT_NE(folder, file);
+    EXPECT_NE(files.identity(links), folder);
+    EXPECT_EQ(files.identity("c:\\LINKS-TEST\\folder\\"), folder);
+    EXPECT_EQ(files.identity(links + "FolderLink"), folder);
+    EXPECT_EQ(files.identity(links + "FolderLink\\"), folder);
+    EXPECT_EQ(files.identity(links + "FolderLink\\file.txt"), file);
+    EXPECT_EQ(files.identity(links + "FileLink.txt"), file);
+    EXPECT_EQ(files.identity(links + "missing"), std::nullopt);
+    EXPECT_TRUE(files.identity("C:\\"));
+    EXPECT_NE(files.identity("C:\\"), files.identity("C:\\windows"));
+
+    struct Case {
+        std::string path;
+        bool link;
+    };
+    for (const auto& c : std::vector<Case>{{links + "FolderLink", true},
+                                           {links + "FolderLink\\", true},
+                                           {"c:\\links-test\\folderlink", true},
+                                           {links + "FileLink.txt", true},
+                                           {links + "Folder", false},
+                                           {links + "Folder\\file.txt", false},
+                                           // The name itself is no link, only a folder on its way.
+                                           {links + "FolderLink\\file.txt", false},
+                                           {links + "missing", false},
+                                           {"C:\\links-test", false},
+                                           {"C:\\", false},
+                                           {"C:\\windows\\system32", false}}) {
+        EXPECT_EQ(files.isLink(c.path), c.link) << c.path;
+    }
+}
+
 // ---------------------------------------------------------------- drives
 
 TEST(Win32DrivesTest, SystemDriveIsFixedWithFreeSpace) {
