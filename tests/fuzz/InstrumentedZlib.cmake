@@ -15,6 +15,7 @@ set(zlib_files adler32.c compress.c crc32.c deflate.c infback.c inffast.c inflat
 list(TRANSFORM zlib_files PREPEND ${INSTALLER_ZLIB_SOURCE}/)
 add_library(zlib_instrumented STATIC ${zlib_files})
 target_include_directories(zlib_instrumented SYSTEM PUBLIC ${INSTALLER_ZLIB_SOURCE})
-# Its own code, not ours: no warnings of our settings.
-target_compile_options(zlib_instrumented PRIVATE -w -fsanitize=fuzzer-no-link)
+# Its own code, not ours: no warnings of our settings. The coverage comes
+# with every library of the fuzz build (-fsanitize=fuzzer-no-link).
+target_compile_options(zlib_instrumented PRIVATE -w)
 add_library(ZLIB::ZLIB ALIAS zlib_instrumented)
