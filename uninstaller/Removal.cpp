@@ -300,8 +300,11 @@ void Uninstall_RemoveFolders(platform::Machine& machine, const std::vector<FileE
     // What the log accounts for goes for good: the recorded files, the log
     // itself and the uninstaller's own program (recorded by today's setups,
     // not by every script). Everything else in the folder is the user's.
+    // A file the log marks to keep is no more ours to delete than the
+    // user's: when the folder is cleared it goes to the Recycle Bin too.
     std::set<std::string> ours;
-    for (const FileEntry& file : files) ours.insert(shared::toUpper(file.FilePath));
+    for (const FileEntry& file : files)
+        if (!file.KeepOnUninstall) ours.insert(shared::toUpper(file.FilePath));
     ours.insert(shared::toUpper(directories.LogPath));
     const platform::ProgramInfo program = machine.processes.program();
     ours.insert(shared::toUpper(shared::withBackslash(program.directory) + program.baseName + ".exe"));

@@ -455,10 +455,12 @@ TEST_F(RemovalTest, CreatedApplicationFolderClearedAndRemovedOnItsSecondPass) {
     EXPECT_TRUE(m.files.isFile("C:\\Data\\shared.cfg"));
     EXPECT_TRUE(m.files.isDirectory("C:\\Program Files"));
     // What the log accounts for (the log, a recorded file) is deleted; the
-    // program's own settings are no record of it and go to the Recycle Bin.
-    EXPECT_EQ(m.shell.recycledPaths(), std::vector<std::string>{"C:\\PROGRAM FILES\\TULIP\\SETTINGS.INI"});
+    // program's own settings are no record of it and go to the Recycle Bin,
+    // as does the file the log marks to keep.
+    EXPECT_EQ(m.shell.recycledPaths(), (std::vector<std::string>{"C:\\PROGRAM FILES\\TULIP\\KEEP.CFG",
+                                                                 "C:\\PROGRAM FILES\\TULIP\\SETTINGS.INI"}));
     const std::string settings = "written by the program";
-    EXPECT_EQ(m.shell.recycleBin.at(0).bytes, std::vector<std::uint8_t>(settings.begin(), settings.end()));
+    EXPECT_EQ(m.shell.recycleBin.at(1).bytes, std::vector<std::uint8_t>(settings.begin(), settings.end()));
 }
 
 // Whether the application folder is cleared: only when the log records it
