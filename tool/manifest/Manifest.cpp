@@ -86,15 +86,23 @@ bool matchPart(std::string_view pattern, std::string_view name) {
     return p == pattern.size();
 }
 
+// Pattern parts from p against path parts from n. Each (p, n) that failed
+// is remembered: without that, many "**" parts try every way of splitting
+// the path again and again (a short pattern could hang the build).
 bool matchParts(const std::vector<std::string>& pattern, std::size_t p, const std::vector<std::string>& path,
-                std::size_t n) {
+                std::size_t n, std::vector<char>& failed) {
     if (p == pattern.size()) return n == path.size();
+    char& known = failed[p * (path.size() + 1) + n];
+    if (known) return false;
+    bool matched = false;
     if (pattern[p] == "**") {
-        for (std::size_t skip = n; skip <= path.size(); ++skip)
-            if (matchParts(pattern, p + 1, path, skip)) return true;
-        return false;
+        for (std::size_t skip = n; skip <= path.size() && !matched; ++skip)
+            matched = matchParts(pattern, p + 1, path, skip, failed);
+    } else {
+        matched = n < path.size() && matchPart(pattern[p], path[n]) && matchParts(pattern, p + 1, path, n + 1, failed);
     }
-    return n < path.size() && matchPart(pattern[p], path[n]) && matchParts(pattern, p + 1, path, n + 1);
+    if (!matched) known = 1;
+    return matched;
 }
 
 int lineOf(const toml::node& node) { return static_cast<int>(node.source().begin.line); }
@@ -728,7 +736,10 @@ std::optional<std::string> Utf8ToWindows1252(std::string_view utf8) {
 }
 
 bool GlobMatch(std::string_view pattern, std::string_view path) {
-    return matchParts(splitParts(pattern, '/'), 0, splitParts(path, '/'), 0);
+    const auto patternParts = splitParts(pattern, '/');
+    const auto pathParts = splitParts(path, '/');
+    std::vector<char> failed((patternParts.size() + 1) * (pathParts.size() + 1), 0);
+    return matchParts(patternParts, 0, pathParts, 0, failed);
 }
 
 LoadResult Manifest_Parse(std::string_view text, const fs::path& path) {

@@ -37,6 +37,16 @@ TEST(GlobMatch, PatternsChooseFilesByRelativePath) {
     }
 }
 
+// Many "**" parts against a deep path: each way of splitting the path is
+// tried once, so the answer comes (it used to take longer than any build).
+TEST(GlobMatch, ManyGlobstarsEndQuickly) {
+    std::string pattern, deep;
+    for (int i = 0; i < 300; ++i) pattern += "**/a/";
+    for (int i = 0; i < 40; ++i) deep += "a/";
+    EXPECT_FALSE(manifest::GlobMatch(pattern + "x.txt", deep + "y.txt"));
+    EXPECT_TRUE(manifest::GlobMatch("**/a/**/a/**/y.txt", deep + "y.txt"));
+}
+
 TEST(Utf8ToWindows1252, WesternTextConvertsAndOtherTextIsRefused) {
     EXPECT_EQ(manifest::Utf8ToWindows1252("plain ASCII"), "plain ASCII");
     EXPECT_EQ(manifest::Utf8ToWindows1252("Caf\u00e9 \u00ff \u00a0"), "Caf\xE9 \xFF \xA0");
