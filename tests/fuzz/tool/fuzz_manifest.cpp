@@ -12,7 +12,7 @@
 //     targets, sources that are files inside the tree, shortcuts with a
 //     name, registry values with a root and a key;
 //   - the same text gives the same manifest again.
-// Inputs whose texts lead outside the tree (an absolute path, "..") are
+// Inputs whose sources lead outside the tree (an absolute path, "..") are
 // passed over: the loader reads the build machine's files as they are, and
 // the fuzzer has no business walking the whole disk.
 #include "client/compression/Compression.h"
@@ -60,19 +60,20 @@ void makeTree() {
     fs::create_directories(g_tree / "empty");
 }
 
-// Whether any text of the table (at any depth) could lead the loader out of
-// the tree.
-bool leadsOutside(const toml::node& node) {
+// Whether a host path of the manifest (a file's source, the licence: the
+// only texts the loader takes the build machine's files by) could lead the
+// loader out of the tree.
+bool leadsOutside(const toml::node& node, bool hostPath = false) {
     if (const auto* text = node.as_string()) {
         const std::string& s = text->get();
-        return (!s.empty() && (s[0] == '/' || s[0] == '~')) || s.find("..") != std::string::npos;
+        return hostPath && ((!s.empty() && (s[0] == '/' || s[0] == '~')) || s.find("..") != std::string::npos);
     }
     if (const auto* table = node.as_table())
         for (auto&& [key, value] : *table)
-            if (leadsOutside(value)) return true;
+            if (leadsOutside(value, key.str() == "source" || key.str() == "licence")) return true;
     if (const auto* array = node.as_array())
         for (const auto& element : *array)
-            if (leadsOutside(element)) return true;
+            if (leadsOutside(element, hostPath)) return true;
     return false;
 }
 
