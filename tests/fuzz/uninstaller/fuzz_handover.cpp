@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <algorithm>
 #include <string>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -18,8 +19,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (handOver->launcher == 0 || handOver->resultPipe == 0) std::abort();
     const std::string& program = handOver->originalProgram;
     if (shared::directoryOfPath(program).empty() || shared::fileNameOfPath(program).empty()) std::abort();
-    // The path is the text's last field, taken as it stands.
-    if (text.size() < program.size() || text.compare(text.size() - program.size(), program.size(), program) != 0)
+    // The path is the text's last field (before the caller's folder, after
+    // a "|"), taken as it stands.
+    const std::string fields = text.substr(0, std::min(text.find('|'), text.size()));
+    if (fields.size() < program.size() || fields.compare(fields.size() - program.size(), program.size(), program) != 0)
         std::abort();
 
     const auto again = uninstaller::HandOver_Parse(uninstaller::HandOver_Format(*handOver));
