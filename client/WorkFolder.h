@@ -13,6 +13,7 @@
 // without a script is reported as such.
 #pragma once
 
+#include "shared/platform/ForwardingFileSystem.h"
 #include "shared/platform/Platform.h"
 
 #include <string>
@@ -46,31 +47,20 @@ public:
     void clear();
 
 private:
-    class Files final : public platform::FileSystem {
+    class Files final : public platform::ForwardingFileSystem {
     public:
-        Files(platform::FileSystem& inner, WorkFolder& owner) : inner_(inner), owner_(owner) {}
+        Files(platform::FileSystem& inner, WorkFolder& owner) : ForwardingFileSystem(inner), owner_(owner) {}
         std::optional<platform::FileAttributes> attributes(const std::string& path) override;
         std::unique_ptr<platform::InputFile> openRead(const std::string& path) override;
         std::unique_ptr<platform::OutputFile> openWrite(const std::string& path) override;
-        std::unique_ptr<platform::OutputFile> createNew(const std::string& path) override {
-            return inner_.createNew(path);
-        }
         bool deleteFile(const std::string& path) override;
         bool copyFile(const std::string& from, const std::string& to, bool failIfExists) override;
         bool moveFile(const std::string& from, const std::string& to) override;
         bool replaceFile(const std::string& from, const std::string& to) override;
-        bool setReadOnly(const std::string& path, bool readOnly) override { return inner_.setReadOnly(path, readOnly); }
         bool createDirectory(const std::string& path) override;
-        bool removeDirectory(const std::string& path) override { return inner_.removeDirectory(path); }
         std::optional<std::vector<std::string>> listFiles(const std::string& directory) override;
-        platform::FileError lastError() override { return inner_.lastError(); }
-        std::optional<platform::FileIdentity> identity(const std::string& path) override {
-            return inner_.identity(path);
-        }
-        bool isLink(const std::string& path) override { return inner_.isLink(path); }
 
     private:
-        platform::FileSystem& inner_;
         WorkFolder& owner_;
     };
 

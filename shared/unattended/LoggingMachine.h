@@ -16,6 +16,7 @@
 // Message boxes go through the LoggedMessageBoxes given.
 #pragma once
 
+#include "shared/platform/ForwardingFileSystem.h"
 #include "shared/platform/Platform.h"
 #include "shared/unattended/ActionLog.h"
 
@@ -34,36 +35,19 @@ public:
     platform::Machine& machine() { return machine_; }
 
 private:
-    class Files final : public platform::FileSystem {
+    class Files final : public platform::ForwardingFileSystem {
     public:
         Files(platform::FileSystem& inner, ActionLog& log, bool logRemovals)
-            : inner_(inner), log_(log), logRemovals_(logRemovals) {}
-        std::optional<platform::FileAttributes> attributes(const std::string& path) override {
-            return inner_.attributes(path);
-        }
-        std::unique_ptr<platform::InputFile> openRead(const std::string& path) override { return inner_.openRead(path); }
+            : ForwardingFileSystem(inner), log_(log), logRemovals_(logRemovals) {}
         std::unique_ptr<platform::OutputFile> openWrite(const std::string& path) override;
         std::unique_ptr<platform::OutputFile> createNew(const std::string& path) override;
         bool deleteFile(const std::string& path) override;
-        bool copyFile(const std::string& from, const std::string& to, bool failIfExists) override {
-            return inner_.copyFile(from, to, failIfExists);
-        }
         bool moveFile(const std::string& from, const std::string& to) override;
         bool replaceFile(const std::string& from, const std::string& to) override;
-        bool setReadOnly(const std::string& path, bool readOnly) override { return inner_.setReadOnly(path, readOnly); }
         bool createDirectory(const std::string& path) override;
         bool removeDirectory(const std::string& path) override;
-        std::optional<std::vector<std::string>> listFiles(const std::string& directory) override {
-            return inner_.listFiles(directory);
-        }
-        platform::FileError lastError() override { return inner_.lastError(); }
-        std::optional<platform::FileIdentity> identity(const std::string& path) override {
-            return inner_.identity(path);
-        }
-        bool isLink(const std::string& path) override { return inner_.isLink(path); }
 
     private:
-        platform::FileSystem& inner_;
         ActionLog& log_;
         bool logRemovals_;
         // Files made under a new name that have not been moved yet (upper

@@ -77,6 +77,12 @@ public:
         return inner_.listFiles(windowsPath(directory));
     }
     platform::FileError lastError() override { return inner_.lastError(); }
+    // Without these the removal would find no folder's identity and leave
+    // every folder alone: the fuzzer would never reach the clearing.
+    std::optional<platform::FileIdentity> identity(const std::string& path) override {
+        return inner_.identity(windowsPath(path));
+    }
+    bool isLink(const std::string& path) override { return inner_.isLink(windowsPath(path)); }
 
 private:
     platform::FileSystem& inner_;
