@@ -2,8 +2,10 @@
 
 #include "client/pack/Record.h"
 #include "client/pack/StoredTexts.h"
+#include "shared/base/TextEncoding.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace pack {
@@ -13,17 +15,16 @@ namespace {
 // patches them in the program file. Read only through a volatile pointer so
 // that the compiler never folds the compiled-in contents into the code.
 [[gnu::used]] const char kEmbeddedConfigRecords[2 * kConfigRecordLength + 1] =
-    "<'7654C6C60534F4B7479407F56513'|83B703|77F467F79474F6B737D427|EFEFEFEFEFEFEFEFEFEFEFEFEFEFEFEFEFEFEF"
+    "<'7654C6C60534F4B7479407F56513'|83B703|A71457C7C6554537D2C792|EFEFEFEFEFEFEFEFEFEFEFEFEFEFEFEFEFEFEF"
     "EFEFEFEFEFEFEFEFEFEFEFEFEFEFEFEF|EFEFEFEFEFEFEFEFEFEFEFEFEFEFEFEFEFEFEFEFEFEFEFEFEFEFEFEFEFEFEFEFEFEFEF>"
     "<'7654C6C60534F4B7479407F56513'|83B703|77F467F79474F666B7A527|EFEFEFEFEFEFEFEFEFEFEFEFEFEFEFEFEFEFEF"
     "EFEFEFEFEFEFEFEFEFEFEFEFEFEFEFEF|03EFEFEFEFEFEFEFEFEFEFEFEFEFEFEFEFEFEFEFEFEFEFEFEFEFEFEFEFEFEFEFEFEFEF>";
 
 std::string recordPrefix() { return std::string("<'") + stored::kConfigTag + "'|"; }
 
-} // namespace
-
-std::string Record_ReadConfigValue(const std::string& recordText, const std::string& storedTag,
-                                   const std::string& key) {
+// A configuration record's Text1 and value; both empty unless the code is 890.
+std::pair<std::string, std::string> readConfigRecord(const std::string& recordText, const std::string& storedTag,
+                                                     const std::string& key) {
     std::string r = recordText;
     r.erase(std::remove(r.begin(), r.end(), '\0'), r.end());
     const ParsedRecord parsed = Record_Parse(r, storedTag, key);
@@ -31,7 +32,14 @@ std::string Record_ReadConfigValue(const std::string& recordText, const std::str
     std::string value = parsed.Text3;
     const auto last = value.find_last_not_of(stored::kRecordFiller);
     value.erase(last == std::string::npos ? 0 : last + 1);
-    return value;
+    return {parsed.Text1, value};
+}
+
+} // namespace
+
+std::string Record_ReadConfigValue(const std::string& recordText, const std::string& storedTag,
+                                   const std::string& key) {
+    return readConfigRecord(recordText, storedTag, key).second;
 }
 
 std::string Record_ReadConfigValue(const std::string& recordText) {
@@ -43,6 +51,7 @@ std::optional<std::string> ConfigRecord_Build(const std::string& text1, const st
     for (char c : value)
         if (static_cast<unsigned char>(c) < 32) return std::nullopt;
     if (!value.empty() && value.back() == stored::kRecordFiller) return std::nullopt;
+    if (text1 == kAppNameRecordText1 && !shared::isValidUtf8(value)) return std::nullopt;
     const std::string key = stored::kSetupKey;
     const std::string filler(kConfigValueLength, stored::kRecordFiller);
     std::string padded = value + std::string(kConfigValueLength - value.size(), stored::kRecordFiller);
@@ -74,7 +83,11 @@ std::string Setup_InitRecordKey() { return stored::kSetupKey; }
 ConfigValues Setup_DecodeConfigRecords(const std::string& first, const std::string& second,
                                        const std::string& setupKey) {
     ConfigValues out;
-    out.AppName = Record_ReadConfigValue(first, stored::kConfigTag, setupKey);
+    const auto [text1, name] = readConfigRecord(first, stored::kConfigTag, setupKey);
+    if (text1 != kAppNameRecordText1)
+        out.AppName = shared::cp1252ToUtf8(name);
+    else if (shared::isValidUtf8(name))
+        out.AppName = name;
     const auto number = Record_LeadingNumber(Record_ReadConfigValue(second, stored::kConfigTag, setupKey));
     // A size beyond the 32-bit range counts as no number.
     const auto size = number ? Record_RoundToInt32(*number) : std::nullopt;

@@ -1,7 +1,9 @@
 #include "client/pack/PackWalk.h"
 
+#include "client/pack/PackChecks.h"
 #include "client/pack/StoredTexts.h"
 
+#include <initializer_list>
 #include <limits>
 
 namespace pack {
@@ -13,6 +15,20 @@ std::string PackRecord_Encode(std::int16_t code, const std::string& text2, const
            Record_Encode(text1, key) + "|" + Record_Encode(text2, key) + "|" + Record_Encode(text3, key) + ">";
 }
 
+std::string Utf8Mark_Encode() { return PackRecord_Encode(kUtf8MarkCode, "", "", kUtf8MarkName); }
+
+namespace {
+
+// The check records come before the mark; they and the mark are no commands.
+bool isCommand(std::int16_t code) {
+    return code != kPackCheckCode && code != kFileCheckCode && code != kUtf8MarkCode;
+}
+
+bool isUtf8Mark(const ParsedRecord& p) {
+    return p.Code == kUtf8MarkCode && p.Text1 == kUtf8MarkName && p.Text2.empty() && p.Text3.empty();
+}
+
+} // namespace
 
 PackWalk::PackWalk(platform::FileSystem& files, std::string packPath, std::int32_t startPosition,
                    const std::string& packKey)
@@ -50,6 +66,15 @@ std::optional<WalkedRecord> PackWalk::next() {
         break;
     default:
         break;
+    }
+    if (!commandGiven_ && isUtf8Mark(r.parsed)) textForm_ = shared::TextForm::Utf8;
+    if (isCommand(r.parsed.Code)) commandGiven_ = true;
+    ParsedRecord& p = r.parsed;
+    if (textForm_ == shared::TextForm::CodePage1252) {
+        for (std::string* text : {&p.Text1, &p.Text2, &p.Text3}) *text = shared::cp1252ToUtf8(*text);
+    } else if (!shared::isValidUtf8(p.Text1) || !shared::isValidUtf8(p.Text2) || !shared::isValidUtf8(p.Text3)) {
+        p = ParsedRecord{};
+        r.textNotUtf8 = true;
     }
     return r;
 }

@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <optional>
+#include <vector>
 
 namespace shared {
 
@@ -17,6 +19,9 @@ constexpr char kHeader[] = "InstallFile";
 constexpr std::size_t kHeaderSize = sizeof(kHeader) - 1;
 
 enum Kind : std::uint8_t { kApplication = 1, kFile = 2, kRegistry = 3, kShortcut = 4 };
+
+// The UTF-8 mark: a kind-05 record holding the text "UTF-8" (see the header).
+constexpr std::array<std::uint8_t, 10> kUtf8Mark = {0x05, 0x05, 0x00, 0x00, 0x00, 'U', 'T', 'F', '-', '8'};
 
 void warn(platform::Machine& machine, const std::string& text) {
     machine.messages.show(text, platform::MessageButtons::Ok, platform::MessageIcon::Exclamation,
@@ -40,6 +45,16 @@ public:
         offset_ += out.size();
         return true;
     }
+
+    // Whether the next bytes are `expected`; reads nothing.
+    bool nextAre(std::span<const std::uint8_t> expected) {
+        std::array<std::uint8_t, 16> buffer;
+        if (failed_ || expected.size() > buffer.size() || expected.size() > left()) return false;
+        const std::span<std::uint8_t> next(buffer.data(), expected.size());
+        return file_.readAt(offset_, next) == next.size() && std::equal(next.begin(), next.end(), expected.begin());
+    }
+
+    void skip(std::uint64_t n) { offset_ += std::min(n, left()); }
 
     std::optional<std::uint8_t> byte() {
         std::uint8_t b;
@@ -92,43 +107,71 @@ void append(std::vector<Entry>& list, Entry&& entry, bool& full) {
     list.push_back(std::move(entry));
 }
 
-// Reads the records after the header; false when a record was cut short.
-bool readRecords(Cursor& in, InstallScript& script, bool& full) {
+enum class RecordsEnd { Complete, CutShort, TextNotUtf8 };
+
+// A record's texts as the program holds them (UTF-8); false when a marked
+// file's text is not UTF-8.
+bool takeTexts(TextForm form, std::initializer_list<std::string*> texts) {
+    for (std::string* text : texts) {
+        if (form == TextForm::CodePage1252)
+            *text = cp1252ToUtf8(*text);
+        else if (!isValidUtf8(*text))
+            return false;
+    }
+    return true;
+}
+
+// Reads the records after the header.
+RecordsEnd readRecords(Cursor& in, InstallScript& script, bool& full, TextForm& form) {
+    form = TextForm::CodePage1252;
+    bool recordRead = false;
     while (in.left() > 0) {
+        // The mark counts only before the first record; elsewhere its bytes
+        // are stray bytes, as for an older reader.
+        if (!recordRead && in.nextAre(kUtf8Mark)) {
+            in.skip(kUtf8Mark.size());
+            form = TextForm::Utf8;
+            continue;
+        }
         auto kind = in.byte();
-        if (!kind) return false;
+        if (!kind) return RecordsEnd::CutShort;
         switch (*kind) {
         case kApplication: {
             auto a = in.text(), b = in.text(), c = in.text(), d = in.text();
-            if (!d) return false;
+            if (!d) return RecordsEnd::CutShort;
+            if (!takeTexts(form, {&*a, &*b, &*c, &*d})) return RecordsEnd::TextNotUtf8;
             script.Application = {std::move(*a), std::move(*b), std::move(*c), std::move(*d)};
             break;
         }
         case kFile: {
             auto a = in.text(), b = in.text();
             auto keep = in.integer();
-            if (!keep) return false;
+            if (!keep) return RecordsEnd::CutShort;
+            if (!takeTexts(form, {&*a, &*b})) return RecordsEnd::TextNotUtf8;
             append(script.Files, FileEntry{std::move(*a), std::move(*b), *keep != 0}, full);
             break;
         }
         case kRegistry: {
             auto root = in.integer();
             auto a = in.text(), b = in.text(), c = in.text();
-            if (!c) return false;
+            if (!c) return RecordsEnd::CutShort;
+            if (!takeTexts(form, {&*a, &*b, &*c})) return RecordsEnd::TextNotUtf8;
             append(script.RegistryEntries, RegistryEntry{*root, std::move(*a), std::move(*b), std::move(*c)}, full);
             break;
         }
         case kShortcut: {
             auto a = in.text(), b = in.text(), c = in.text();
-            if (!c) return false;
+            if (!c) return RecordsEnd::CutShort;
+            if (!takeTexts(form, {&*a, &*b, &*c})) return RecordsEnd::TextNotUtf8;
             append(script.Shortcuts, ShortcutEntry{std::move(*a), std::move(*b), std::move(*c)}, full);
             break;
         }
         default:
-            break;  // stray byte between records (the CR LF after the header among them)
+            continue;  // stray byte between records (the CR LF after the header among them)
         }
+        recordRead = true;
     }
-    return true;
+    return RecordsEnd::Complete;
 }
 
 void putInteger(std::vector<std::uint8_t>& out, std::int32_t value) {
@@ -153,7 +196,8 @@ std::int32_t InstallFile_BytesToLong(std::span<const std::uint8_t, 4> b) {
     return static_cast<std::int32_t>(shared::loadLe32(b.data()));
 }
 
-InstallFileStatus InstallFile_Read(platform::Machine& machine, const std::string& path, InstallScript& script) {
+InstallFileStatus InstallFile_Read(platform::Machine& machine, const std::string& path, InstallScript& script,
+                                   TextForm* form) {
     std::unique_ptr<platform::InputFile> file;
     if (shared::isPlainFile(machine.files, path)) file = machine.files.openRead(path);
     if (!file) {
@@ -175,16 +219,22 @@ InstallFileStatus InstallFile_Read(platform::Machine& machine, const std::string
     }
 
     bool full = false;
-    bool complete = false;
-    complete = readRecords(in, script, full);
-    if (!complete) return InstallFileStatus::CutShort;
+    TextForm found = TextForm::CodePage1252;
+    const RecordsEnd end = readRecords(in, script, full, found);
+    if (form) *form = found;
+    if (end == RecordsEnd::CutShort) return InstallFileStatus::CutShort;
+    if (end == RecordsEnd::TextNotUtf8) return InstallFileStatus::TextNotUtf8;
     return full ? InstallFileStatus::ListFull : InstallFileStatus::Ok;
 }
 
-std::vector<std::uint8_t> InstallFile_Serialize(const InstallScript& script) {
+namespace {
+
+// Header, then the mark when the texts are UTF-8, then the records.
+std::vector<std::uint8_t> serialize(const InstallScript& script, bool marked) {
     std::vector<std::uint8_t> out(kHeader, kHeader + kHeaderSize);
     out.push_back('\r');
     out.push_back('\n');
+    if (marked) out.insert(out.end(), kUtf8Mark.begin(), kUtf8Mark.end());
     const auto& app = script.Application;
     out.push_back(kApplication);
     for (const auto* t : {&app.CarriedPath, &app.ApplicationName, &app.ProgramPath, &app.StartMenuFolder})
@@ -209,6 +259,38 @@ std::vector<std::uint8_t> InstallFile_Serialize(const InstallScript& script) {
         putText(out, s.TargetPath);
     }
     return out;
+}
+
+} // namespace
+
+std::vector<std::uint8_t> InstallFile_Serialize(const InstallScript& script) { return serialize(script, true); }
+
+std::optional<std::vector<std::uint8_t>> InstallFile_SerializeCodePage1252(const InstallScript& script) {
+    InstallScript old = script;
+    bool fits = true;
+    auto convert = [&](std::string& text) {
+        const auto bytes = utf8ToCp1252(text);
+        fits = fits && bytes.has_value();
+        if (bytes) text = *bytes;
+    };
+    auto& app = old.Application;
+    for (auto* t : {&app.CarriedPath, &app.ApplicationName, &app.ProgramPath, &app.StartMenuFolder}) convert(*t);
+    for (auto& f : old.Files) {
+        convert(f.CarriedPath);
+        convert(f.FilePath);
+    }
+    for (auto& r : old.RegistryEntries) {
+        convert(r.KeyPath);
+        convert(r.ValueName);
+        convert(r.ValueData);
+    }
+    for (auto& sc : old.Shortcuts) {
+        convert(sc.Folder);
+        convert(sc.LinkName);
+        convert(sc.TargetPath);
+    }
+    if (!fits) return std::nullopt;
+    return serialize(old, false);
 }
 
 bool InstallFile_Write(platform::Machine& machine, const std::string& path, const InstallScript& script) {

@@ -100,12 +100,15 @@ TEST(CodePage1252, EveryByteConvertsAndComesBack) {
         {"\x80\x8A\x8C\x99\x9F", "\u20AC\u0160\u0152\u2122\u0178"},
         {"\x81\x8D\x8F\x90\x9D", "\u0081\u008D\u008F\u0090\u009D"}, // undefined: the control characters
         {"\xA0\xFF", "\u00A0\u00FF"},
+        {"plain ASCII", "plain ASCII"},
+        {"Caf\xE9 \xFF \xA0", "Caf\u00e9 \u00ff \u00a0"},
+        {"\x80 \x93q\x94 \x99 \x9F", "\u20ac \u201cq\u201d \u2122 \u0178"},
     };
     for (const auto& [old, text] : bytes) {
         EXPECT_EQ(cp1252ToUtf8(old), text);
         EXPECT_EQ(utf8ToCp1252(text), old);
     }
-    for (const char* outside : {"\u0080", "\u0414", "\u4E2D", "\U0001F600", "\u0153\u2192"})
+    for (const char* outside : {"\u0080", "\u0414", "\u4E2D", "\U0001F600", "\u0153\u2192", "\u2192"})
         EXPECT_FALSE(utf8ToCp1252(outside)) << outside;
 }
 
