@@ -22,24 +22,19 @@ namespace {
 
 std::string recordPrefix() { return std::string("<'") + stored::kConfigTag + "'|"; }
 
-// A configuration record's Text1 and value; both empty unless the code is 890.
-std::pair<std::string, std::string> readConfigRecord(const std::string& recordText, const std::string& storedTag,
-                                                     const std::string& key) {
-    std::string r = recordText;
-    r.erase(std::remove(r.begin(), r.end(), '\0'), r.end());
-    const ParsedRecord parsed = Record_Parse(r, storedTag, key);
-    if (parsed.Code != kConfigRecordCode) return {};
-    std::string value = parsed.Text3;
-    const auto last = value.find_last_not_of(stored::kRecordFiller);
-    value.erase(last == std::string::npos ? 0 : last + 1);
-    return {parsed.Text1, value};
-}
-
 } // namespace
 
 std::string Record_ReadConfigValue(const std::string& recordText, const std::string& storedTag,
-                                   const std::string& key) {
-    return readConfigRecord(recordText, storedTag, key).second;
+                                   const std::string& key, std::string* text1) {
+    std::string r = recordText;
+    r.erase(std::remove(r.begin(), r.end(), '\0'), r.end());
+    ParsedRecord parsed = Record_Parse(r, storedTag, key);
+    if (parsed.Code != kConfigRecordCode) return {};
+    if (text1) *text1 = std::move(parsed.Text1);
+    std::string value = std::move(parsed.Text3);
+    const auto last = value.find_last_not_of(stored::kRecordFiller);
+    value.erase(last == std::string::npos ? 0 : last + 1);
+    return value;
 }
 
 std::string Record_ReadConfigValue(const std::string& recordText) {
@@ -83,11 +78,10 @@ std::string Setup_InitRecordKey() { return stored::kSetupKey; }
 ConfigValues Setup_DecodeConfigRecords(const std::string& first, const std::string& second,
                                        const std::string& setupKey) {
     ConfigValues out;
-    const auto [text1, name] = readConfigRecord(first, stored::kConfigTag, setupKey);
-    if (text1 != kAppNameRecordText1)
-        out.AppName = shared::cp1252ToUtf8(name);
-    else if (shared::isValidUtf8(name))
-        out.AppName = name;
+    std::string text1;
+    out.AppName = Record_ReadConfigValue(first, stored::kConfigTag, setupKey, &text1);
+    const auto form = text1 == kAppNameRecordText1 ? shared::TextForm::Utf8 : shared::TextForm::CodePage1252;
+    if (!shared::storedTextToUtf8(out.AppName, form)) out.AppName.clear();
     const auto number = Record_LeadingNumber(Record_ReadConfigValue(second, stored::kConfigTag, setupKey));
     // A size beyond the 32-bit range counts as no number.
     const auto size = number ? Record_RoundToInt32(*number) : std::nullopt;

@@ -28,9 +28,10 @@ inline constexpr std::size_t kConfigValueLength = 35;
 inline constexpr std::size_t kConfigText1Length = 11;
 
 // Removes NULs, parses under the given tag and key, and returns Text3 without
-// its trailing run of filler characters; empty unless the code is 890.
+// its trailing run of filler characters; empty unless the code is 890. text1
+// (when given) receives the record's Text1 (empty unless the code is 890).
 std::string Record_ReadConfigValue(const std::string& recordText, const std::string& storedTag,
-                                   const std::string& key);
+                                   const std::string& key, std::string* text1 = nullptr);
 
 // The setup program's own reader (configuration tag, setup key).
 std::string Record_ReadConfigValue(const std::string& recordText);

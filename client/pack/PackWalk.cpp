@@ -69,13 +69,9 @@ std::optional<WalkedRecord> PackWalk::next() {
     }
     if (!commandGiven_ && isUtf8Mark(r.parsed)) textForm_ = shared::TextForm::Utf8;
     if (isCommand(r.parsed.Code)) commandGiven_ = true;
-    ParsedRecord& p = r.parsed;
-    if (textForm_ == shared::TextForm::CodePage1252) {
-        for (std::string* text : {&p.Text1, &p.Text2, &p.Text3}) *text = shared::cp1252ToUtf8(*text);
-    } else if (!shared::isValidUtf8(p.Text1) || !shared::isValidUtf8(p.Text2) || !shared::isValidUtf8(p.Text3)) {
-        p = ParsedRecord{};
-        r.textNotUtf8 = true;
-    }
+    for (std::string* text : {&r.parsed.Text1, &r.parsed.Text2, &r.parsed.Text3})
+        if (!shared::storedTextToUtf8(*text, textForm_)) r.textNotUtf8 = true;
+    if (r.textNotUtf8) r.parsed = ParsedRecord{};
     return r;
 }
 

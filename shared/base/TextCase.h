@@ -38,43 +38,47 @@ inline char32_t upperCodePoint(char32_t c) {
     if (run == std::begin(kUpperCaseRuns)) return c;
     --run;
     const char32_t offset = c - run->first;
-    if (offset % run->step != 0 || offset / run->step >= run->count) return c;
-    return static_cast<char32_t>(run->upperOfFirst + offset);
+    const char32_t step = run->stepAndDistance & 0x80 ? 2 : 1;
+    if (offset % step != 0 || offset / step >= run->count) return c;
+    return (c + kUpperCaseDistances[run->stepAndDistance & 0x7F]) & 0xFFFF;
 }
 
-inline std::string toUpper(std::string_view text) {
+// The next character of a text, upper-cased, from `at` on (which moves past
+// it); a byte that is no UTF-8 stands for itself as U+DC00 + byte, which no
+// character decodes to.
+inline char32_t nextUpperCodePoint(std::string_view text, std::size_t& at) {
+    const Utf8Step step = decodeUtf8At(text, at);
+    if (step.length == 0) return 0xDC00 + static_cast<unsigned char>(text[at++]);
+    at += step.length;
+    return upperCodePoint(step.codePoint);
+}
+
+inline std::string toUpper(const std::string& text) {
     std::string out;
-    out.reserve(text.size());
     for (std::size_t at = 0; at < text.size();) {
-        const Utf8Step step = decodeUtf8At(text, at);
-        if (step.length == 0) {
-            out += text[at++];
-            continue;
-        }
-        appendUtf8(out, upperCodePoint(step.codePoint));
-        at += step.length;
+        const char32_t c = nextUpperCodePoint(text, at);
+        if (isSurrogate(c))
+            out += static_cast<char>(c - 0xDC00);
+        else
+            appendUtf8(out, c);
     }
     return out;
 }
-
-inline bool equalsIgnoringCase(std::string_view a, std::string_view b) { return toUpper(a) == toUpper(b); }
 
 // The length of the beginning of `text` that equals `prefix` but for letter
 // case; nothing when it does not begin so. Upper-case partners may differ
 // in length ("ı" and "I"), so the caller cuts the text at this length, not
 // at the prefix's.
 inline std::optional<std::size_t> prefixIgnoringCase(std::string_view text, std::string_view prefix) {
-    const std::string wanted = toUpper(prefix);
-    std::string seen;
     std::size_t at = 0;
-    while (seen.size() < wanted.size() && at < text.size()) {
-        const Utf8Step step = decodeUtf8At(text, at);
-        const std::size_t length = step.length == 0 ? 1 : step.length;
-        seen += toUpper(text.substr(at, length));
-        at += length;
-    }
-    if (seen != wanted) return std::nullopt;
+    for (std::size_t p = 0; p < prefix.size();)
+        if (at == text.size() || nextUpperCodePoint(text, at) != nextUpperCodePoint(prefix, p)) return std::nullopt;
     return at;
+}
+
+inline bool equalsIgnoringCase(std::string_view a, std::string_view b) {
+    const auto length = prefixIgnoringCase(a, b);
+    return length && *length == a.size();
 }
 
 inline bool startsWithIgnoringCase(std::string_view text, std::string_view prefix) {

@@ -109,6 +109,16 @@ inline std::string cp1252ToUtf8(std::string_view bytes) {
     return out;
 }
 
+// A text read from a stored file, in UTF-8: converted from code page 1252,
+// or, when the file says UTF-8, taken as it is; false when it is not UTF-8.
+inline bool storedTextToUtf8(std::string& text, TextForm form) {
+    if (form == TextForm::CodePage1252) {
+        text = cp1252ToUtf8(text);
+        return true;
+    }
+    return isValidUtf8(text);
+}
+
 // Nothing when the text is not UTF-8 or holds a character code page 1252
 // has no byte for.
 inline std::optional<std::string> utf8ToCp1252(std::string_view text) {

@@ -14,7 +14,7 @@ namespace shared {
 
 // Windows opens a device for these names with any extension ("nul.txt")
 // and trailing blanks before it.
-inline bool namesDevice(std::string_view part) {
+inline bool namesDevice(const std::string& part) {
     std::string stem = toUpper(part.substr(0, part.find('.')));
     stem.erase(stem.find_last_not_of(' ') + 1);
     static constexpr std::array<std::string_view, 6> plain = {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"};
@@ -61,7 +61,7 @@ inline NameCheck checkWindowsName(std::string_view name) {
         if (c < 0x80 && kNotInWindowsNames.find(static_cast<char>(c)) != std::string_view::npos)
             return {NameFault::ForbiddenCharacter, c};
     }
-    if (namesDevice(name)) return {NameFault::Device};
+    if (namesDevice(std::string(name))) return {NameFault::Device};
     if (name.back() == '.' || name.back() == ' ') return {NameFault::EndsWithDotOrBlank};
     return {};
 }

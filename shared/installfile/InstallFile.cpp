@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <initializer_list>
 #include <optional>
 #include <vector>
 
@@ -21,7 +20,10 @@ constexpr std::size_t kHeaderSize = sizeof(kHeader) - 1;
 enum Kind : std::uint8_t { kApplication = 1, kFile = 2, kRegistry = 3, kShortcut = 4 };
 
 // The UTF-8 mark: a kind-05 record holding the text "UTF-8" (see the header).
-constexpr std::array<std::uint8_t, 10> kUtf8Mark = {0x05, 0x05, 0x00, 0x00, 0x00, 'U', 'T', 'F', '-', '8'};
+constexpr std::uint8_t kUtf8MarkKind = 5;
+// As it stands behind the header: its CR LF, then the mark.
+constexpr std::array<std::uint8_t, 12> kLineEndAndUtf8Mark = {'\r', '\n', kUtf8MarkKind, 0x05, 0x00, 0x00,
+                                                               0x00, 'U',  'T',  'F',           '-',  '8'};
 
 void warn(platform::Machine& machine, const std::string& text) {
     machine.messages.show(text, platform::MessageButtons::Ok, platform::MessageIcon::Exclamation,
@@ -31,9 +33,14 @@ void warn(platform::Machine& machine, const std::string& text) {
 // Every read of untrusted bytes goes through this cursor: nothing is read or
 // allocated beyond the bytes that are left in the file. A failed read makes
 // all later reads fail too, so a record is either complete or not taken.
+// Texts come out in UTF-8: converted from code page 1252, or, in a marked
+// file, checked (one that is not UTF-8 fails like a cut record).
 class Cursor {
 public:
     explicit Cursor(platform::InputFile& file) : file_(file), size_(file.size()) {}
+
+    TextForm form = TextForm::CodePage1252;
+    bool textNotUtf8 = false;
 
     std::uint64_t left() const { return failed_ ? 0 : size_ - offset_; }
 
@@ -86,6 +93,10 @@ public:
         }
         std::string s(static_cast<std::size_t>(*n), '\0');
         if (!bytes({reinterpret_cast<std::uint8_t*>(s.data()), s.size()})) return std::nullopt;
+        if (!storedTextToUtf8(s, form)) {
+            textNotUtf8 = failed_ = true;
+            return std::nullopt;
+        }
         return s;
     }
 
@@ -107,71 +118,44 @@ void append(std::vector<Entry>& list, Entry&& entry, bool& full) {
     list.push_back(std::move(entry));
 }
 
-enum class RecordsEnd { Complete, CutShort, TextNotUtf8 };
-
-// A record's texts as the program holds them (UTF-8); false when a marked
-// file's text is not UTF-8.
-bool takeTexts(TextForm form, std::initializer_list<std::string*> texts) {
-    for (std::string* text : texts) {
-        if (form == TextForm::CodePage1252)
-            *text = cp1252ToUtf8(*text);
-        else if (!isValidUtf8(*text))
-            return false;
-    }
-    return true;
-}
-
-// Reads the records after the header.
-RecordsEnd readRecords(Cursor& in, InstallScript& script, bool& full, TextForm& form) {
-    form = TextForm::CodePage1252;
-    bool recordRead = false;
+// Reads the records after the header; false when a record was cut short
+// (or, in a marked file, held a text that is not UTF-8).
+bool readRecords(Cursor& in, InstallScript& script, bool& full) {
     while (in.left() > 0) {
-        // The mark counts only before the first record; elsewhere its bytes
-        // are stray bytes, as for an older reader.
-        if (!recordRead && in.nextAre(kUtf8Mark)) {
-            in.skip(kUtf8Mark.size());
-            form = TextForm::Utf8;
-            continue;
-        }
         auto kind = in.byte();
-        if (!kind) return RecordsEnd::CutShort;
+        if (!kind) return false;
         switch (*kind) {
         case kApplication: {
             auto a = in.text(), b = in.text(), c = in.text(), d = in.text();
-            if (!d) return RecordsEnd::CutShort;
-            if (!takeTexts(form, {&*a, &*b, &*c, &*d})) return RecordsEnd::TextNotUtf8;
+            if (!d) return false;
             script.Application = {std::move(*a), std::move(*b), std::move(*c), std::move(*d)};
             break;
         }
         case kFile: {
             auto a = in.text(), b = in.text();
             auto keep = in.integer();
-            if (!keep) return RecordsEnd::CutShort;
-            if (!takeTexts(form, {&*a, &*b})) return RecordsEnd::TextNotUtf8;
+            if (!keep) return false;
             append(script.Files, FileEntry{std::move(*a), std::move(*b), *keep != 0}, full);
             break;
         }
         case kRegistry: {
             auto root = in.integer();
             auto a = in.text(), b = in.text(), c = in.text();
-            if (!c) return RecordsEnd::CutShort;
-            if (!takeTexts(form, {&*a, &*b, &*c})) return RecordsEnd::TextNotUtf8;
+            if (!c) return false;
             append(script.RegistryEntries, RegistryEntry{*root, std::move(*a), std::move(*b), std::move(*c)}, full);
             break;
         }
         case kShortcut: {
             auto a = in.text(), b = in.text(), c = in.text();
-            if (!c) return RecordsEnd::CutShort;
-            if (!takeTexts(form, {&*a, &*b, &*c})) return RecordsEnd::TextNotUtf8;
+            if (!c) return false;
             append(script.Shortcuts, ShortcutEntry{std::move(*a), std::move(*b), std::move(*c)}, full);
             break;
         }
         default:
-            continue;  // stray byte between records (the CR LF after the header among them)
+            break;  // stray byte between records (the CR LF after the header among them)
         }
-        recordRead = true;
     }
-    return RecordsEnd::Complete;
+    return true;
 }
 
 void putInteger(std::vector<std::uint8_t>& out, std::int32_t value) {
@@ -218,23 +202,26 @@ InstallFileStatus InstallFile_Read(platform::Machine& machine, const std::string
         return InstallFileStatus::NotAnInstallFile;
     }
 
+    // The mark counts only right behind the header's CR LF, where it is
+    // written; anywhere else its bytes are stray bytes, as for an older reader.
+    if (in.nextAre(kLineEndAndUtf8Mark)) {
+        in.skip(kLineEndAndUtf8Mark.size());
+        in.form = TextForm::Utf8;
+    }
     bool full = false;
-    TextForm found = TextForm::CodePage1252;
-    const RecordsEnd end = readRecords(in, script, full, found);
-    if (form) *form = found;
-    if (end == RecordsEnd::CutShort) return InstallFileStatus::CutShort;
-    if (end == RecordsEnd::TextNotUtf8) return InstallFileStatus::TextNotUtf8;
+    const bool complete = readRecords(in, script, full);
+    if (form) *form = in.form;
+    if (!complete) return in.textNotUtf8 ? InstallFileStatus::TextNotUtf8 : InstallFileStatus::CutShort;
     return full ? InstallFileStatus::ListFull : InstallFileStatus::Ok;
 }
 
 namespace {
 
-// Header, then the mark when the texts are UTF-8, then the records.
-std::vector<std::uint8_t> serialize(const InstallScript& script, bool marked) {
+} // namespace
+
+std::vector<std::uint8_t> InstallFile_Serialize(const InstallScript& script) {
     std::vector<std::uint8_t> out(kHeader, kHeader + kHeaderSize);
-    out.push_back('\r');
-    out.push_back('\n');
-    if (marked) out.insert(out.end(), kUtf8Mark.begin(), kUtf8Mark.end());
+    for (const std::uint8_t b : kLineEndAndUtf8Mark) out.push_back(b);
     const auto& app = script.Application;
     out.push_back(kApplication);
     for (const auto* t : {&app.CarriedPath, &app.ApplicationName, &app.ProgramPath, &app.StartMenuFolder})
@@ -261,10 +248,6 @@ std::vector<std::uint8_t> serialize(const InstallScript& script, bool marked) {
     return out;
 }
 
-} // namespace
-
-std::vector<std::uint8_t> InstallFile_Serialize(const InstallScript& script) { return serialize(script, true); }
-
 std::optional<std::vector<std::uint8_t>> InstallFile_SerializeCodePage1252(const InstallScript& script) {
     InstallScript old = script;
     bool fits = true;
@@ -290,7 +273,11 @@ std::optional<std::vector<std::uint8_t>> InstallFile_SerializeCodePage1252(const
         convert(sc.TargetPath);
     }
     if (!fits) return std::nullopt;
-    return serialize(old, false);
+    // The same bytes without the mark behind the header's CR LF.
+    std::vector<std::uint8_t> bytes = InstallFile_Serialize(old);
+    const auto mark = bytes.begin() + kHeaderSize + 2;
+    bytes.erase(mark, mark + static_cast<std::ptrdiff_t>(kLineEndAndUtf8Mark.size() - 2));
+    return bytes;
 }
 
 bool InstallFile_Write(platform::Machine& machine, const std::string& path, const InstallScript& script) {

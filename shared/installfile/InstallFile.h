@@ -10,8 +10,8 @@
 // Any other byte between records is skipped.
 //
 // Texts. A file that InstallFile_Write writes holds UTF-8 and says so with a
-// mark right behind the header's CR LF, before the first record: a kind-05
-// record with the one text "UTF-8", the ten bytes
+// mark right behind the header's CR LF (and only there): a kind-05 record
+// with the one text "UTF-8", the ten bytes
 //   05  05 00 00 00  55 54 46 2D 38
 // None of them is a record kind an older reader knows (01..04), so such a
 // reader passes the mark over byte by byte, as any stray byte. A file

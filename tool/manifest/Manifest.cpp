@@ -635,7 +635,7 @@ private:
         // are one file there.
         const std::string key = toUpper(file.target);
         for (auto reserved : {kUninstallerTarget, kInstallLogTarget})
-            if (key == toUpper(reserved)) {
+            if (key == toUpper(std::string(reserved))) {
                 errors_.add(file.line, "target " + inQuotes(file.target) + " is the uninstaller's own file");
                 return;
             }

@@ -295,8 +295,9 @@ TEST_F(InstallFileTest, TextsOfMarkedAndUnmarkedFiles) {
     }
 }
 
-// The mark counts before the first record only; anywhere else its bytes are
-// stray bytes, as they are for a reader that knows no mark.
+// The mark counts right behind the header's CR LF only, where it is written;
+// anywhere else its bytes are stray bytes, as they are for a reader that
+// knows no mark.
 TEST_F(InstallFileTest, WhereTheMarkCounts) {
     const std::string mark("\x05\x05\x00\x00\x00UTF-8", 10);
     struct Case {
@@ -307,8 +308,8 @@ TEST_F(InstallFileTest, WhereTheMarkCounts) {
     };
     const std::vector<Case> cases = {
         {"behind the CR LF", "InstallFile\r\n" + mark, "", TextForm::Utf8},
-        {"behind the header without CR LF", "InstallFile" + mark, "", TextForm::Utf8},
-        {"behind stray bytes", "InstallFile\r\n\xFF\n" + mark, "", TextForm::Utf8},
+        {"behind the header without CR LF", "InstallFile" + mark, "", TextForm::CodePage1252},
+        {"behind stray bytes", "InstallFile\r\n\xFF\n" + mark, "", TextForm::CodePage1252},
         {"behind the first record", "InstallFile\r\n", mark, TextForm::CodePage1252},
         {"another text", "InstallFile\r\n" + mark.substr(0, 9) + "7", "", TextForm::CodePage1252},
         {"cut short", "InstallFile\r\n" + mark.substr(0, 9), "", TextForm::CodePage1252},

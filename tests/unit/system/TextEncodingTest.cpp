@@ -145,7 +145,8 @@ TEST(TextCase, UpperCasePartners) {
 TEST(TextCase, TheTableIsSortedAndUpperCasingTwiceChangesNothing) {
     for (std::size_t i = 1; i < std::size(kUpperCaseRuns); ++i) {
         const auto& before = kUpperCaseRuns[i - 1];
-        EXPECT_LT(before.first + (before.count - 1) * before.step, kUpperCaseRuns[i].first) << i;
+        const int step = before.stepAndDistance & 0x80 ? 2 : 1;
+        EXPECT_LT(before.first + (before.count - 1) * step, kUpperCaseRuns[i].first) << i;
     }
     for (char32_t c = 0; c < 0x10000; ++c) {
         if (isSurrogate(c)) continue;

@@ -169,7 +169,7 @@ TEST_F(ScriptCommandsTest, FailuresExitNonZeroWithAMessage) {
     m.files.addFile("C:\\work\\notes.txt", "hello");
     m.files.addFile("C:\\work\\cut.dat", std::string("InstallFile\x02\x05\0\0\0ab", 18));
     m.files.addFile("C:\\work\\notutf8.dat",
-                    std::string("InstallFile\x05\x05\0\0\0UTF-8\x01\x01\0\0\0\xE9\0\0\0\0\0\0\0\0\0\0\0\0", 39));
+                    std::string("InstallFile\r\n\x05\x05\0\0\0UTF-8\x01\x01\0\0\0\xE9\0\0\0\0\0\0\0\0\0\0\0\0", 41));
     m.files.addFile("C:\\work\\ok.txt", "application \"\" \"\" \"\" \"\"\n");
     struct Case {
         std::vector<std::string> args;
