@@ -22,8 +22,8 @@ enum Kind : std::uint8_t { kApplication = 1, kFile = 2, kRegistry = 3, kShortcut
 // The UTF-8 mark: a kind-05 record holding the text "UTF-8" (see the header).
 constexpr std::uint8_t kUtf8MarkKind = 5;
 // As it stands behind the header: its CR LF, then the mark.
-constexpr std::array<std::uint8_t, 12> kLineEndAndUtf8Mark = {'\r', '\n', kUtf8MarkKind, 0x05, 0x00, 0x00,
-                                                               0x00, 'U',  'T',  'F',           '-',  '8'};
+constexpr std::array<std::uint8_t, 12> kLineEndAndUtf8Mark = {
+    '\r', '\n', kUtf8MarkKind, 0x05, 0x00, 0x00, 0x00, 'U', 'T', 'F', '-', '8'};
 
 void warn(platform::Machine& machine, const std::string& text) {
     machine.messages.show(text, platform::MessageButtons::Ok, platform::MessageIcon::Exclamation,
@@ -214,10 +214,6 @@ InstallFileStatus InstallFile_Read(platform::Machine& machine, const std::string
     if (!complete) return in.textNotUtf8 ? InstallFileStatus::TextNotUtf8 : InstallFileStatus::CutShort;
     return full ? InstallFileStatus::ListFull : InstallFileStatus::Ok;
 }
-
-namespace {
-
-} // namespace
 
 std::vector<std::uint8_t> InstallFile_Serialize(const InstallScript& script) {
     std::vector<std::uint8_t> out(kHeader, kHeader + kHeaderSize);
