@@ -53,7 +53,9 @@ InstallRun::Outcome InstallRun::InstallRun_Run(const std::string& directoryText)
         failed = InstallRun_DecompressFiles(fields_.Script.Files);
         // A damaged script lists too little (or nothing): what it names may
         // be in place, but the application is not installed whole.
-        if (read == InstallFileStatus::NotAnInstallFile || read == InstallFileStatus::CutShort) failed = true;
+        if (read == InstallFileStatus::NotAnInstallFile || read == InstallFileStatus::CutShort ||
+            read == InstallFileStatus::TextNotUtf8)
+            failed = true;
         if (!failed && !view_.cancelRequested()) failed = !putFilesInPlace();
         view_.statusPause(500);
     } else {

@@ -1,5 +1,6 @@
 #include "tool/ScriptText.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 
@@ -19,20 +20,30 @@ constexpr std::array<RootName, 4> kRoots{{{0x80000000u, "HKEY_CLASSES_ROOT"},
                                           {0x80000003u, "HKEY_USERS"}}};
 
 bool literal(unsigned char c) { return c >= 0x20 && c <= 0x7E && c != '"' && c != '\\'; }
+bool controlByte(unsigned char c) { return c < 0x20 || c == 0x7F; }
+
+void putByte(std::string& out, unsigned char c) {
+    out += "\\x";
+    out += kHex[c >> 4];
+    out += kHex[c & 15];
+}
 
 void putText(std::string& out, const std::string& text) {
     out += '"';
-    for (unsigned char c : text) {
-        if (literal(c)) {
-            out += static_cast<char>(c);
+    for (std::size_t at = 0; at < text.size();) {
+        const Utf8Step step = decodeUtf8At(text, at);
+        const auto c = static_cast<unsigned char>(text[at]);
+        if (step.length == 0 || controlByte(c) || (step.codePoint >= 0x80 && step.codePoint <= 0x9F)) {
+            // A control character (or a byte that is no UTF-8) as its bytes.
+            for (std::size_t k = 0; k < std::max<std::size_t>(step.length, 1); ++k)
+                putByte(out, static_cast<unsigned char>(text[at + k]));
         } else if (c == '"' || c == '\\') {
             out += '\\';
             out += static_cast<char>(c);
         } else {
-            out += "\\x";
-            out += kHex[c >> 4];
-            out += kHex[c & 15];
+            out.append(text, at, step.length);
         }
+        at += std::max<std::size_t>(step.length, 1);
     }
     out += '"';
 }
@@ -74,8 +85,25 @@ public:
         return w;
     }
 
+    // A text in the canonical form; in a code page 1252 text form, one that
+    // code page can hold.
     bool text(std::string& out) {
         if (!separator()) return false;
+        const std::size_t start = pos_;
+        if (!quoted(out)) return false;
+        if (!isValidUtf8(out))
+            return fail("the text is not UTF-8 (characters stand for themselves; \\xHH only for control characters)");
+        std::string canonical;
+        putText(canonical, out);
+        if (line_.substr(start, pos_ - start) != canonical) return fail("write the text as " + canonical);
+        if (form_ == TextForm::CodePage1252 && !utf8ToCp1252(out))
+            return fail("the text holds a character that code page 1252 has no byte for");
+        return true;
+    }
+
+    void setForm(TextForm form) { form_ = form; }
+
+    bool quoted(std::string& out) {
         if (pos_ >= line_.size() || line_[pos_] != '"') return fail("expected a text in double quotes");
         ++pos_;
         out.clear();
@@ -83,7 +111,7 @@ public:
             unsigned char c = static_cast<unsigned char>(line_[pos_++]);
             if (c == '"') return true;
             if (c != '\\') {
-                if (!literal(c)) return fail("a byte outside 0x20..0x7E must be written \\xHH");
+                if (controlByte(c)) return fail("a control character must be written \\xHH");
                 out += static_cast<char>(c);
                 continue;
             }
@@ -151,7 +179,10 @@ private:
     std::string_view line_;
     std::size_t pos_ = 0;
     std::string error_;
+    TextForm form_ = TextForm::Utf8;
 };
+
+constexpr std::string_view kCodePageLine = "code-page 1252";
 
 enum Section { kNone, kApplication, kFiles, kRegistry, kShortcuts };
 
@@ -163,8 +194,9 @@ std::optional<std::int32_t> ScriptText_RootOfName(std::string_view name) {
     return std::nullopt;
 }
 
-std::string ScriptText_Format(const InstallScript& script) {
-    std::string out = "application";
+std::string ScriptText_Format(const InstallScript& script, TextForm form) {
+    std::string out = form == TextForm::CodePage1252 ? std::string(kCodePageLine) + "\n" : "";
+    out += "application";
     const auto& app = script.Application;
     for (const auto* t : {&app.CarriedPath, &app.ApplicationName, &app.ProgramPath, &app.StartMenuFolder}) {
         out += ' ';
@@ -197,8 +229,9 @@ std::string ScriptText_Format(const InstallScript& script) {
     return out;
 }
 
-bool ScriptText_Parse(std::string_view text, InstallScript& script, std::string& error) {
+bool ScriptText_Parse(std::string_view text, InstallScript& script, TextForm& form, std::string& error) {
     InstallScript result;
+    TextForm textForm = TextForm::Utf8;
     Section section = kNone;
     std::size_t lineNumber = 0;
     auto failAt = [&](const std::string& message) {
@@ -211,8 +244,16 @@ bool ScriptText_Parse(std::string_view text, InstallScript& script, std::string&
         ++lineNumber;
         auto end = text.find('\n', start);
         if (end == std::string_view::npos) return failAt("the last line must end with a line feed");
-        LineReader in(text.substr(start, end - start));
+        const std::string_view line = text.substr(start, end - start);
         start = end + 1;
+        if (line.starts_with("code-page")) {
+            if (lineNumber != 1) return failAt("the code page line can only be the first line");
+            if (line != kCodePageLine) return failAt("the only code page line is '" + std::string(kCodePageLine) + "'");
+            textForm = TextForm::CodePage1252;
+            continue;
+        }
+        LineReader in(line);
+        in.setForm(textForm);
 
         auto keyword = in.word();
         Section wanted = keyword == "application" ? kApplication
@@ -265,5 +306,6 @@ bool ScriptText_Parse(std::string_view text, InstallScript& script, std::string&
         return false;
     }
     script = std::move(result);
+    form = textForm;
     return true;
 }

@@ -112,7 +112,7 @@ void Uninstall_ExpandPath(std::string& path, const UninstallDirectories& directo
     };
     for (const auto& [placeholder, replacement] : rows) {
         const std::string_view name(placeholder);
-        if (shared::startsWithIgnoringCase(path, name)) path = *replacement + path.substr(name.size());
+        if (const auto length = shared::prefixIgnoringCase(path, name)) path = *replacement + path.substr(*length);
     }
 }
 

@@ -2,8 +2,10 @@
 
 #include "client/pack/Record.h"
 #include "client/pack/StoredTexts.h"
+#include "shared/base/TextEncoding.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace pack {
@@ -13,7 +15,7 @@ namespace {
 // patches them in the program file. Read only through a volatile pointer so
 // that the compiler never folds the compiled-in contents into the code.
 [[gnu::used]] const char kEmbeddedConfigRecords[2 * kConfigRecordLength + 1] =
-    "<'7654C6C60534F4B7479407F56513'|83B703|77F467F79474F6B737D427|EFEFEFEFEFEFEFEFEFEFEFEFEFEFEFEFEFEFEF"
+    "<'7654C6C60534F4B7479407F56513'|83B703|A71457C7C6554537D2C792|EFEFEFEFEFEFEFEFEFEFEFEFEFEFEFEFEFEFEF"
     "EFEFEFEFEFEFEFEFEFEFEFEFEFEFEFEF|EFEFEFEFEFEFEFEFEFEFEFEFEFEFEFEFEFEFEFEFEFEFEFEFEFEFEFEFEFEFEFEFEFEFEF>"
     "<'7654C6C60534F4B7479407F56513'|83B703|77F467F79474F666B7A527|EFEFEFEFEFEFEFEFEFEFEFEFEFEFEFEFEFEFEF"
     "EFEFEFEFEFEFEFEFEFEFEFEFEFEFEFEF|03EFEFEFEFEFEFEFEFEFEFEFEFEFEFEFEFEFEFEFEFEFEFEFEFEFEFEFEFEFEFEFEFEFEF>";
@@ -23,12 +25,13 @@ std::string recordPrefix() { return std::string("<'") + stored::kConfigTag + "'|
 } // namespace
 
 std::string Record_ReadConfigValue(const std::string& recordText, const std::string& storedTag,
-                                   const std::string& key) {
+                                   const std::string& key, std::string* text1) {
     std::string r = recordText;
     r.erase(std::remove(r.begin(), r.end(), '\0'), r.end());
-    const ParsedRecord parsed = Record_Parse(r, storedTag, key);
+    ParsedRecord parsed = Record_Parse(r, storedTag, key);
     if (parsed.Code != kConfigRecordCode) return {};
-    std::string value = parsed.Text3;
+    if (text1) *text1 = std::move(parsed.Text1);
+    std::string value = std::move(parsed.Text3);
     const auto last = value.find_last_not_of(stored::kRecordFiller);
     value.erase(last == std::string::npos ? 0 : last + 1);
     return value;
@@ -43,6 +46,7 @@ std::optional<std::string> ConfigRecord_Build(const std::string& text1, const st
     for (char c : value)
         if (static_cast<unsigned char>(c) < 32) return std::nullopt;
     if (!value.empty() && value.back() == stored::kRecordFiller) return std::nullopt;
+    if (text1 == kAppNameRecordText1 && !shared::isValidUtf8(value)) return std::nullopt;
     const std::string key = stored::kSetupKey;
     const std::string filler(kConfigValueLength, stored::kRecordFiller);
     std::string padded = value + std::string(kConfigValueLength - value.size(), stored::kRecordFiller);
@@ -74,7 +78,10 @@ std::string Setup_InitRecordKey() { return stored::kSetupKey; }
 ConfigValues Setup_DecodeConfigRecords(const std::string& first, const std::string& second,
                                        const std::string& setupKey) {
     ConfigValues out;
-    out.AppName = Record_ReadConfigValue(first, stored::kConfigTag, setupKey);
+    std::string text1;
+    out.AppName = Record_ReadConfigValue(first, stored::kConfigTag, setupKey, &text1);
+    const auto form = text1 == kAppNameRecordText1 ? shared::TextForm::Utf8 : shared::TextForm::CodePage1252;
+    if (!shared::storedTextToUtf8(out.AppName, form)) out.AppName.clear();
     const auto number = Record_LeadingNumber(Record_ReadConfigValue(second, stored::kConfigTag, setupKey));
     // A size beyond the 32-bit range counts as no number.
     const auto size = number ? Record_RoundToInt32(*number) : std::nullopt;

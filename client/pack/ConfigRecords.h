@@ -28,16 +28,18 @@ inline constexpr std::size_t kConfigValueLength = 35;
 inline constexpr std::size_t kConfigText1Length = 11;
 
 // Removes NULs, parses under the given tag and key, and returns Text3 without
-// its trailing run of filler characters; empty unless the code is 890.
+// its trailing run of filler characters; empty unless the code is 890. text1
+// (when given) receives the record's Text1 (empty unless the code is 890).
 std::string Record_ReadConfigValue(const std::string& recordText, const std::string& storedTag,
-                                   const std::string& key);
+                                   const std::string& key, std::string* text1 = nullptr);
 
 // The setup program's own reader (configuration tag, setup key).
 std::string Record_ReadConfigValue(const std::string& recordText);
 
 // A configuration record of exactly 204 characters carrying value. Nothing
-// when the value does not fit: more than 35 characters, a character with a
-// code below 32 (it would not come back) or a trailing filler character.
+// when the value does not fit: more than 35 bytes, a character with a code
+// below 32 (it would not come back), a trailing filler character, or, for
+// the name record that says UTF-8, a value that is not UTF-8.
 std::optional<std::string> ConfigRecord_Build(const std::string& text1, const std::string& value);
 
 // Where the two records lie in a program file's bytes (offsets of their "<").
@@ -47,12 +49,16 @@ struct ConfigRecordOffsets {
 };
 std::optional<ConfigRecordOffsets> ConfigRecords_Find(std::span<const std::uint8_t> bytes);
 
-// The records' Text1 texts, as the build tool writes them.
-inline constexpr const char* kAppNameRecordText1 = "CONFIG-NAME";
+// The records' Text1 texts, as the build tool writes them. Text1 is read by
+// no older program, so the name record's says how its value is stored: UTF-8
+// (and at most 35 bytes of it); a record written before texts became UTF-8
+// says "CONFIG-NAME" and holds code page 1252.
+inline constexpr const char* kAppNameRecordText1 = "NAME(UTF-8)";
+inline constexpr const char* kAppNameRecordText1CodePage1252 = "CONFIG-NAME";
 inline constexpr const char* kRequiredSizeRecordText1 = "CONFIG-SIZE";
 
 struct ConfigValues {
-    std::string AppName;
+    std::string AppName; // UTF-8; empty when a record that says UTF-8 holds none
     std::int32_t RequiredSize = 0; // bytes; 0 when the record holds no number
 };
 

@@ -88,12 +88,13 @@ AfterRun SPACKCfrm::processPack(const std::string& packPath, std::int32_t startP
     // A pack already being processed is not entered again, however it is
     // named (any start position before its marker finds the same pack).
     const auto self = std::make_pair(toUpper(packPath), walk.markerAt());
-    if (!activePacks_.insert(self).second) return outcome();
+    if (std::find(activePacks_.begin(), activePacks_.end(), self) != activePacks_.end()) return outcome();
+    // Runs nest: the innermost ends first, so the list is a stack.
+    activePacks_.push_back(self);
     struct Leave {
-        std::set<std::pair<std::string, std::int64_t>>& active;
-        const std::pair<std::string, std::int64_t>& self;
-        ~Leave() { active.erase(self); }
-    } leave{activePacks_, self};
+        std::vector<std::pair<std::string, std::int64_t>>& active;
+        ~Leave() { active.pop_back(); }
+    } leave{activePacks_};
 
     while (!endRequested_ && !runaway_ && !extractionFailed_) {
         const std::optional<WalkedRecord> record = walk.next();

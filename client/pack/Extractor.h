@@ -24,9 +24,9 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
-#include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace pack {
 
@@ -213,9 +213,11 @@ private:
     bool endRequested_ = false;
     bool extractionFailed_ = false;
     bool filesNotWritten_ = false;
-    // Packs being processed, by upper-case path and marker position: one
-    // that is entered again would loop.
-    std::set<std::pair<std::string, std::int64_t>> activePacks_;
+    // Packs being processed, by upper-case path and marker position, the
+    // innermost last: one that is entered again would loop. A list, not a
+    // set: at most kMaxNesting deep, and a set's tree code would weigh on
+    // the setup program's size.
+    std::vector<std::pair<std::string, std::int64_t>> activePacks_;
     int nestedRuns_ = 0;
     bool runaway_ = false;
 };

@@ -12,6 +12,7 @@ namespace pack {
 namespace {
 
 constexpr char kHexDigits[] = "0123456789ABCDEF";
+constexpr char kTextNotUtf8[] = "the pack is marked UTF-8, but a record's text is not UTF-8";
 
 bool allDigits(const std::string& s) {
     return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
@@ -130,6 +131,7 @@ PackVerdict Pack_Verify(platform::FileSystem& files, const std::string& packPath
         while (const auto r = walk.next()) {
             if (r->read.recordEnd + std::max<std::int64_t>(r->dataSize, 0) > packEnd)
                 return damaged(v, "a record lies behind the checked bytes");
+            if (r->textNotUtf8) return damaged(v, kTextNotUtf8);
             if (r->parsed.Code == kFileCheckCode) ++v.fileChecks;
         }
         v.state = PackState::Whole;
@@ -143,6 +145,7 @@ PackVerdict Pack_Verify(platform::FileSystem& files, const std::string& packPath
     // No PackCheck at the head: a pack from before check records, or one
     // whose PackCheck was damaged, which its other check records betray.
     for (auto r = std::move(first); r; r = walk.next()) {
+        if (r->textNotUtf8) return damaged(v, kTextNotUtf8);
         if (isCheckRecord(r->parsed)) v.checked = true;
         if (r->parsed.Code == kFileCheckCode) ++v.fileChecks;
         if (r->dataSize > 0 && r->read.recordEnd + r->dataSize > fileSize)

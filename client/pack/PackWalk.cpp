@@ -1,7 +1,9 @@
 #include "client/pack/PackWalk.h"
 
+#include "client/pack/PackChecks.h"
 #include "client/pack/StoredTexts.h"
 
+#include <initializer_list>
 #include <limits>
 
 namespace pack {
@@ -13,6 +15,20 @@ std::string PackRecord_Encode(std::int16_t code, const std::string& text2, const
            Record_Encode(text1, key) + "|" + Record_Encode(text2, key) + "|" + Record_Encode(text3, key) + ">";
 }
 
+std::string Utf8Mark_Encode() { return PackRecord_Encode(kUtf8MarkCode, "", "", kUtf8MarkName); }
+
+namespace {
+
+// The check records come before the mark; they and the mark are no commands.
+bool isCommand(std::int16_t code) {
+    return code != kPackCheckCode && code != kFileCheckCode && code != kUtf8MarkCode;
+}
+
+bool isUtf8Mark(const ParsedRecord& p) {
+    return p.Code == kUtf8MarkCode && p.Text1 == kUtf8MarkName && p.Text2.empty() && p.Text3.empty();
+}
+
+} // namespace
 
 PackWalk::PackWalk(platform::FileSystem& files, std::string packPath, std::int32_t startPosition,
                    const std::string& packKey)
@@ -51,6 +67,11 @@ std::optional<WalkedRecord> PackWalk::next() {
     default:
         break;
     }
+    if (!commandGiven_ && isUtf8Mark(r.parsed)) textForm_ = shared::TextForm::Utf8;
+    if (isCommand(r.parsed.Code)) commandGiven_ = true;
+    for (std::string* text : {&r.parsed.Text1, &r.parsed.Text2, &r.parsed.Text3})
+        if (!shared::storedTextToUtf8(*text, textForm_)) r.textNotUtf8 = true;
+    if (r.textNotUtf8) r.parsed = ParsedRecord{};
     return r;
 }
 

@@ -7,10 +7,26 @@
 //
 // Untrusted input: the pack file, read through PackLayout (which bounds the
 // marker search and the record length); a position past 2^31-1 ends the walk.
+//
+// Texts. A pack the build tool writes holds its texts (targets, command
+// lines, window titles) in UTF-8 and says so with a record of its own, in the
+// stored form of every pack record:
+//
+//   822 Utf8Mark  Text1 "UTF-8", Text2 and Text3 empty; behind the start
+//                 marker, or behind the PackCheck (PackChecks.h), before the
+//                 first command.
+//
+// Its code is none of the extractor's commands, so an extractor that knows no
+// mark passes it over like any unknown code. The walk gives every record's
+// texts in UTF-8: a pack without the mark (made before texts became UTF-8)
+// holds code page 1252, converted here; in a marked pack a record whose text
+// is not UTF-8 is given as an invalid record (code 0, nothing happens), its
+// data still passed over, and the pack counts as damaged (Pack_Verify).
 #pragma once
 
 #include "client/pack/PackLayout.h"
 #include "client/pack/Record.h"
+#include "shared/base/TextEncoding.h"
 
 #include <cstdint>
 #include <optional>
@@ -30,6 +46,9 @@ enum class PackCommand : std::int16_t {
     Pause = 818,
 };
 
+inline constexpr std::int16_t kUtf8MarkCode = 822;
+inline constexpr char kUtf8MarkName[] = "UTF-8";
+
 struct WalkedRecord {
     RecordRead read;
     ParsedRecord parsed;
@@ -39,11 +58,16 @@ struct WalkedRecord {
     std::int64_t dataSize = -1;
     // Behind the end record: the setup program never reaches it.
     bool beyondEnd = false;
+    // In a marked pack, a text that is not UTF-8 made the record invalid.
+    bool textNotUtf8 = false;
 };
 
 // One record in the stored (scrambled) form of packs, under the pack key.
 std::string PackRecord_Encode(std::int16_t code, const std::string& text2, const std::string& text3,
                               const std::string& text1 = "");
+
+// The UTF-8 mark in its stored form.
+std::string Utf8Mark_Encode();
 
 class PackWalk {
 public:
@@ -61,6 +85,8 @@ public:
     std::int64_t position() const { return position_; }
     // Whether the walk ended by taking the end record.
     bool endRecordTaken() const { return endTaken_; }
+    // How the pack holds its texts, as far as the walk has seen.
+    shared::TextForm textForm() const { return textForm_; }
     // The walk goes on behind the end record, marking those records: for
     // listing what a pack holds, and for a run that passes the end record
     // over instead of executing it (the extractor's single-file filter).
@@ -75,6 +101,8 @@ private:
     std::int64_t position_ = 0;
     bool endTaken_ = false;
     bool beyondEnd_ = false;
+    shared::TextForm textForm_ = shared::TextForm::CodePage1252;
+    bool commandGiven_ = false; // the mark counts only before the first command
 };
 
 } // namespace pack

@@ -9,7 +9,10 @@ namespace pack {
 
 std::string Pack_StartMarker() { return Record_Decode(stored::kPackStartMarker, stored::kPackKey); }
 
-PackWriter::PackWriter(PackChecks checks) : checks_(checks) { raw(Pack_StartMarker()); }
+PackWriter::PackWriter(PackChecks checks, shared::TextForm texts) : checks_(checks) {
+    raw(Pack_StartMarker());
+    if (texts == shared::TextForm::Utf8) raw(Utf8Mark_Encode());
+}
 
 void PackWriter::raw(const std::string& bytes) { bytes_.insert(bytes_.end(), bytes.begin(), bytes.end()); }
 

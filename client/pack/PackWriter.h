@@ -19,8 +19,10 @@ class PackWriter {
 public:
     // Starts with the plain start marker. With checks, every file's data
     // gets a FileCheck record before its WriteFile, and sealed() puts the
-    // PackCheck behind the marker.
-    explicit PackWriter(PackChecks checks = PackChecks::None);
+    // PackCheck behind the marker. UTF-8 texts: the UTF-8 mark follows (see
+    // PackWalk.h); CodePage1252: no mark, the form of packs made before
+    // texts became UTF-8. Texts are written as given either way.
+    explicit PackWriter(PackChecks checks = PackChecks::None, shared::TextForm texts = shared::TextForm::Utf8);
 
     void writeFile(const std::string& targetPath, const std::vector<std::uint8_t>& data);
     void runProgram(const std::string& commandLine);

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <vector>
 
 namespace shared {
 
@@ -18,6 +19,12 @@ constexpr std::size_t kHeaderSize = sizeof(kHeader) - 1;
 
 enum Kind : std::uint8_t { kApplication = 1, kFile = 2, kRegistry = 3, kShortcut = 4 };
 
+// The UTF-8 mark: a kind-05 record holding the text "UTF-8" (see the header).
+constexpr std::uint8_t kUtf8MarkKind = 5;
+// As it stands behind the header: its CR LF, then the mark.
+constexpr std::array<std::uint8_t, 12> kLineEndAndUtf8Mark = {
+    '\r', '\n', kUtf8MarkKind, 0x05, 0x00, 0x00, 0x00, 'U', 'T', 'F', '-', '8'};
+
 void warn(platform::Machine& machine, const std::string& text) {
     machine.messages.show(text, platform::MessageButtons::Ok, platform::MessageIcon::Exclamation,
                           machine.processes.program().applicationTitle);
@@ -26,9 +33,14 @@ void warn(platform::Machine& machine, const std::string& text) {
 // Every read of untrusted bytes goes through this cursor: nothing is read or
 // allocated beyond the bytes that are left in the file. A failed read makes
 // all later reads fail too, so a record is either complete or not taken.
+// Texts come out in UTF-8: converted from code page 1252, or, in a marked
+// file, checked (one that is not UTF-8 fails like a cut record).
 class Cursor {
 public:
     explicit Cursor(platform::InputFile& file) : file_(file), size_(file.size()) {}
+
+    TextForm form = TextForm::CodePage1252;
+    bool textNotUtf8 = false;
 
     std::uint64_t left() const { return failed_ ? 0 : size_ - offset_; }
 
@@ -40,6 +52,16 @@ public:
         offset_ += out.size();
         return true;
     }
+
+    // Whether the next bytes are `expected`; reads nothing.
+    bool nextAre(std::span<const std::uint8_t> expected) {
+        std::array<std::uint8_t, 16> buffer;
+        if (failed_ || expected.size() > buffer.size() || expected.size() > left()) return false;
+        const std::span<std::uint8_t> next(buffer.data(), expected.size());
+        return file_.readAt(offset_, next) == next.size() && std::equal(next.begin(), next.end(), expected.begin());
+    }
+
+    void skip(std::uint64_t n) { offset_ += std::min(n, left()); }
 
     std::optional<std::uint8_t> byte() {
         std::uint8_t b;
@@ -71,6 +93,10 @@ public:
         }
         std::string s(static_cast<std::size_t>(*n), '\0');
         if (!bytes({reinterpret_cast<std::uint8_t*>(s.data()), s.size()})) return std::nullopt;
+        if (!storedTextToUtf8(s, form)) {
+            textNotUtf8 = failed_ = true;
+            return std::nullopt;
+        }
         return s;
     }
 
@@ -92,7 +118,8 @@ void append(std::vector<Entry>& list, Entry&& entry, bool& full) {
     list.push_back(std::move(entry));
 }
 
-// Reads the records after the header; false when a record was cut short.
+// Reads the records after the header; false when a record was cut short
+// (or, in a marked file, held a text that is not UTF-8).
 bool readRecords(Cursor& in, InstallScript& script, bool& full) {
     while (in.left() > 0) {
         auto kind = in.byte();
@@ -153,7 +180,8 @@ std::int32_t InstallFile_BytesToLong(std::span<const std::uint8_t, 4> b) {
     return static_cast<std::int32_t>(shared::loadLe32(b.data()));
 }
 
-InstallFileStatus InstallFile_Read(platform::Machine& machine, const std::string& path, InstallScript& script) {
+InstallFileStatus InstallFile_Read(platform::Machine& machine, const std::string& path, InstallScript& script,
+                                   TextForm* form) {
     std::unique_ptr<platform::InputFile> file;
     if (shared::isPlainFile(machine.files, path)) file = machine.files.openRead(path);
     if (!file) {
@@ -174,17 +202,22 @@ InstallFileStatus InstallFile_Read(platform::Machine& machine, const std::string
         return InstallFileStatus::NotAnInstallFile;
     }
 
+    // The mark counts only right behind the header's CR LF, where it is
+    // written; anywhere else its bytes are stray bytes, as for an older reader.
+    if (in.nextAre(kLineEndAndUtf8Mark)) {
+        in.skip(kLineEndAndUtf8Mark.size());
+        in.form = TextForm::Utf8;
+    }
     bool full = false;
-    bool complete = false;
-    complete = readRecords(in, script, full);
-    if (!complete) return InstallFileStatus::CutShort;
+    const bool complete = readRecords(in, script, full);
+    if (form) *form = in.form;
+    if (!complete) return in.textNotUtf8 ? InstallFileStatus::TextNotUtf8 : InstallFileStatus::CutShort;
     return full ? InstallFileStatus::ListFull : InstallFileStatus::Ok;
 }
 
 std::vector<std::uint8_t> InstallFile_Serialize(const InstallScript& script) {
     std::vector<std::uint8_t> out(kHeader, kHeader + kHeaderSize);
-    out.push_back('\r');
-    out.push_back('\n');
+    for (const std::uint8_t b : kLineEndAndUtf8Mark) out.push_back(b);
     const auto& app = script.Application;
     out.push_back(kApplication);
     for (const auto* t : {&app.CarriedPath, &app.ApplicationName, &app.ProgramPath, &app.StartMenuFolder})
@@ -209,6 +242,38 @@ std::vector<std::uint8_t> InstallFile_Serialize(const InstallScript& script) {
         putText(out, s.TargetPath);
     }
     return out;
+}
+
+std::optional<std::vector<std::uint8_t>> InstallFile_SerializeCodePage1252(const InstallScript& script) {
+    InstallScript old = script;
+    bool fits = true;
+    auto convert = [&](std::string& text) {
+        const auto bytes = utf8ToCp1252(text);
+        fits = fits && bytes.has_value();
+        if (bytes) text = *bytes;
+    };
+    auto& app = old.Application;
+    for (auto* t : {&app.CarriedPath, &app.ApplicationName, &app.ProgramPath, &app.StartMenuFolder}) convert(*t);
+    for (auto& f : old.Files) {
+        convert(f.CarriedPath);
+        convert(f.FilePath);
+    }
+    for (auto& r : old.RegistryEntries) {
+        convert(r.KeyPath);
+        convert(r.ValueName);
+        convert(r.ValueData);
+    }
+    for (auto& sc : old.Shortcuts) {
+        convert(sc.Folder);
+        convert(sc.LinkName);
+        convert(sc.TargetPath);
+    }
+    if (!fits) return std::nullopt;
+    // The same bytes without the mark behind the header's CR LF.
+    std::vector<std::uint8_t> bytes = InstallFile_Serialize(old);
+    const auto mark = bytes.begin() + kHeaderSize + 2;
+    bytes.erase(mark, mark + static_cast<std::ptrdiff_t>(kLineEndAndUtf8Mark.size() - 2));
+    return bytes;
 }
 
 bool InstallFile_Write(platform::Machine& machine, const std::string& path, const InstallScript& script) {

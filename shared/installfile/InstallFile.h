@@ -8,13 +8,25 @@
 //   03 registry:    RootKey KeyPath ValueName ValueData
 //   04 shortcut:    Folder LinkName TargetPath
 // Any other byte between records is skipped.
+//
+// Texts. A file that InstallFile_Write writes holds UTF-8 and says so with a
+// mark right behind the header's CR LF (and only there): a kind-05 record
+// with the one text "UTF-8", the ten bytes
+//   05  05 00 00 00  55 54 46 2D 38
+// None of them is a record kind an older reader knows (01..04), so such a
+// reader passes the mark over byte by byte, as any stray byte. A file
+// without the mark (written before texts became UTF-8) holds code page 1252
+// texts, which the reader converts to UTF-8. In a marked file a text that is
+// not UTF-8 ends the reading like a record cut short.
 #pragma once
 
+#include "shared/base/TextEncoding.h"
 #include "shared/installfile/InstallScript.h"
 #include "shared/platform/Platform.h"
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -27,21 +39,30 @@ enum class InstallFileStatus {
     CutShort,        // a record ran past the end (or had a negative length, or the
                      // file could not be read on): reading stopped, earlier records kept
     ListFull,        // more than 32767 records of one kind: the extra ones were dropped
+    TextNotUtf8,     // a marked file's text is not UTF-8: reading stopped at its record,
+                     // earlier records kept (like CutShort)
 };
 
 // Fills `script` from the file at `path`. Only the not-found and invalid-file
 // cases show a message (exclamation, OK, the program's application title);
-// CutShort and ListFull are silent and only returned, so that the programs go
-// on with what could be read.
-InstallFileStatus InstallFile_Read(platform::Machine& machine, const std::string& path, InstallScript& script);
+// CutShort, ListFull and TextNotUtf8 are silent and only returned, so that the
+// programs go on with what could be read. The texts read are UTF-8 either
+// way; `form` (when given) learns how the file held them.
+InstallFileStatus InstallFile_Read(platform::Machine& machine, const std::string& path, InstallScript& script,
+                                   TextForm* form = nullptr);
 
 // Creates or replaces the file at `path` with `script`. False when the path is
 // empty or the file cannot be written completely; both show the write-error
 // message (exclamation, OK, the program's application title).
 bool InstallFile_Write(platform::Machine& machine, const std::string& path, const InstallScript& script);
 
-// The bytes InstallFile_Write would store for `script`.
+// The bytes InstallFile_Write would store for `script` (UTF-8, marked).
 std::vector<std::uint8_t> InstallFile_Serialize(const InstallScript& script);
+
+// The same in the form of files written before texts became UTF-8: no mark,
+// texts in code page 1252. Nothing when a text is not UTF-8 or holds a
+// character that code page has no byte for.
+std::optional<std::vector<std::uint8_t>> InstallFile_SerializeCodePage1252(const InstallScript& script);
 
 std::array<std::uint8_t, 4> InstallFile_LongToBytes(std::int32_t value);
 std::int32_t InstallFile_BytesToLong(std::span<const std::uint8_t, 4> bytes);

@@ -34,8 +34,8 @@ std::vector<FileEntry> InstallLog_FolderEntries(const std::string& targetDir,
         for (const std::string& folder : folders) {
             if (depthOf(folder) != depth) continue;
             if (entries.size() >= room) return entries;
-            const bool inTarget = !target.empty() && shared::startsWithIgnoringCase(folder, target);
-            entries.push_back({"", inTarget ? "%userdir%\\" + folder.substr(target.size()) : folder, false});
+            const auto inTarget = target.empty() ? std::nullopt : shared::prefixIgnoringCase(folder, target);
+            entries.push_back({"", inTarget ? "%userdir%\\" + folder.substr(*inTarget) : folder, false});
         }
     return entries;
 }

@@ -1,5 +1,7 @@
 #include "tests/fakes/MemoryMachine.h"
 
+#include "shared/base/TextCase.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstring>
@@ -11,12 +13,9 @@ using platform::FileAttributes;
 // ---------------------------------------------------------------- files
 
 std::string MemoryFileSystem::key(const std::string& path) {
-    std::string k;
-    k.reserve(path.size());
-    for (char c : path) {
-        if (c == '/') c = '\\';
-        k += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    }
+    // Names compare as Windows compares them (its upper-case table).
+    std::string k = shared::toUpper(path);
+    std::replace(k.begin(), k.end(), '/', '\\');
     // "C:\" keeps its backslash; "C:\A\" names the same as "C:\A".
     while (k.size() > 3 && k.back() == '\\') k.pop_back();
     return k;
@@ -410,11 +409,7 @@ constexpr std::int32_t kFileNotFound = 2;
 constexpr std::int32_t kAccessDenied = 5;
 constexpr std::int32_t kInvalidHandle = 6;
 
-std::string upper(const std::string& s) {
-    std::string u = s;
-    for (auto& c : u) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return u;
-}
+std::string upper(const std::string& s) { return shared::toUpper(s); }
 } // namespace
 
 bool MemoryRegistry::validRoot(std::uint32_t root) { return root >= 0x80000000u && root <= 0x80000003u; }

@@ -24,6 +24,7 @@
 #include "client/pack/PackWriter.h"
 #include "client/pack/Record.h"
 #include "client/pack/StoredTexts.h"
+#include "shared/base/TextEncoding.h"
 #include "tool/Command.h"
 #include "tool/FileBytes.h"
 #include "tool/OutputPlace.h"
@@ -71,6 +72,7 @@ std::string commandName(std::int16_t code) {
     }
     if (code == pack::kPackCheckCode) return "PackCheck";
     if (code == pack::kFileCheckCode) return "FileCheck";
+    if (code == pack::kUtf8MarkCode) return "Utf8Mark";
     return code == 0 ? "invalid record" : "unknown command";
 }
 
@@ -182,6 +184,7 @@ bool buildPack(tool::Context& context, const std::string& listPath, pack::PackWr
         const std::string verb = line.substr(0, space);
         const std::string rest = space == std::string::npos ? std::string() : trim(line.substr(space + 1));
         if (!carriable(rest)) return fail("control characters cannot be carried in a pack");
+        if (!shared::isValidUtf8(line)) return fail("the line is not UTF-8: " + shared::utf8Shown(line));
 
         const auto known = std::find_if(std::begin(kVerbs), std::end(kVerbs),
                                         [&](const Verb& v) { return v.name == verb && v.fits(rest); });
@@ -233,8 +236,9 @@ int configureCommand(tool::Context& context, const std::vector<std::string>& arg
     const auto sizeRecord = pack::ConfigRecord_Build(pack::kRequiredSizeRecordText1, sizeText);
     if (!nameRecord || !sizeRecord)
         return tool::ReportFailure(context, "configure",
-                                   "the application name must be at most " + std::to_string(pack::kConfigValueLength) +
-                                       " characters without control characters");
+                                   "the application name must be UTF-8 of at most " +
+                                       std::to_string(pack::kConfigValueLength) +
+                                       " bytes without control characters");
     auto bytes = tool::ReadInputFile(context, "configure", programPath);
     if (!bytes) return tool::kExitFailure;
     const auto at = pack::ConfigRecords_Find(*bytes);
@@ -257,6 +261,7 @@ struct WalkedPack {
     // Where the walk ended, and whether it ended by taking the end record.
     std::int64_t endPosition = 0;
     bool endRecordTaken = false;
+    shared::TextForm textForm = shared::TextForm::CodePage1252;
 };
 
 WalkedPack walkPack(platform::FileSystem& files, const std::string& path, bool beyondEnd) {
@@ -267,6 +272,7 @@ WalkedPack walkPack(platform::FileSystem& files, const std::string& path, bool b
     while (auto record = walk.next()) out.records.push_back(std::move(*record));
     out.endPosition = walk.position();
     out.endRecordTaken = walk.endRecordTaken();
+    out.textForm = walk.textForm();
     return out;
 }
 
@@ -325,6 +331,7 @@ int inspectCommand(tool::Context& context, const std::vector<std::string>& args)
             context.out << " text2 " << quoted(p.Text2) << " text3 " << quoted(p.Text3);
             if (!p.Text1.empty()) context.out << " text1 " << quoted(p.Text1);
         }
+        if (r.textNotUtf8) context.out << " (a text that is not UTF-8)";
         if (r.dataSize >= 0) context.out << ", " << r.dataSize << " data bytes";
         if (r.beyondEnd) {
             context.out << " (beyond the end record; the setup ignores it)\n";
@@ -332,7 +339,8 @@ int inspectCommand(tool::Context& context, const std::vector<std::string>& args)
             continue;
         }
         context.out << '\n';
-        if (p.Code == pack::kPackCheckCode || p.Code == pack::kFileCheckCode) continue;
+        if (p.Code == pack::kPackCheckCode || p.Code == pack::kFileCheckCode || p.Code == pack::kUtf8MarkCode)
+            continue;
         ++recordCount;
         if (r.dataSize >= 0) {
             ++fileCount;
@@ -341,6 +349,10 @@ int inspectCommand(tool::Context& context, const std::vector<std::string>& args)
     }
     context.out << recordCount << " records, " << fileCount << " files, " << dataBytes << " data bytes\n";
     if (beyondCount > 0) context.out << beyondCount << " records beyond the end record\n";
+    context.out << (walked.textForm == shared::TextForm::Utf8
+                        ? "texts: UTF-8 (822 Utf8Mark before the first command)\n"
+                        : "texts: code page 1252, shown in UTF-8 (no UTF-8 mark: a pack made before texts became "
+                          "UTF-8)\n");
     context.out << checksLine(verdict) << '\n';
     return tool::kExitOk;
 }
@@ -377,7 +389,8 @@ int extractCommand(tool::Context& context, const std::vector<std::string>& args)
     int failures = 0, written = 0;
     for (const auto& r : walked.records) {
         if (r.dataSize < 0) {
-            const bool check = r.parsed.Code == pack::kPackCheckCode || r.parsed.Code == pack::kFileCheckCode;
+            const bool check = r.parsed.Code == pack::kPackCheckCode || r.parsed.Code == pack::kFileCheckCode ||
+                           r.parsed.Code == pack::kUtf8MarkCode;
             if (r.parsed.Code != 0 && !check)
                 context.out << "not carried out: " << commandName(r.parsed.Code) << ' ' << quoted(r.parsed.Text2)
                             << '\n';

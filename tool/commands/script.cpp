@@ -15,9 +15,10 @@ int dump(tool::Context& context, const std::vector<std::string>& args) {
     if (args.size() != 1) return tool::UsageError(context, "script-dump");
     const std::string& path = args[0];
     InstallScript script;
-    switch (InstallFile_Read(context.machine, path, script)) {
+    TextForm form = TextForm::Utf8;
+    switch (InstallFile_Read(context.machine, path, script, &form)) {
     case InstallFileStatus::Ok:
-        context.out << ScriptText_Format(script);
+        context.out << ScriptText_Format(script, form);
         return tool::kExitOk;
     case InstallFileStatus::NotFound:
     case InstallFileStatus::NotAnInstallFile:
@@ -25,6 +26,10 @@ int dump(tool::Context& context, const std::vector<std::string>& args) {
     case InstallFileStatus::CutShort:
         tool::ReportFailure(context, "script-dump",
                             path + ": damaged: a record is cut short or holds an impossible length");
+        break;
+    case InstallFileStatus::TextNotUtf8:
+        tool::ReportFailure(context, "script-dump",
+                            path + ": damaged: it is marked UTF-8, but a record holds a text that is not UTF-8");
         break;
     case InstallFileStatus::ListFull:
         tool::ReportFailure(context, "script-dump",
@@ -44,12 +49,18 @@ int build(tool::Context& context, const std::vector<std::string>& args) {
     const std::string text(bytes->begin(), bytes->end());
 
     InstallScript script;
+    TextForm form = TextForm::Utf8;
     std::string error;
-    if (!ScriptText_Parse(text, script, error))
+    if (!ScriptText_Parse(text, script, form, error))
         return tool::ReportFailure(context, "script-build", textPath + ": " + error);
     if (const auto conflict = tool::OutputConflict(context.machine.files, outPath, {{"the text", textPath}}))
         return tool::ReportFailure(context, "script-build", *conflict + "; nothing written");
-    if (!tool::WriteFileReplacing(context.machine.files, outPath, InstallFile_Serialize(script)))
+    const auto fileBytes = form == TextForm::Utf8 ? std::optional(InstallFile_Serialize(script))
+                                                  : InstallFile_SerializeCodePage1252(script);
+    if (!fileBytes)
+        return tool::ReportFailure(context, "script-build",
+                                   textPath + ": a text holds a character that code page 1252 has no byte for");
+    if (!tool::WriteFileReplacing(context.machine.files, outPath, *fileBytes))
         return tool::ReportFailure(context, "script-build", "cannot write '" + outPath + "'");
     return tool::kExitOk;
 }

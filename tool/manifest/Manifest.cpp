@@ -2,6 +2,10 @@
 
 #include "client/compression/Compression.h"
 #include "client/pack/ConfigRecords.h"
+#include "shared/base/HexText.h"
+#include "shared/base/TextCase.h"
+#include "shared/base/TextEncoding.h"
+#include "shared/base/WindowsNames.h"
 #include "tool/OutputPlace.h"
 #include "tool/ScriptText.h"
 
@@ -30,22 +34,6 @@ constexpr std::string_view kUserFolderMarker = "%USERFOLDER%";
 // drive) at install time but the installation folder at removal, and the
 // setup program's %winsysdir%\ is the Windows folder's SYSTEM, not system32.
 constexpr std::array<std::string_view, 2> kFilePlaceholders{"%userdir%\\", "%windir%\\"};
-// Characters Windows does not allow in file and folder names.
-constexpr std::string_view kNotInNames = "<>:\"/|?*";
-
-struct Cp1252Extra {
-    char32_t codePoint;
-    unsigned char byte;
-};
-// The characters that Windows-1252 holds in 0x80..0x9F.
-constexpr std::array<Cp1252Extra, 27> kCp1252Extras{{
-    {0x20AC, 0x80}, {0x201A, 0x82}, {0x0192, 0x83}, {0x201E, 0x84}, {0x2026, 0x85}, {0x2020, 0x86},
-    {0x2021, 0x87}, {0x02C6, 0x88}, {0x2030, 0x89}, {0x0160, 0x8A}, {0x2039, 0x8B}, {0x0152, 0x8C},
-    {0x017D, 0x8E}, {0x2018, 0x91}, {0x2019, 0x92}, {0x201C, 0x93}, {0x201D, 0x94}, {0x2022, 0x95},
-    {0x2013, 0x96}, {0x2014, 0x97}, {0x02DC, 0x98}, {0x2122, 0x99}, {0x0161, 0x9A}, {0x203A, 0x9B},
-    {0x0153, 0x9C}, {0x017E, 0x9E}, {0x0178, 0x9F},
-}};
-
 std::string lowerAscii(std::string s) {
     for (char& c : s)
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
@@ -65,14 +53,27 @@ std::vector<std::string> splitParts(std::string_view s, char separator) {
     }
 }
 
+// A name's characters (a byte that is no UTF-8 counts as one).
+std::vector<std::string_view> charactersOf(std::string_view text) {
+    std::vector<std::string_view> characters;
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t length = std::max<std::size_t>(decodeUtf8At(text, at).length, 1);
+        characters.push_back(text.substr(at, length));
+        at += length;
+    }
+    return characters;
+}
+
 // One part of a path: "*" any run, "?" any one character.
-bool matchPart(std::string_view pattern, std::string_view name) {
+bool matchPart(std::string_view patternText, std::string_view nameText) {
+    const auto pattern = charactersOf(patternText);
+    const auto name = charactersOf(nameText);
     std::size_t p = 0, n = 0, starP = std::string_view::npos, starN = 0;
     while (n < name.size()) {
-        if (p < pattern.size() && (pattern[p] == '?' || pattern[p] == name[n])) {
+        if (p < pattern.size() && (pattern[p] == "?" || pattern[p] == name[n])) {
             ++p;
             ++n;
-        } else if (p < pattern.size() && pattern[p] == '*') {
+        } else if (p < pattern.size() && pattern[p] == "*") {
             starP = p++;
             starN = n;
         } else if (starP != std::string_view::npos) {
@@ -82,7 +83,7 @@ bool matchPart(std::string_view pattern, std::string_view name) {
             return false;
         }
     }
-    while (p < pattern.size() && pattern[p] == '*') ++p;
+    while (p < pattern.size() && pattern[p] == "*") ++p;
     return p == pattern.size();
 }
 
@@ -125,7 +126,36 @@ private:
     std::vector<std::pair<int, std::string>> list_;
 };
 
-std::string inQuotes(std::string_view s) { return "'" + std::string(s) + "'"; }
+// Names from the build machine's folders may be bytes that are no UTF-8:
+// shown with those bytes as \xHH, so that every message is UTF-8.
+std::string inQuotes(std::string_view s) { return "'" + utf8Shown(s) + "'"; }
+
+std::string codePointText(char32_t c) {
+    std::string digits = hexText8(static_cast<std::uint32_t>(c));
+    return "U+" + digits.substr(digits.find_first_not_of('0') < 4 ? digits.find_first_not_of('0') : 4);
+}
+
+// What Windows refuses in one file or folder name, in words ("holds ..."),
+// or nothing.
+std::optional<std::string> nameFault(const std::string& name) {
+    const NameCheck check = checkWindowsName(name);
+    switch (check.fault) {
+    case NameFault::None: return std::nullopt;
+    case NameFault::Empty: return std::string("holds an empty name");
+    case NameFault::NotUtf8: return "holds " + inQuotes(name) + ", which is not UTF-8";
+    case NameFault::DotPart: return "holds a folder named " + inQuotes(name);
+    case NameFault::Device:
+        return "holds " + inQuotes(name) + ", a device name Windows reserves (with any extension)";
+    case NameFault::ControlCharacter: return "holds a control character (" + codePointText(check.character) + ")";
+    case NameFault::ForbiddenCharacter: {
+        std::string character(1, static_cast<char>(check.character));
+        return "holds " + inQuotes(character) + ", which Windows does not allow in names";
+    }
+    case NameFault::EndsWithDotOrBlank:
+        return "holds " + inQuotes(name) + ", which ends in a dot or a blank (Windows drops them)";
+    }
+    return std::nullopt;
+}
 
 // A table of the manifest with the keys it may hold.
 class Section {
@@ -149,7 +179,7 @@ public:
     bool has(std::string_view key) const { return table_.contains(key); }
     Errors& errors() { return errors_; }
 
-    // A text in the Windows code page, without control characters.
+    // A text without control characters (TOML texts are UTF-8).
     std::optional<std::string> text(std::string_view key, bool required) {
         const toml::node* node = table_.get(key);
         if (!node) {
@@ -161,17 +191,12 @@ public:
             errors_.add(manifest::lineOf(*node), inQuotes(key) + " must be a text in quotes");
             return std::nullopt;
         }
-        const auto ansi = Utf8ToWindows1252(value->get());
-        if (!ansi) {
-            errors_.add(manifest::lineOf(*node),
-                        inQuotes(key) + " holds a character that the Windows code page (1252) cannot hold");
-            return std::nullopt;
-        }
-        if (std::any_of(ansi->begin(), ansi->end(), [](char c) { return static_cast<unsigned char>(c) < 32 || c == 127; })) {
+        const std::string& text = value->get();
+        if (std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 32; })) {
             errors_.add(manifest::lineOf(*node), inQuotes(key) + " holds a control character");
             return std::nullopt;
         }
-        return ansi;
+        return text;
     }
 
     // A text as it stands (paths of the build machine).
@@ -260,11 +285,10 @@ std::optional<std::string> targetProblem(const std::string& target) {
     for (const auto& part : splitParts(rest, '\\')) {
         if (part.empty()) return "target " + inQuotes(target) + " holds an empty folder name (\\\\)";
         if (part == "..") return "target " + inQuotes(target) + " leads out of " + std::string(*placeholder) + " with '..'";
-        if (part == ".") return "target " + inQuotes(target) + " holds a folder named '.'";
-        const auto bad = part.find_first_of(kNotInNames);
-        if (bad != std::string::npos)
-            return "target " + inQuotes(target) + " holds " + inQuotes(std::string(1, part[bad])) +
-                   ", which Windows does not allow in names (folders are separated by \\)";
+        if (const auto fault = nameFault(part)) {
+            const bool slash = checkWindowsName(part).character == U'/';
+            return "target " + inQuotes(target) + " " + *fault + (slash ? " (folders are separated by \\)" : "");
+        }
     }
     return std::nullopt;
 }
@@ -275,20 +299,18 @@ std::optional<std::string> folderProblem(std::string_view what, const std::strin
         if (part.empty()) return std::string(what) + " " + inQuotes(folder) + " holds an empty folder name";
         if (part == ".." || part == ".")
             return std::string(what) + " " + inQuotes(folder) + " must lie inside the Start menu's programs folder";
-        const auto bad = part.find_first_of(kNotInNames);
-        if (bad != std::string::npos)
-            return std::string(what) + " " + inQuotes(folder) + " holds " + inQuotes(std::string(1, part[bad])) +
-                   ", which Windows does not allow in names";
+        if (const auto fault = nameFault(part)) return std::string(what) + " " + inQuotes(folder) + " " + *fault;
     }
     return std::nullopt;
 }
 
-std::optional<std::string> nameProblem(std::string_view what, const std::string& name) {
+// A shortcut's name: the name of its link file, name + ".lnk". The
+// application's name names a folder too (its default installation folder).
+std::optional<std::string> nameProblem(std::string_view what, const std::string& name, bool namesFolder) {
     if (name.empty()) return std::string(what) + " is empty";
-    const auto bad = name.find_first_of(std::string(kNotInNames) + "\\");
-    if (bad != std::string::npos)
-        return std::string(what) + " " + inQuotes(name) + " holds " + inQuotes(std::string(1, name[bad])) +
-               ", which Windows does not allow in a shortcut's name";
+    const auto fault = nameFault(name);
+    if (fault && (namesFolder || nameFault(name + ".lnk")))
+        return std::string(what) + " " + inQuotes(name) + " " + *fault;
     return std::nullopt;
 }
 
@@ -470,12 +492,13 @@ private:
         Section s(*t, "[application]", errors_,
                   {"name", "id", "version", "publisher", "program", "start_menu_folder", "licence"});
         if (auto name = s.text("name", true)) {
-            if (auto problem = nameProblem("'name'", *name))
-                errors_.add(s.lineOf("name"), *problem + " (it is also the desktop shortcut's name)");
+            if (auto problem = nameProblem("'name'", *name, true))
+                errors_.add(s.lineOf("name"),
+                            *problem + " (it is also the desktop shortcut's name and the installation folder's)");
             else if (name->size() > pack::kConfigValueLength)
                 errors_.add(s.lineOf("name"), "'name' " + inQuotes(*name) + " is longer than " +
                                                   std::to_string(pack::kConfigValueLength) +
-                                                  " characters, the most the setup program holds");
+                                                  " bytes in UTF-8, the most the setup program holds");
             else
                 m.name = *name;
         }
@@ -507,10 +530,8 @@ private:
             const fs::path source = dir_ / *licence;
             if (!fs::is_regular_file(source)) {
                 errors_.add(line, "licence file " + inQuotes(*licence) + " not found (looked for " + source.string() + ")");
-            } else if (auto name = Utf8ToWindows1252(source.filename().string())) {
-                licence_ = ManifestFile{source, "%userdir%\\" + *name, "", false, line};
             } else {
-                errors_.add(line, "the licence file's name cannot be written in the Windows code page (1252)");
+                licence_ = ManifestFile{source, "%userdir%\\" + source.filename().string(), "", false, line};
             }
         }
     }
@@ -545,15 +566,7 @@ private:
                 errors_.add(s.lineOf(kAllowOutsideLinks), inQuotes(kAllowOutsideLinks) +
                                                               " concerns the links in a folder; " + inQuotes(*source) +
                                                               " is a file");
-            if (!target->empty() && target->back() == '\\') {
-                const auto name = Utf8ToWindows1252(path.filename().string());
-                if (!name) {
-                    errors_.add(line, "the name of " + inQuotes(*source) +
-                                          " cannot be written in the Windows code page (1252)");
-                    return;
-                }
-                *target += *name;
-            }
+            if (!target->empty() && target->back() == '\\') *target += path.filename().string();
             addFile(m, {path, *target, method, keep, s.lineOf("target")});
         } else if (fs::is_directory(path, ec)) {
             if (target->empty() || target->back() != '\\') {
@@ -607,14 +620,9 @@ private:
             for (const auto& pattern : exclude)
                 if (GlobMatch(pattern, relative)) chosen = false;
             if (!chosen) continue;
-            auto name = Utf8ToWindows1252(relative);
-            if (!name) {
-                errors_.add(s.lineOf("source"), "the name of " + inQuotes(source + "/" + relative) +
-                                                    " cannot be written in the Windows code page (1252)");
-                continue;
-            }
-            std::replace(name->begin(), name->end(), '/', '\\');
-            addFile(m, {folder / relative, target + *name, method, keep, s.lineOf("source")});
+            std::string name = relative;
+            std::replace(name.begin(), name.end(), '/', '\\');
+            addFile(m, {folder / relative, target + name, method, keep, s.lineOf("source")});
             ++added;
         }
         for (std::size_t i = 0; i < include.size(); ++i)
@@ -631,9 +639,11 @@ private:
             errors_.add(file.line, *problem);
             return;
         }
-        const std::string key = lowerAscii(file.target);
+        // Names compare as Windows compares them: "\u00C4.txt" and "\u00E4.txt"
+        // are one file there.
+        const std::string key = toUpper(file.target);
         for (auto reserved : {kUninstallerTarget, kInstallLogTarget})
-            if (key == lowerAscii(std::string(reserved))) {
+            if (key == toUpper(std::string(reserved))) {
                 errors_.add(file.line, "target " + inQuotes(file.target) + " is the uninstaller's own file");
                 return;
             }
@@ -648,7 +658,7 @@ private:
 
     void checkProgram(const Manifest& m) {
         if (m.program.empty() || !errors_.empty()) return;
-        if (!targets_.contains(lowerAscii(m.program)))
+        if (!targets_.contains(toUpper(m.program)))
             errors_.add(programLine_, "'program' " + inQuotes(m.program) + " is not the target of any file");
     }
 
@@ -666,13 +676,22 @@ private:
             errors_.add(s.lineOf("folder"), *problem);
         }
         if (name)
-            if (auto problem = nameProblem("'name'", *name)) errors_.add(s.lineOf("name"), *problem);
+            if (auto problem = nameProblem("'name'", *name, false)) errors_.add(s.lineOf("name"), *problem);
         if (target && target->empty()) errors_.add(s.lineOf("target"), "'target' is empty");
         if (target && (startsWith(*target, "%userdir%\\") || startsWith(*target, "%windir%\\")))
             if (auto problem = targetProblem(*target)) errors_.add(s.lineOf("target"), "shortcut " + *problem);
         if (!name || !target) return;
         entry.LinkName = *name;
         entry.TargetPath = *target;
+        // Two links of one name in one folder are one file on Windows.
+        const bool own = lowerAscii(entry.Folder) == lowerAscii(std::string(kUserFolderMarker));
+        const std::string key = toUpper((own ? m.startMenuFolder : entry.Folder) + "\\" + entry.LinkName);
+        if (const auto [at, inserted] = shortcuts_.emplace(key, s.lineOf("name")); !inserted) {
+            errors_.add(s.lineOf("name"), "shortcut " + inQuotes(entry.LinkName) +
+                                              " is also the name of a shortcut in the same folder on line " +
+                                              std::to_string(at->second));
+            return;
+        }
         m.shortcuts.push_back(std::move(entry));
     }
 
@@ -703,37 +722,11 @@ private:
     Errors& errors_;
     std::optional<ManifestFile> licence_;
     int programLine_ = 0;
-    std::map<std::string, int> targets_;  // lower-case target -> line
+    std::map<std::string, int> targets_;   // upper-case target (Windows' table) -> line
+    std::map<std::string, int> shortcuts_; // upper-case folder\name -> line
 };
 
 } // namespace
-
-std::optional<std::string> Utf8ToWindows1252(std::string_view utf8) {
-    std::string out;
-    for (std::size_t i = 0; i < utf8.size();) {
-        const auto lead = static_cast<unsigned char>(utf8[i]);
-        int length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
-        if (length == 0 || i + static_cast<std::size_t>(length) > utf8.size()) return std::nullopt;
-        char32_t code = length == 1 ? lead : lead & (0x7F >> length);
-        for (int k = 1; k < length; ++k) {
-            const auto next = static_cast<unsigned char>(utf8[i + static_cast<std::size_t>(k)]);
-            if ((next & 0xC0) != 0x80) return std::nullopt;
-            code = (code << 6) | (next & 0x3F);
-        }
-        i += static_cast<std::size_t>(length);
-        constexpr char32_t kShortest[] = {0, 0, 0x80, 0x800, 0x10000};  // smaller codes in more bytes are malformed
-        if (code < kShortest[length] || code > 0x10FFFF) return std::nullopt;
-        if (code < 0x80 || (code >= 0xA0 && code <= 0xFF)) {
-            out += static_cast<char>(code);
-            continue;
-        }
-        const auto extra = std::find_if(kCp1252Extras.begin(), kCp1252Extras.end(),
-                                        [&](const Cp1252Extra& e) { return e.codePoint == code; });
-        if (extra == kCp1252Extras.end()) return std::nullopt;
-        out += static_cast<char>(extra->byte);
-    }
-    return out;
-}
 
 bool GlobMatch(std::string_view pattern, std::string_view path) {
     const auto patternParts = splitParts(pattern, '/');

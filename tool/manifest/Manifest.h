@@ -8,8 +8,11 @@
 //     source = "bin/demo.exe"              relative to the manifest's folder
 //     target = '%userdir%\demo.exe'
 //
-// examples/demo/demo.toml describes every key. Texts are UTF-8 in the
-// manifest and single-byte Windows-1252 in what the programs read.
+// examples/demo/demo.toml describes every key. Texts are UTF-8, in the
+// manifest and in what the programs read. Names (of targets, folders,
+// shortcuts and the application) may hold any character Windows takes in a
+// name; two that Windows takes for the same name (its letter case rules)
+// are one target.
 #pragma once
 
 #include "shared/installfile/InstallScript.h"
@@ -40,7 +43,7 @@ inline constexpr std::string_view kAllowOutsideLinks = "allow_outside_links";
 // One file to install.
 struct ManifestFile {
     std::filesystem::path source;  // on the build machine
-    std::string target;            // Windows-1252, starting with a placeholder
+    std::string target;            // starting with a placeholder
     std::string method;            // a method name or kStoredAsIs
     bool keepOnUninstall = false;
     int line = 0;                  // the manifest line that names it
@@ -48,7 +51,7 @@ struct ManifestFile {
 
 struct Manifest {
     std::filesystem::path path;
-    std::string name;  // Windows-1252, like every text below
+    std::string name;  // at most 35 bytes
     std::string id;    // the key name of the Apps & Features entry; from the name when not given
     std::string version;
     std::string publisher;
@@ -73,10 +76,6 @@ LoadResult Manifest_Load(const std::filesystem::path& path);
 // The same for a manifest text (`path` names it in messages and gives the
 // folder of the sources).
 LoadResult Manifest_Parse(std::string_view text, const std::filesystem::path& path);
-
-// A UTF-8 text in the Windows-1252 code page; nothing when a character has no
-// place in it or the UTF-8 is malformed.
-std::optional<std::string> Utf8ToWindows1252(std::string_view utf8);
 
 // Whether `pattern` ("*" any run of characters but "/", "?" one such
 // character, "**" as a whole path part: any number of folders) matches the

@@ -4,6 +4,7 @@
 #include "client/SetupFileCheck.h"
 #include "client/pack/PackWriter.h"
 #include "tests/fakes/MemoryMachine.h"
+#include "tests/unit/FixtureFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -31,13 +32,20 @@ TEST_F(SetupFileCheck, ADamagedSetupFileShowsOneMessageAndWritesNothing) {
     w.writeFile("%userdir%\\app.exe", std::vector<std::uint8_t>(5000, 'a'));
     w.writeFile("%currentdir%\\Install.dat", std::vector<std::uint8_t>(300, 'i'));
 
+    pack::PackWriter notUtf8(pack::PackChecks::Crc32c);
+    notUtf8.writeFile("%userdir%\\caf\xE9.exe", std::vector<std::uint8_t>(50, 'a'));
+
     const struct {
         const char* name;
         std::size_t cutBy, flipAt;
-    } damages[] = {{"a byte of data", 0, 3000 + 2000}, {"a byte of a record", 0, 3000 + 100}, {"cut off", 1000, 0}};
+        const pack::PackWriter* pack;
+    } damages[] = {{"a byte of data", 0, 3000 + 2000, &w},
+                   {"a byte of a record", 0, 3000 + 100, &w},
+                   {"cut off", 1000, 0, &w},
+                   {"whole, marked UTF-8, a target that is not", 0, 0, &notUtf8}};
     for (const auto& d : damages) {
         m.messages.shown.clear();
-        put(w, true, d.cutBy, d.flipAt);
+        put(*d.pack, true, d.cutBy, d.flipAt);
         const auto before = m.files.allPaths();
         EXPECT_FALSE(client::Setup_VerifySetupFile(machine)) << d.name;
         ASSERT_EQ(m.messages.shown.size(), 1u) << d.name;
@@ -57,6 +65,9 @@ TEST_F(SetupFileCheck, ADamagedSetupFileShowsOneMessageAndWritesNothing) {
     put(old, false);
     EXPECT_TRUE(client::Setup_VerifySetupFile(machine));
     m.files.addFile(setupFile, std::string(3000, 'p'));
+    EXPECT_TRUE(client::Setup_VerifySetupFile(machine));
+    // A setup made before texts became UTF-8 (tests/fixtures/cp1252).
+    m.files.addFile(setupFile, fixtures::fixtureBytes("cp1252/Setup.exe"));
     EXPECT_TRUE(client::Setup_VerifySetupFile(machine));
     EXPECT_TRUE(m.messages.shown.empty());
 }

@@ -450,16 +450,44 @@ TEST_F(InstallTest, WizardReturnsInstalledOrLogFailedFromTheShortcutsPageOn) {
     EXPECT_EQ(wizard.exitCode(), SetupExitCode::LogOrShortcutsFailed);
 }
 
-TEST_F(InstallTest, WizardWithADamagedScriptFailsTheRun) {
-    carried.emplace_back("%currentdir%\\Install.dat", bytesOf("not an install file"));
+struct DamagedScript {
+    const char* name;
+    std::string bytes;
+    bool invalidMessage; // the reader's own message before the failure's
+};
+void PrintTo(const DamagedScript& c, std::ostream* os) { *os << c.name; }
+std::string lengthAndText(const std::string& text) {
+    const auto length = shared::InstallFile_LongToBytes(static_cast<std::int32_t>(text.size()));
+    return std::string(length.begin(), length.end()) + text;
+}
+const std::string kFileRecordHead = "InstallFile\r\n\x02" + lengthAndText("");
+const std::string kUtf8Mark("\x05\x05\0\0\0UTF-8", 10);
+class WizardWithADamagedScript : public InstallTest, public ::testing::WithParamInterface<DamagedScript> {};
+
+TEST_P(WizardWithADamagedScript, FailsTheRun) {
+    carried.emplace_back("%currentdir%\\Install.dat", bytesOf(GetParam().bytes));
     addFile("demo.exe", "", sample(100, 1));
     buildSetup(false);
     install();
     EXPECT_EQ(wizard.CurrentPage, 4);
-    EXPECT_EQ(messageTexts(), (std::vector<std::string>{"Error: the file 'C:\\SETUP\\Install.dat' is no valid InstallFile !",
-                                                        kFailureMessage}));
+    std::vector<std::string> expected = {kFailureMessage};
+    if (GetParam().invalidMessage)
+        expected.insert(expected.begin(), "Error: the file 'C:\\SETUP\\Install.dat' is no valid InstallFile !");
+    EXPECT_EQ(messageTexts(), expected);
     EXPECT_EQ(wizard.exitCode(), SetupExitCode::InstallRunFailed);
+    EXPECT_EQ(filesBelow(kTarget), std::vector<std::string>{});
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WizardWithADamagedScript,
+    ::testing::Values(DamagedScript{"NotAnInstallFile", "not an install file", true},
+                      DamagedScript{"RecordCutShort", kFileRecordHead + "\x10\0\0\0abc", false},
+                      // Marked UTF-8, but a code page 1252 letter in a name.
+                      DamagedScript{"TextNotUtf8",
+                                    "InstallFile\r\n" + kUtf8Mark + "\x02" + lengthAndText("") +
+                                        lengthAndText("%userdir%\\caf\xE9.txt") + std::string(4, '\0'),
+                                    false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(WizardTest, RelocationReturnsInstalledOnlyWhenTheCopyWasStarted) {
     m.files.protect("C:\\SETUP");

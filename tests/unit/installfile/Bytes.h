@@ -24,6 +24,8 @@ public:
     }
     Bytes& text(const std::string& s) { return integer(static_cast<std::int32_t>(s.size())).raw(s); }
     Bytes& header() { return raw("InstallFile\r\n"); }
+    // The mark of a file whose texts are UTF-8: a kind-05 record holding "UTF-8".
+    Bytes& utf8Mark() { return byte(5).text("UTF-8"); }
     Bytes& application(const std::string& a, const std::string& b2, const std::string& c, const std::string& d) {
         return byte(1).text(a).text(b2).text(c).text(d);
     }

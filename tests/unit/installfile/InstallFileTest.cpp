@@ -1,6 +1,7 @@
 #include "shared/installfile/InstallFile.h"
 
 #include "tests/fakes/MemoryMachine.h"
+#include "tests/unit/FixtureFiles.h"
 #include "tests/unit/installfile/Bytes.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@ using platform::MessageIcon;
 using testbytes::Bytes;
 
 constexpr const char* kPath = "C:\\SETUP\\Install.dat";
+constexpr auto kHkcuRoot = static_cast<std::int32_t>(0x80000001u);
 
 class InstallFileTest : public ::testing::Test {
 protected:
@@ -43,7 +45,7 @@ protected:
         s.Application = {"%APP%", "Demo", "%PROGRAMFILES%\\Demo\\demo.exe", "Demo"};
         s.Files = {{"", "%APP%\\demo.exe", false}, {"c", "%APP%\\data.bin", true}};
         s.RegistryEntries = {{static_cast<std::int32_t>(0x80000002u), "Software\\Demo", "", "1.0"},
-                             {static_cast<std::int32_t>(0x80000001u), "Software\\Demo", "Path", "x\xE9y"}};
+                             {static_cast<std::int32_t>(0x80000001u), "Software\\Demo", "Path", "x\xC3\xA9y"}};
         s.Shortcuts = {{"%USERFOLDER%", "Demo", "%APP%\\demo.exe"}};
         return s;
     }
@@ -67,16 +69,22 @@ TEST(InstallFileBytes, LongsAreLittleEndianTwosComplement) {
     }
 }
 
-TEST_F(InstallFileTest, EmptyScriptIsThirtyBytesAndReadsBack) {
+TEST_F(InstallFileTest, EmptyScriptIsThirtyBytesAndTheMarkAndReadsBack) {
     auto machine = m.machine();
     ASSERT_TRUE(InstallFile_Write(machine, kPath, InstallScript{}));
-    auto expected = Bytes().header().application("", "", "", "").b;
-    ASSERT_EQ(expected.size(), 30u);
+    auto expected = Bytes().header().utf8Mark().application("", "", "", "").b;
+    ASSERT_EQ(expected.size(), 40u);
     EXPECT_EQ(m.files.fileBytes(kPath), expected);
+    // Without the mark: the 30 bytes of the single-byte form.
+    const auto old = Bytes().header().application("", "", "", "").b;
+    ASSERT_EQ(old.size(), 30u);
+    EXPECT_EQ(InstallFile_SerializeCodePage1252(InstallScript{}), old);
 
-    script = sample();
-    EXPECT_EQ(InstallFile_Read(machine, kPath, script), InstallFileStatus::Ok);
-    EXPECT_EQ(script, InstallScript{});
+    for (const auto& bytes : {expected, old}) {
+        script = sample();
+        EXPECT_EQ(read(bytes), InstallFileStatus::Ok);
+        EXPECT_EQ(script, InstallScript{});
+    }
     EXPECT_TRUE(m.messages.shown.empty());
 }
 
@@ -85,11 +93,12 @@ TEST_F(InstallFileTest, WriteStoresRecordsInOrderAndReadsTheSameScript) {
     ASSERT_TRUE(InstallFile_Write(machine, kPath, sample()));
     auto expected = Bytes()
                         .header()
+                        .raw(std::string("\x05\x05\x00\x00\x00UTF-8", 10)) // no byte a kind 01..04
                         .application("%APP%", "Demo", "%PROGRAMFILES%\\Demo\\demo.exe", "Demo")
                         .file("", "%APP%\\demo.exe", 0)
                         .file("c", "%APP%\\data.bin", -1)
                         .registry(static_cast<std::int32_t>(0x80000002u), "Software\\Demo", "", "1.0")
-                        .registry(static_cast<std::int32_t>(0x80000001u), "Software\\Demo", "Path", "x\xE9y")
+                        .registry(static_cast<std::int32_t>(0x80000001u), "Software\\Demo", "Path", "x\xC3\xA9y")
                         .shortcut("%USERFOLDER%", "Demo", "%APP%\\demo.exe")
                         .b;
     EXPECT_EQ(m.files.fileBytes(kPath), expected);
@@ -105,7 +114,7 @@ TEST_F(InstallFileTest, WriteReplacesALongerFile) {
     m.files.addFile(kPath, std::string(500, 'x'));
     auto machine = m.machine();
     ASSERT_TRUE(InstallFile_Write(machine, kPath, InstallScript{}));
-    EXPECT_EQ(m.files.fileBytes(kPath)->size(), 30u);
+    EXPECT_EQ(m.files.fileBytes(kPath)->size(), 40u);
 }
 
 TEST_F(InstallFileTest, WriteFailuresShowTheWriteMessage) {
@@ -232,6 +241,127 @@ TEST_F(InstallFileTest, EntriesBeyond32767OfOneKindAreDroppedOthersStillRead) {
     EXPECT_EQ(script.Files.back().FilePath, "f32766");
     EXPECT_EQ(script.Shortcuts.size(), 1u);
     EXPECT_TRUE(m.messages.shown.empty());
+}
+
+// Texts: a file with the mark holds UTF-8, one without code page 1252
+// (written before texts became UTF-8), converted on reading. In a marked
+// file a text that is not UTF-8 stops the reading at its record.
+TEST_F(InstallFileTest, TextsOfMarkedAndUnmarkedFiles) {
+    struct Case {
+        const char* name;
+        bool marked;
+        std::string stored;
+        InstallFileStatus status;
+        std::string read; // the registry value as the program holds it
+    };
+    const std::vector<Case> cases = {
+        {"1252 letters", false, "Caf\xE9 Men\xFC \xDC\xDF", InstallFileStatus::Ok, "Caf\u00e9 Men\u00fc \u00dc\u00df"},
+        {"1252 80..9F", false, "\x80\x8A\x9F", InstallFileStatus::Ok, "\u20ac\u0160\u0178"},
+        {"1252 undefined bytes", false, "\x81\x8D\x8F\x90\x9D", InstallFileStatus::Ok,
+         "\u0081\u008d\u008f\u0090\u009d"},
+        {"1252 bytes that look like UTF-8", false, "\xC3\xA9", InstallFileStatus::Ok, "\u00c3\u00a9"},
+        {"UTF-8 two bytes", true, "Caf\xC3\xA9", InstallFileStatus::Ok, "Caf\u00e9"},
+        {"UTF-8 Cyrillic and CJK", true, "\xD0\x94\xD0\xBE\xD0\xBA \xE6\x96\x87", InstallFileStatus::Ok,
+         "\u0414\u043e\u043a \u6587"},
+        {"UTF-8 four bytes", true, "\xF0\x9F\x98\x80", InstallFileStatus::Ok, "\U0001F600"},
+        {"UTF-8 mark, 1252 byte", true, "Caf\xE9", InstallFileStatus::TextNotUtf8, ""},
+        {"UTF-8 mark, encoded surrogate", true, "\xED\xA0\x80", InstallFileStatus::TextNotUtf8, ""},
+        {"UTF-8 mark, overlong", true, "\xC0\xAF", InstallFileStatus::TextNotUtf8, ""},
+        {"UTF-8 mark, cut character", true, "\xE2\x82", InstallFileStatus::TextNotUtf8, ""},
+        {"UTF-8 mark, beyond U+10FFFF", true, "\xF4\x90\x80\x80", InstallFileStatus::TextNotUtf8, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bytes b;
+        b.header();
+        if (c.marked) b.utf8Mark();
+        b.application("", "App", "", "").registry(1, "Software\\App", "V", c.stored).file("", "later", 0);
+        TextForm form = TextForm::Utf8;
+        m.files.addFile(kPath, b.b);
+        auto machine = m.machine();
+        ASSERT_EQ(InstallFile_Read(machine, kPath, script, &form), c.status);
+        EXPECT_EQ(form, c.marked ? TextForm::Utf8 : TextForm::CodePage1252);
+        EXPECT_EQ(script.Application.ApplicationName, "App");
+        if (c.status == InstallFileStatus::Ok) {
+            ASSERT_EQ(script.RegistryEntries.size(), 1u);
+            EXPECT_EQ(script.RegistryEntries[0].ValueData, c.read);
+            EXPECT_EQ(script.Files.size(), 1u);
+        } else {
+            // Like a damaged record: it and everything after it are not taken.
+            EXPECT_TRUE(script.RegistryEntries.empty());
+            EXPECT_TRUE(script.Files.empty());
+        }
+        EXPECT_TRUE(m.messages.shown.empty());
+    }
+}
+
+// The mark counts right behind the header's CR LF only, where it is written;
+// anywhere else its bytes are stray bytes, as they are for a reader that
+// knows no mark.
+TEST_F(InstallFileTest, WhereTheMarkCounts) {
+    const std::string mark("\x05\x05\x00\x00\x00UTF-8", 10);
+    struct Case {
+        const char* name;
+        std::string before; // the bytes before the application record
+        std::string after;
+        TextForm form;
+    };
+    const std::vector<Case> cases = {
+        {"behind the CR LF", "InstallFile\r\n" + mark, "", TextForm::Utf8},
+        {"behind the header without CR LF", "InstallFile" + mark, "", TextForm::CodePage1252},
+        {"behind stray bytes", "InstallFile\r\n\xFF\n" + mark, "", TextForm::CodePage1252},
+        {"behind the first record", "InstallFile\r\n", mark, TextForm::CodePage1252},
+        {"another text", "InstallFile\r\n" + mark.substr(0, 9) + "7", "", TextForm::CodePage1252},
+        {"cut short", "InstallFile\r\n" + mark.substr(0, 9), "", TextForm::CodePage1252},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TextForm form = TextForm::Utf8;
+        m.files.addFile(kPath, Bytes().raw(c.before).application("", "Caf\xC3\xA9", "", "").raw(c.after).b);
+        auto machine = m.machine();
+        ASSERT_EQ(InstallFile_Read(machine, kPath, script, &form), InstallFileStatus::Ok);
+        EXPECT_EQ(form, c.form);
+        EXPECT_EQ(script.Application.ApplicationName, c.form == TextForm::Utf8 ? "Caf\u00e9" : "Caf\u00c3\u00a9");
+    }
+}
+
+TEST_F(InstallFileTest, SingleByteFormTakesOnlyWhatCodePage1252Holds) {
+    InstallScript s;
+    s.Application = {"", "Caf\u00e9 \u20ac", "", ""};
+    const auto old = InstallFile_SerializeCodePage1252(s);
+    ASSERT_TRUE(old);
+    EXPECT_EQ(*old, Bytes().header().application("", "Caf\xE9 \x80", "", "").b);
+    for (const char* text : {"\u0414", "\U0001F600", "\xE9"}) {
+        SCOPED_TRACE(text);
+        s.Shortcuts = {{"", text, ""}};
+        EXPECT_FALSE(InstallFile_SerializeCodePage1252(s));
+    }
+}
+
+// An install log an older setup wrote (tests/fixtures/cp1252) reads with its
+// texts in UTF-8.
+TEST_F(InstallFileTest, OldLogReadsInUtf8) {
+    TextForm form = TextForm::Utf8;
+    m.files.addFile(kPath, fixtures::fixtureBytes("cp1252/Uninstall.dat"));
+    auto machine = m.machine();
+    ASSERT_EQ(InstallFile_Read(machine, kPath, script, &form), InstallFileStatus::Ok);
+    EXPECT_EQ(form, TextForm::CodePage1252);
+    EXPECT_EQ(script.Application,
+              (ApplicationRecord{"", "Caf\u00e9 Men\u00fc", "%userdir%\\Caf\u00e9 Men\u00fc.txt", "Caf\u00e9 Men\u00fc"}));
+    ASSERT_EQ(script.Files.size(), 5u);
+    EXPECT_EQ(script.Files[1].FilePath, "%userdir%\\\u00dcbersicht\\Stra\u00dfe.txt");
+    EXPECT_EQ(script.Files[4].FilePath, "%userdir%\\\u00dcbersicht\\");
+    EXPECT_EQ(script.RegistryEntries[0], (RegistryEntry{kHkcuRoot, "Software\\Caf\u00e9 Men\u00fc", "Gr\u00fc\u00dfe", "Stra\u00dfe"}));
+    EXPECT_EQ(script.Shortcuts, (std::vector<ShortcutEntry>{{"%USERFOLDER%", "\u00dcbersicht",
+                                                              "%userdir%\\\u00dcbersicht\\Stra\u00dfe.txt"}}));
+    // Written again, it holds the same texts in UTF-8, marked.
+    ASSERT_TRUE(InstallFile_Write(machine, kPath, script));
+    InstallScript again;
+    ASSERT_EQ(InstallFile_Read(machine, kPath, again, &form), InstallFileStatus::Ok);
+    EXPECT_EQ(form, TextForm::Utf8);
+    EXPECT_EQ(again, script);
+    // The single-byte form gives the old file back byte for byte.
+    EXPECT_EQ(InstallFile_SerializeCodePage1252(script), fixtures::fixtureBytes("cp1252/Uninstall.dat"));
 }
 
 } // namespace

@@ -19,7 +19,13 @@ std::string configRecord(const std::string& code, const std::string& text3) {
 }
 
 TEST(ConfigRecords, BuiltRecordsHaveTheFixedLengthAndReadBack) {
-    for (const std::string& value : std::vector<std::string>{"", "My App", "12345678", std::string(35, 'x'), "Caf\xE9 \xA3"}) {
+    const std::string d17 = [] {
+        std::string s;
+        for (int i = 0; i < 17; ++i) s += "\u0414";
+        return s;
+    }();
+    for (const std::string& value : std::vector<std::string>{"", "My App", "12345678", std::string(35, 'x'),
+                                                             "Caf\u00e9 \u00a3", d17 + "x", "\U0001F600"}) {
         const auto r = ConfigRecord_Build(pack::kAppNameRecordText1, value);
         ASSERT_TRUE(r) << value;
         EXPECT_EQ(r->size(), 204u);
@@ -29,6 +35,40 @@ TEST(ConfigRecords, BuiltRecordsHaveTheFixedLengthAndReadBack) {
     EXPECT_FALSE(ConfigRecord_Build(pack::kAppNameRecordText1, std::string(36, 'x')));
     EXPECT_FALSE(ConfigRecord_Build(pack::kAppNameRecordText1, "tab\there"));
     EXPECT_FALSE(ConfigRecord_Build(pack::kAppNameRecordText1, std::string("x") + stored::kRecordFiller));
+    // The name is UTF-8, at most 35 bytes of it.
+    EXPECT_FALSE(ConfigRecord_Build(pack::kAppNameRecordText1, d17 + "\u0414"));
+    EXPECT_FALSE(ConfigRecord_Build(pack::kAppNameRecordText1, "Caf\xE9"));
+    EXPECT_FALSE(ConfigRecord_Build(pack::kAppNameRecordText1, "\xED\xA0\x80"));
+}
+
+// The name record's Text1 says how its name is stored: a record written
+// before names became UTF-8 holds code page 1252.
+TEST(ConfigRecords, TheNameIsReadInUtf8WhateverFormTheRecordHasIt) {
+    const std::string key = stored::kSetupKey;
+    const std::string size = *ConfigRecord_Build(pack::kRequiredSizeRecordText1, "1");
+    // A name record with any Text1 and value, as a tool may have written it.
+    auto nameRecord = [&](const std::string& text1, const std::string& value) {
+        const std::string filler(pack::kConfigValueLength, stored::kRecordFiller);
+        return "<'" + std::string(stored::kConfigTag) + "'|" + pack::Record_Encode("890", key) + "|" +
+               pack::Record_Encode(text1, key) + "|" + pack::Record_Encode(filler, key) + "|" +
+               pack::Record_Encode(value + filler.substr(value.size()), key) + ">";
+    };
+    struct Case {
+        const char* name;
+        std::string record;
+        std::string appName;
+    };
+    const Case cases[] = {
+        {"UTF-8", nameRecord(pack::kAppNameRecordText1, "Caf\u00e9 \u0414"), "Caf\u00e9 \u0414"},
+        {"code page 1252", nameRecord(pack::kAppNameRecordText1CodePage1252, "Caf\xE9 Men\xFC"), "Caf\u00e9 Men\u00fc"},
+        {"code page 1252, 80..9F", nameRecord(pack::kAppNameRecordText1CodePage1252, "\x80\x99"), "\u20ac\u2122"},
+        {"said UTF-8 but is not", nameRecord(pack::kAppNameRecordText1, "Caf\xE9"), ""},
+        {"built by the tool", *ConfigRecord_Build(pack::kAppNameRecordText1, "\u6587\u4EF6"), "\u6587\u4EF6"},
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(c.record.size(), pack::kConfigRecordLength) << c.name;
+        EXPECT_EQ(pack::Setup_DecodeConfigRecords(c.record, size, key).AppName, c.appName) << c.name;
+    }
 }
 
 TEST(ConfigRecords, ReaderRules) {

@@ -33,7 +33,7 @@ TEST_F(ExtractorFixture, WritesFilesInBlocksWithOneProgressCallPerBlock) {
         EXPECT_EQ(m.files.fileBytes(target + "\\sub\\dir\\f.bin"), data) << c.size;
         ASSERT_EQ(owner.calls.size(), c.blocks.size()) << c.size;
         const std::int32_t dataStart =
-            packBase() + static_cast<std::int32_t>(pack::Pack_StartMarker().size() +
+            packBase() + static_cast<std::int32_t>(pack::Pack_StartMarker().size() + pack::Utf8Mark_Encode().size() +
                                                    pack::PackRecord_Encode(810, target + "\\sub\\dir\\f.bin",
                                                                            std::to_string(c.size)).size());
         std::int32_t p = dataStart;

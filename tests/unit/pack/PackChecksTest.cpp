@@ -63,8 +63,11 @@ struct PackChecksFixture : ExtractorFixture {
     const std::vector<std::uint8_t> fileC = pattern(700, 3);
 
     // The same commands, with or without check records.
+    // A pack without check records is one made before they existed, and
+    // so before texts became UTF-8: it has no UTF-8 mark either.
     pack::PackWriter writer(pack::PackChecks checks) const {
-        pack::PackWriter w(checks);
+        pack::PackWriter w(checks, checks == pack::PackChecks::None ? shared::TextForm::CodePage1252
+                                                                    : shared::TextForm::Utf8);
         w.writeFile("%userdir%\\a.bin", fileA);
         w.runProgram("notepad.exe");
         w.writeFile("%userdir%\\sub\\empty.txt", {});

@@ -96,6 +96,7 @@ TEST_F(TargetDirTest, RejectionsShowOneMessage) {
              {"D:\\Apps\\CON", notValid("D:\\Apps\\CON\\")},
              {"D:\\nul.txt\\App", notValid("D:\\nul.txt\\App\\")},
              {"D:\\Apps\\com1 ", notValid("D:\\Apps\\com1 \\")},
+             {"D:\\Apps\\LPT\u00b2.log", notValid("D:\\Apps\\LPT\u00b2.log\\")},
          }) {
         SCOPED_TRACE(c.path);
         EXPECT_FALSE(validate(c.path));
@@ -132,6 +133,29 @@ TEST_F(TargetDirTest, NamesCloseToRefusedOnesAreAccepted) {
                                    "D:\\Apps\\nul-app", "\\\\srv\\share\\x"}) {
         SCOPED_TRACE(path);
         EXPECT_TRUE(validate(path, {MessageResult::Yes}));
+        EXPECT_TRUE(m.files.isDirectory(path));
+    }
+}
+
+// A folder typed on page 3 or given by /D= may be named in any script
+// (texts are UTF-8): only the characters Windows refuses are checked.
+TEST_F(TargetDirTest, FoldersInAnyScriptAreAccepted) {
+    for (const std::string path : {
+             "D:\\\u041f\u0440\u043e\u0433\u0440\u0430\u043c\u043c\u044b\\\u0414\u043e\u043a\u0443\u043c\u0435\u043d\u0442",
+             "D:\\\u0395\u03c6\u03b1\u03c1\u03bc\u03bf\u03b3\u03ad\u03c2",
+             "D:\\Uygulamalar\\\u015eirket \u0130\u00e7in",
+             "D:\\\u05ea\u05d5\u05db\u05e0\u05d9\u05d5\u05ea",
+             "D:\\\u0627\u0644\u0628\u0631\u0627\u0645\u062c",
+             "D:\\\u7a0b\u5e8f\\\u5e94\u7528",
+             "D:\\\u30d7\u30ed\u30b0\u30e9\u30e0",
+             "D:\\\ud504\ub85c\uadf8\ub7a8",
+             "D:\\\U0001F600 Apps",
+             "D:\\\uff23\uff2f\uff2e", // full-width letters: no device name
+             "\\\\srv\\share\\Caf\u00e9",
+         }) {
+        SCOPED_TRACE(path);
+        EXPECT_TRUE(validate(path, {MessageResult::Yes}));
+        EXPECT_EQ(texts(), std::vector<std::string>{askCreate(path + "\\")});
         EXPECT_TRUE(m.files.isDirectory(path));
     }
 }

@@ -4,6 +4,7 @@
 #include "client/compression/Compression.h"
 #include "client/pack/ConfigRecords.h"
 #include "client/pack/Extractor.h"
+#include "shared/base/TextEncoding.h"
 #include "shared/installfile/InstallFile.h"
 #include "tests/fakes/MemoryForm.h"
 #include "tests/fakes/MemoryMachine.h"
@@ -175,11 +176,13 @@ TEST_F(BuildFixture, BadManifestsAreRefusedWithLineAndReasonBeforeAnythingIsWrit
          ":3: 'files' must be written as [[files]] tables"},
         {"[application]\nname = \"An application with a longer name 36\"\n[[files]]\nsource = \"app.exe\"\n"
          "target = '%userdir%\\'\n",
-         ":2: 'name' 'An application with a longer name 36' is longer than 35 characters"},
+         ":2: 'name' 'An application with a longer name 36' is longer than 35 bytes in UTF-8"},
         {"[application]\nname = \"A/B\"\n[[files]]\nsource = \"app.exe\"\ntarget = '%userdir%\\'\n",
          ":2: 'name' 'A/B' holds '/'"},
-        {"[application]\nname = \"\u2192 App\"\n[[files]]\nsource = \"app.exe\"\ntarget = '%userdir%\\'\n",
-         ":2: 'name' holds a character that the Windows code page (1252) cannot hold"},
+        // 18 Cyrillic letters: 36 bytes.
+        {"[application]\nname = \"\u0414\u043e\u043a\u0443\u043c\u0435\u043d\u0442\u0414\u043e\u043a\u0443\u043c"
+         "\u0435\u043d\u0442\u0414\u043e\"\n[[files]]\nsource = \"app.exe\"\ntarget = '%userdir%\\'\n",
+         "' is longer than 35 bytes in UTF-8"},
         {"[application]\nname = \"App\"\nprogram = '%userdir%\\app2.exe'\n[[files]]\nsource = \"app.exe\"\n"
          "target = '%userdir%\\'\n",
          ":3: 'program' '%userdir%\\app2.exe' is not the target of any file"},
@@ -277,7 +280,7 @@ TEST_F(BuildFixture, BuildThenExtractAndDecodeGivesEveryFileBackExactly) {
     writeApplication(dir);
     ASSERT_EQ(build(dir / "setup.toml", "Setup.exe"), tool::kExitOk) << err.str();
     // 20,007 + 10 + 5,000 + 13 + 13 + 0 + 15 bytes of the application, 5,015 of the uninstaller.
-    EXPECT_EQ(out.str().rfind(path("Setup.exe") + ": Caf\xE9 Writer 2.1 (Example Ltd), 8 files (30,073 bytes, stored in ",
+    EXPECT_EQ(out.str().rfind(path("Setup.exe") + ": Caf\u00e9 Writer 2.1 (Example Ltd), 8 files (30,073 bytes, stored in ",
                               0),
               0u)
         << out.str();
@@ -293,7 +296,7 @@ TEST_F(BuildFixture, BuildThenExtractAndDecodeGivesEveryFileBackExactly) {
     m.files.addFile("C:\\SETUP\\Setup.exe", setup);
     m.files.addDirectory("C:\\App");
     const auto values = pack::Setup_ReadConfigRecords(m.files, "C:\\SETUP\\Setup.exe", pack::Setup_InitRecordKey());
-    EXPECT_EQ(values.AppName, "Caf\xE9 Writer");
+    EXPECT_EQ(values.AppName, "Caf\u00e9 Writer");
 
     platform::Machine machine = m.machine();
     fakes::MemoryForm form;
@@ -309,7 +312,7 @@ TEST_F(BuildFixture, BuildThenExtractAndDecodeGivesEveryFileBackExactly) {
     ASSERT_EQ(InstallFile_Read(machine, "C:\\SETUP\\Install.dat", script), InstallFileStatus::Ok);
 
     InstallScript expected;
-    expected.Application = {"", "Caf\xE9 Writer", "%userdir%\\bin\\cafe.exe", "Caf\xE9 Writer"};
+    expected.Application = {"", "Caf\u00e9 Writer", "%userdir%\\bin\\cafe.exe", "Caf\u00e9 Writer"};
     expected.Files = {{"", "%userdir%\\bin\\cafe.exe", false},          {"", "%userdir%\\help\\a.txt", false},
                       {"", "%userdir%\\help\\deep\\er\\b.txt", false}, {"", "%userdir%\\help\\index.htm", false},
                       {"", "%userdir%\\data\\user.ini", true},         {"", "%windir%\\cafe\\empty.dat", false},
@@ -320,14 +323,14 @@ TEST_F(BuildFixture, BuildThenExtractAndDecodeGivesEveryFileBackExactly) {
     const std::int32_t hkcu = static_cast<std::int32_t>(0x80000001u);
     const std::string apps = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\CafWriter";
     expected.RegistryEntries = {{hkcu, "Software\\Example\\Cafe", "Version", "2.1"},
-                                {static_cast<std::int32_t>(0x80000002u), "Software\\Example\\Cafe", "", "default \x80"},
-                                {hkcu, apps, "DisplayName", "Caf\xE9 Writer"},
+                                {static_cast<std::int32_t>(0x80000002u), "Software\\Example\\Cafe", "", "default \u20ac"},
+                                {hkcu, apps, "DisplayName", "Caf\u00e9 Writer"},
                                 {hkcu, apps, "DisplayVersion", "2.1"},
                                 {hkcu, apps, "Publisher", "Example Ltd"},
                                 {hkcu, apps, "EstimatedSize", "30"},
                                 {hkcu, apps, "NoModify", "1"},
                                 {hkcu, apps, "NoRepair", "1"}};
-    expected.Shortcuts = {{"%USERFOLDER%", "Caf\xE9 Writer", "%userdir%\\bin\\cafe.exe"},
+    expected.Shortcuts = {{"%USERFOLDER%", "Caf\u00e9 Writer", "%userdir%\\bin\\cafe.exe"},
                           {"Tools\\Example", "Help", "%userdir%\\help\\index.htm"}};
     EXPECT_EQ(script, expected);
 
@@ -351,7 +354,7 @@ TEST_F(BuildFixture, BuildThenExtractAndDecodeGivesEveryFileBackExactly) {
     // The tool's own view: inspect lists the records, extract writes the
     // stored bytes, decompress restores them.
     ASSERT_EQ(run({"inspect", path("Setup.exe")}), tool::kExitOk) << err.str();
-    EXPECT_NE(out.str().find("configuration: AppName \"Caf\xE9 Writer\", RequiredSize 30073"), std::string::npos);
+    EXPECT_NE(out.str().find("configuration: AppName \"Caf\u00e9 Writer\", RequiredSize 30073"), std::string::npos);
     EXPECT_NE(out.str().find("9 records, 9 files"), std::string::npos) << out.str();
     ASSERT_EQ(run({"extract", path("Setup.exe"), path("out")}), tool::kExitOk) << err.str();
     for (const auto& [target, source] : installed) {
@@ -390,6 +393,158 @@ TEST_F(BuildFixture, RequiredSizeFromTheManifestWinsAndTheOutputIsReplaced) {
     files.addFile("C:\\Setup.exe", read(dir / "Setup.exe"));
     EXPECT_EQ(pack::Setup_ReadConfigRecords(files, "C:\\Setup.exe", pack::Setup_InitRecordKey()).RequiredSize, 7340032);
     EXPECT_FALSE(fs::exists(dir / "Setup.exe.partial"));
+}
+
+// Any Unicode name Windows takes: in the manifest, in the source tree, in
+// shortcut captions and the application's name. The setup program gets them
+// in UTF-8, and the tool prints them so.
+TEST_F(BuildFixture, NamesInAnyScriptAreTakenAndPrintedInUtf8) {
+    const std::vector<std::string> names = {
+        "\u0414\u043e\u043a\u0443\u043c\u0435\u043d\u0442.txt",   // Cyrillic
+        "\u0395\u03b3\u03b3\u03c1\u03b1\u03c6\u03bf.txt",          // Greek
+        "\u0130stanbul \u015eubat.txt",                                // Turkish
+        "\u05de\u05e1\u05de\u05da.txt",                              // Hebrew
+        "\u0645\u0633\u062a\u0646\u062f.txt",                       // Arabic
+        "\u6587\u4ef6.txt",                                           // Chinese
+        "\u30d5\u30a1\u30a4\u30eb.txt",                              // Japanese
+        "\ud30c\uc77c.txt",                                           // Korean
+        "\U0001F600 smile.txt",                                        // four bytes in UTF-8
+        "stra\u00dfe.txt", "STRASSE.txt",                              // no one-to-one upper case: two names
+        "\u0444\u0430\u0439\u043b/\u0432\u043b\u043e\u0436\u0435\u043d\u043d\u044b\u0439.txt",
+    };
+    for (const auto& name : names) write("tree/" + name, name);
+    write("app.toml", "[application]\n"
+                      "name = \"\u041a\u0430\u0444\u0435 \u6587\u4ef6\"\n"
+                      "start_menu_folder = '\u041a\u0430\u0444\u0435\\\u0395\u03b3\u03b3\u03c1\u03b1\u03c6\u03b1'\n"
+                      "[[files]]\n"
+                      "source = \"tree\"\n"
+                      "target = '%userdir%\\\u0414\u0430\u043d\u043d\u044b\u0435\\'\n"
+                      "[[shortcuts]]\n"
+                      "name = \"\u05de\u05e1\u05de\u05da \U0001F600\"\n"
+                      "target = '%userdir%\\\u0414\u0430\u043d\u043d\u044b\u0435\\\u6587\u4ef6.txt'\n");
+    ASSERT_EQ(build(dir / "app.toml", "Setup.exe"), tool::kExitOk) << err.str();
+    EXPECT_EQ(out.str().rfind(path("Setup.exe") + ": \u041a\u0430\u0444\u0435 \u6587\u4ef6, 13 files", 0), 0u)
+        << out.str();
+    // The progress lines name the targets in UTF-8.
+    EXPECT_NE(err.str().find("%userdir%\\\u0414\u0430\u043d\u043d\u044b\u0435\\\U0001F600 smile.txt: "),
+              std::string::npos)
+        << err.str();
+
+    // What the setup program reads: the name, the script, the pack's targets.
+    fakes::MemoryMachine m;
+    m.files.addFile("C:\\SETUP\\Setup.exe", read(dir / "Setup.exe"));
+    EXPECT_EQ(pack::Setup_ReadConfigRecords(m.files, "C:\\SETUP\\Setup.exe", pack::Setup_InitRecordKey()).AppName,
+              "\u041a\u0430\u0444\u0435 \u6587\u4ef6");
+    platform::Machine machine = m.machine();
+    fakes::MemoryForm form;
+    pack::SPACKCfrm extractor(machine, form);
+    extractor.Form_Load();
+    extractor.SPackC_ExtractPack("C:\\SETUP\\Setup.exe", "C:\\App", true, nullptr, "", "");
+    for (auto name : names) {
+        std::replace(name.begin(), name.end(), '/', '\\');
+        EXPECT_TRUE(m.files.isFile("C:\\App\\\u0414\u0430\u043d\u043d\u044b\u0435\\" + name)) << name;
+    }
+    compression::RandomGenerator random;
+    compression::Decompressor decoder(machine, random, nullptr);
+    std::string temporary;
+    ASSERT_TRUE(decoder.GFCompression_DecompressFile("C:\\SETUP\\Install.dat", false, temporary));
+    InstallScript script;
+    TextForm form8 = TextForm::CodePage1252;
+    ASSERT_EQ(InstallFile_Read(machine, "C:\\SETUP\\Install.dat", script, &form8), InstallFileStatus::Ok);
+    EXPECT_EQ(form8, TextForm::Utf8);
+    EXPECT_EQ(script.Application.StartMenuFolder, "\u041a\u0430\u0444\u0435\\\u0395\u03b3\u03b3\u03c1\u03b1\u03c6\u03b1");
+    EXPECT_EQ(script.Shortcuts.at(0).LinkName, "\u05de\u05e1\u05de\u05da \U0001F600");
+
+    ASSERT_EQ(run({"inspect", path("Setup.exe")}), tool::kExitOk) << err.str();
+    EXPECT_NE(out.str().find("configuration: AppName \"\u041a\u0430\u0444\u0435 \u6587\u4ef6\""), std::string::npos);
+    EXPECT_NE(out.str().find("text2 \"%userdir%\\\u0414\u0430\u043d\u043d\u044b\u0435\\\u6587\u4ef6.txt\""),
+              std::string::npos);
+    EXPECT_NE(out.str().find("texts: UTF-8"), std::string::npos) << out.str();
+    ASSERT_EQ(run({"extract", path("Setup.exe"), path("out")}), tool::kExitOk) << err.str();
+    EXPECT_TRUE(fs::is_regular_file(dir / "out" / "userdir" / "\u0414\u0430\u043d\u043d\u044b\u0435" / "\U0001F600 smile.txt"));
+}
+
+// What Windows refuses in a name is refused with the manifest's file and line;
+// two names Windows takes for one (its letter case rules) too.
+TEST_F(BuildFixture, NamesWindowsRefusesAreErrorsWithTheirLine) {
+    write("app.exe", "MZ app");
+    const std::string head = "[application]\nname = \"App\"\n[[files]]\nsource = \"app.exe\"\n";  // lines 1-4
+    struct Case {
+        const char* name;
+        std::vector<std::string> tree; // files below "tree/"
+        std::string manifest;
+        std::string error; // after the manifest's path
+    };
+    const Case cases[] = {
+        {"device name", {}, head + "target = '%userdir%\\CON.txt'\n",
+         ":5: target '%userdir%\\CON.txt' holds 'CON.txt', a device name Windows reserves (with any extension)"},
+        {"device name, folder", {}, head + "target = '%userdir%\\nul\\a.txt'\n", ":5: target '%userdir%\\nul\\a.txt' holds 'nul'"},
+        {"device name, superscript", {}, head + "target = '%userdir%\\com\u00b9.log'\n", ":5: target '%userdir%\\com\u00b9.log' holds 'com\u00b9.log', a device name"},
+        {"ends in a dot", {}, head + "target = '%userdir%\\name.'\n",
+         ":5: target '%userdir%\\name.' holds 'name.', which ends in a dot or a blank (Windows drops them)"},
+        {"folder ends in a blank", {}, head + "target = '%userdir%\\\u0434\u0438\u0440 \\a.txt'\n",
+         ":5: target '%userdir%\\\u0434\u0438\u0440 \\a.txt' holds '\u0434\u0438\u0440 ', which ends in a dot or a blank"},
+        {"forbidden character", {}, head + "target = '%userdir%\\\u6587*.txt'\n",
+         ":5: target '%userdir%\\\u6587*.txt' holds '*', which Windows does not allow in names"},
+        {"colon", {}, head + "target = '%userdir%\\a:b.txt'\n", ":5: target '%userdir%\\a:b.txt' holds ':'"},
+        {"control character", {}, head + "target = \"%userdir%\\\\a\\u0007.txt\"\n", ":5: 'target' holds a control character"},
+        {"file named like a device in the tree", {"aux.txt", "ok.txt"},
+         "[application]\nname = \"App\"\n[[files]]\nsource = \"tree\"\ntarget = '%userdir%\\'\n",
+         ":4: target '%userdir%\\aux.txt' holds 'aux.txt', a device name"},
+        {"file name ending in a dot in the tree", {"notes."},
+         "[application]\nname = \"App\"\n[[files]]\nsource = \"tree\"\ntarget = '%userdir%\\'\n",
+         ":4: target '%userdir%\\notes.' holds 'notes.', which ends in a dot"},
+        {"control character in the tree", {"tab\there.txt"},
+         "[application]\nname = \"App\"\n[[files]]\nsource = \"tree\"\ntarget = '%userdir%\\'\n",
+         ":4: target '%userdir%\\tab\there.txt' holds a control character (U+0009)"},
+        {"name that is no UTF-8 in the tree", {"caf\xE9.txt"},
+         "[application]\nname = \"App\"\n[[files]]\nsource = \"tree\"\ntarget = '%userdir%\\'\n",
+         ":4: target '%userdir%\\caf\\xE9.txt' holds 'caf\\xE9.txt', which is not UTF-8"},
+        {"letter case in the tree", {"\u00c4.txt", "\u00e4.txt"},
+         "[application]\nname = \"App\"\n[[files]]\nsource = \"tree\"\ntarget = '%userdir%\\'\n",
+         ":4: target '%userdir%\\\u00e4.txt' is also the target of a file named on line 4"},
+        {"letter case across tables", {},
+         head + "target = '%userdir%\\\u0414\u043e\u043a.txt'\n[[files]]\nsource = \"app.exe\"\n"
+                "target = '%userdir%\\\u0434\u043e\u043a.TXT'\n",
+         ":8: target '%userdir%\\\u0434\u043e\u043a.TXT' is also the target of a file named on line 5"},
+        {"letter case of a folder", {},
+         head + "target = '%userdir%\\\u00c9t\u00e9\\a.txt'\n[[files]]\nsource = \"app.exe\"\n"
+                "target = '%userdir%\\\u00e9T\u00c9\\A.txt'\n",
+         ":8: target '%userdir%\\\u00e9T\u00c9\\A.txt' is also the target of a file named on line 5"},
+        {"application name ends in a dot", {},
+         "[application]\nname = \"App.\"\n[[files]]\nsource = \"app.exe\"\ntarget = '%userdir%\\'\n",
+         ":2: 'name' 'App.' holds 'App.', which ends in a dot or a blank"},
+        {"application name is a device", {},
+         "[application]\nname = \"PRN\"\n[[files]]\nsource = \"app.exe\"\ntarget = '%userdir%\\'\n",
+         ":2: 'name' 'PRN' holds 'PRN', a device name"},
+        {"shortcut named like a device", {},
+         head + "target = '%userdir%\\'\n[[shortcuts]]\nfolder = \"Tools\"\nname = \"Con\"\ntarget = 'x.exe'\n",
+         ":8: 'name' 'Con' holds 'Con', a device name"},
+        {"shortcuts that differ in letter case", {},
+         head + "target = '%userdir%\\'\n[[shortcuts]]\nfolder = \"\u00dcber\"\nname = \"\u00c4pfel\"\ntarget = 'x.exe'\n"
+                "[[shortcuts]]\nfolder = \"\u00fcBER\"\nname = \"\u00e4PFEL\"\ntarget = 'y.exe'\n",
+         ":12: shortcut '\u00e4PFEL' is also the name of a shortcut in the same folder on line 8"},
+        {"Start-menu folder ends in a dot", {},
+         "[application]\nname = \"App\"\nstart_menu_folder = 'Tools\\\u0394.'\n[[files]]\nsource = \"app.exe\"\n"
+         "target = '%userdir%\\'\n",
+         ":3: 'start_menu_folder' 'Tools\\\u0394.' holds '\u0394.', which ends in a dot"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(dir / "tree");
+        for (const auto& name : c.tree) write("tree/" + name, "x");
+        write("bad.toml", c.manifest);
+        EXPECT_EQ(build(dir / "bad.toml", "Setup.exe"), tool::kExitFailure);
+        EXPECT_NE(err.str().find(path("bad.toml") + c.error), std::string::npos) << err.str();
+        EXPECT_TRUE(isValidUtf8(err.str())) << err.str();
+        EXPECT_FALSE(fs::exists(dir / "Setup.exe"));
+    }
+    // What Windows takes is taken: a shortcut name ending in a dot ("App..lnk"),
+    // names that only look alike ("stra\u00dfe" and "STRASSE").
+    write("good.toml", head + "target = '%userdir%\\stra\u00dfe.txt'\n[[files]]\nsource = \"app.exe\"\n"
+                              "target = '%userdir%\\STRASSE.txt'\n[[shortcuts]]\nfolder = \"Tools\"\nname = \"App.\"\n"
+                              "target = 'x.exe'\n");
+    EXPECT_EQ(build(dir / "good.toml", "Setup.exe"), tool::kExitOk) << err.str();
 }
 
 TEST(BuildCommandLine, EveryCommandHasHelpWithAnExampleAndTheToolAVersion) {

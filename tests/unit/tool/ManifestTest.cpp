@@ -1,4 +1,4 @@
-// The manifest's helpers: file patterns and the Windows code page.
+// The manifest's helpers: file patterns and the Apps & Features entry's id.
 #include "tool/manifest/Manifest.h"
 
 #include <gtest/gtest.h>
@@ -32,6 +32,11 @@ TEST(GlobMatch, PatternsChooseFilesByRelativePath) {
              {"docs/**/draft-*", "docs/x/y/draft-1.txt", true},
              {"*.TXT", "a.txt", false},  // names compare as they are written
              {"", "a", false},
+             {"a?c", "a\u00e9c", true},  // "?" is one character, however many bytes
+             {"a??c", "a\u00e9c", false},
+             {"?.txt", "\U0001F600.txt", true},
+             {"*\u00e9.txt", "caf\u00e9.txt", true},
+             {"\u00c9*", "\u00e9t\u00e9", false},
          }) {
         EXPECT_EQ(manifest::GlobMatch(c.pattern, c.path), c.matches) << c.pattern << " ~ " << c.path;
     }
@@ -45,14 +50,6 @@ TEST(GlobMatch, ManyGlobstarsEndQuickly) {
     for (int i = 0; i < 40; ++i) deep += "a/";
     EXPECT_FALSE(manifest::GlobMatch(pattern + "x.txt", deep + "y.txt"));
     EXPECT_TRUE(manifest::GlobMatch("**/a/**/a/**/y.txt", deep + "y.txt"));
-}
-
-TEST(Utf8ToWindows1252, WesternTextConvertsAndOtherTextIsRefused) {
-    EXPECT_EQ(manifest::Utf8ToWindows1252("plain ASCII"), "plain ASCII");
-    EXPECT_EQ(manifest::Utf8ToWindows1252("Caf\u00e9 \u00ff \u00a0"), "Caf\xE9 \xFF \xA0");
-    EXPECT_EQ(manifest::Utf8ToWindows1252("\u20ac \u201cq\u201d \u2122 \u0178"), "\x80 \x93q\x94 \x99 \x9F");
-    for (const char* refused : {"\u2192", "\u4e2d", "\U0001F600", "\u0081", "\xC3", "\xE9t\xE9", "\xC0\x80"})
-        EXPECT_EQ(manifest::Utf8ToWindows1252(refused), std::nullopt) << refused;
 }
 
 // The Apps & Features entry's key name: given, or made from the name.

@@ -66,7 +66,7 @@ TEST(OutputPlace, TargetsLandBelowTheDirectoryOrAreRefused) {
         {"COM1", nullptr},
         {"lpt9.txt", nullptr},
         {"COM0", nullptr},
-        {"com\xB9.txt", nullptr},
+        {"com\u00b9.txt", nullptr},
         {"LPT\xC2\xB3", nullptr},
         {"CON \\x.txt", nullptr},
         {"conin$", nullptr},

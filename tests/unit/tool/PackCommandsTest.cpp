@@ -5,6 +5,7 @@
 #include "client/pack/PackWriter.h"
 #include "tests/fakes/MemoryForm.h"
 #include "tests/fakes/MemoryMachine.h"
+#include "tests/unit/FixtureFiles.h"
 #include "tests/unit/tool/ToolFolderFixture.h"
 #include "tool/Command.h"
 #include "tool/ToolMachine.h"
@@ -100,6 +101,8 @@ TEST_F(ToolFixture, ListErrorsNameTheLine) {
         {"nested x.pak @ -3\n", "the position after '@' must be a whole number"},
         {"pause soon\n", "cannot read 'pause soon'"},
         {"run " + std::string(20000, 'x') + "\n", "longer than 32767 bytes"},
+        // The list is UTF-8: a code page 1252 letter is refused, shown as hex.
+        {"run a.exe\ndelete C:\\caf\xE9.txt\n", "app.list:2: the line is not UTF-8: delete C:\\caf\\xE9.txt"},
     };
     write("a.txt", "A");
     for (const auto& [list, message] : cases) {
@@ -130,8 +133,18 @@ TEST_F(ToolFixture, ConfigureSetsBothRecordsInPlace) {
     EXPECT_NE(out.str().find("configuration: AppName \"Wonder App 2\", RequiredSize 7340032"), std::string::npos);
     EXPECT_NE(out.str().find("no pack"), std::string::npos);
 
+    // A name in UTF-8, up to 35 bytes of it.
+    ASSERT_EQ(run({"configure", path("setup.exe"), "\u041a\u0430\u0444\u0435 \U0001F600", "1"}), 0) << err.str();
+    files.addFile("C:\\setup.exe", read(dir / "setup.exe"));
+    EXPECT_EQ(pack::Setup_ReadConfigRecords(files, "C:\\setup.exe", pack::Setup_InitRecordKey()).AppName,
+              "\u041a\u0430\u0444\u0435 \U0001F600");
+    ASSERT_EQ(run({"configure", path("setup.exe"), "Wonder App 2", "7340032"}), 0) << err.str();
+
     const std::vector<std::string> refused[] = {
         {"configure", path("setup.exe"), std::string(36, 'n'), "1"},
+        {"configure", path("setup.exe"), "\u0414\u0414\u0414\u0414\u0414\u0414\u0414\u0414\u0414\u0414\u0414\u0414"
+                                         "\u0414\u0414\u0414\u0414\u0414\u0414", "1"}, // 36 bytes
+        {"configure", path("setup.exe"), "Caf\xE9", "1"},
         {"configure", path("setup.exe"), "App", "12kB"},
         {"configure", path("setup.exe"), "App", "2147483648"},
     };
@@ -140,6 +153,36 @@ TEST_F(ToolFixture, ConfigureSetsBothRecordsInPlace) {
     write("plain.exe", "no records here");
     EXPECT_EQ(run({"configure", path("plain.exe"), "App", "1"}), 1);
     EXPECT_NE(err.str().find("holds no configuration records"), std::string::npos);
+}
+
+// Packs the tool writes say their texts are UTF-8; a pack without the mark
+// (the setup in tests/fixtures/cp1252, made before texts became UTF-8) is
+// read in code page 1252 and shown in UTF-8.
+TEST_F(ToolFixture, PackTextsAreUtf8AndOldPacksAreReadInCodePage1252) {
+    write("files/caf\u00e9.txt", "menu");
+    write("app.list", "file files/caf\u00e9.txt => %userdir%\\\u041c\u0435\u043d\u044e\\caf\u00e9.txt\n"
+                      "close-window \u6587\u4ef6\n");
+    ASSERT_EQ(run({"pack", path("app.list"), path("new.pak")}), 0) << err.str();
+    ASSERT_EQ(run({"inspect", path("new.pak")}), 0) << err.str();
+    EXPECT_NE(out.str().find(": 822 Utf8Mark text2 \"\" text3 \"\" text1 \"UTF-8\"\n"), std::string::npos) << out.str();
+    EXPECT_NE(out.str().find(": 815 CloseWindow text2 \"\u6587\u4ef6\""), std::string::npos) << out.str();
+    EXPECT_NE(out.str().find("2 records, 1 files, 4 data bytes\ntexts: UTF-8"), std::string::npos) << out.str();
+    EXPECT_NE(out.str().find("checks: whole"), std::string::npos) << out.str();
+    EXPECT_EQ(extractInMemory(path("new.pak"))->m.files.fileText("C:\\App\\\u041c\u0435\u043d\u044e\\caf\u00e9.txt"),
+              "menu");
+
+    const auto old = fixtures::fixtureBytes("cp1252/Setup.exe");
+    write("old.exe", std::string(old.begin(), old.end()));
+    ASSERT_EQ(run({"inspect", path("old.exe")}), 0) << err.str();
+    EXPECT_NE(out.str().find("configuration: AppName \"Caf\u00e9 Men\u00fc\", RequiredSize 93"), std::string::npos)
+        << out.str();
+    EXPECT_NE(out.str().find(": 810 WriteFile text2 \"%userdir%\\\u00dcbersicht\\Stra\u00dfe.txt\""), std::string::npos)
+        << out.str();
+    EXPECT_NE(out.str().find("texts: code page 1252, shown in UTF-8"), std::string::npos) << out.str();
+    EXPECT_NE(out.str().find("checks: whole"), std::string::npos) << out.str();
+    ASSERT_EQ(run({"extract", path("old.exe"), path("old")}), 0) << err.str();
+    EXPECT_TRUE(fs::is_regular_file(dir / "old" / "userdir" / "\u00dcbersicht" / "Stra\u00dfe.txt"));
+    EXPECT_TRUE(fs::is_regular_file(dir / "old" / "userdir" / "Caf\u00e9 Men\u00fc.txt"));
 }
 
 TEST_F(ToolFixture, ExtractWritesFilesBelowTheDirectoryAndNothingElse) {
