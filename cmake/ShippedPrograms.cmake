@@ -16,9 +16,13 @@
 # which the link cannot fold into one: parameter-reducing clones (.isra) and
 # the single local constructor body that -Os/-Oz builds for the complete and
 # base constructors. Turned off, the copies are shared (some 16 KB smaller).
+# The library's messages for the errors its templates throw are left out
+# too (win32/runtime/NoThrowMessages.h).
 add_compile_options(
     "$<$<AND:$<CONFIG:Release>,$<COMPILE_LANGUAGE:C,CXX>>:-Oz;-ffunction-sections;-fdata-sections;-fno-exceptions;-fno-asynchronous-unwind-tables;-fno-unwind-tables>"
-    "$<$<AND:$<CONFIG:Release>,$<COMPILE_LANGUAGE:CXX>>:-fno-threadsafe-statics;-fno-rtti;-fno-ipa-sra;-fno-declone-ctor-dtor>")
+    "$<$<AND:$<CONFIG:Release>,$<COMPILE_LANGUAGE:CXX>>:-fno-threadsafe-statics;-fno-rtti;-fno-ipa-sra;-fno-declone-ctor-dtor>"
+    "$<$<AND:$<CONFIG:Release>,$<COMPILE_LANGUAGE:CXX>>:SHELL:-include ${PROJECT_SOURCE_DIR}/win32/runtime/NoThrowMessages.h>"
+    "$<$<AND:$<CONFIG:Release>,$<COMPILE_LANGUAGE:CXX>>:-Wno-format-zero-length>")
 
 # installer_shipped_program(TARGET): one of the programs we ship. It drops
 # unused sections and its symbols, and takes the small runtime parts
