@@ -35,6 +35,9 @@
 //                              top window (a message box too) before it ends
 //   link LNKPATH TARGET        wait until the shell link LNKPATH exists and points
 //                              to TARGET (letter case ignored)
+//   link-ansi LNKPATH TARGET   the same, TARGET as Wine's link writer keeps it: in
+//                              the ANSI code page only (a character outside it
+//                              comes back as '?'); Windows keeps any
 //   alive                      the process still runs
 //   sleep MS / echo TEXT / list (all windows and controls, for debugging)
 #include <windows.h>
@@ -42,6 +45,7 @@
 #include <shlobj.h>
 #include <tlhelp32.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -245,7 +249,7 @@ private:
     bool Folder(const std::vector<std::string>& w);
     bool Exit(const std::vector<std::string>& w);
     bool QuietExit(const std::vector<std::string>& w);
-    bool Link(const std::string& path, const std::string& target);
+    bool Link(const std::string& path, const std::string& target, bool ansi);
     bool NoWindow();
     bool Hold(const std::string& path);
     bool Release(const std::string& path);
@@ -700,7 +704,21 @@ bool Driver::QuietExit(const std::vector<std::string>& w) {
     return Exit(w);
 }
 
-bool Driver::Link(const std::string& path, const std::string& target) {
+// A text as it comes back from the ANSI code page.
+std::string ThroughAnsi(const std::string& text) {
+    const std::wstring wide = wideOf(text);
+    std::string ansi(wide.size() * 2 + 1, '\0');
+    ansi.resize(static_cast<std::size_t>(std::max(0, WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()),
+                                                                         ansi.data(), static_cast<int>(ansi.size()),
+                                                                         nullptr, nullptr))));
+    std::wstring back(ansi.size(), L'\0');
+    back.resize(static_cast<std::size_t>(std::max(0, MultiByteToWideChar(CP_ACP, 0, ansi.data(), static_cast<int>(ansi.size()),
+                                                                         back.data(), static_cast<int>(back.size())))));
+    return utf8Of(back);
+}
+
+bool Driver::Link(const std::string& path, const std::string& wanted, bool ansi) {
+    const std::string target = ansi ? ThroughAnsi(wanted) : wanted;
     std::optional<winetest::LinkContent> link;
     if (WaitUntil([&] { return (link = winetest::readLink(path)) && EqualNoCase(link->target, target); }, timeoutMs_,
                   false))
@@ -774,7 +792,8 @@ bool Driver::Run(const Step& step) {
     if (cmd == "exit") return Exit(w);
     if (cmd == "child") return w.size() == 1 ? Child() : Fail("usage: child");
     if (cmd == "quiet-exit") return QuietExit(w);
-    if (cmd == "link") return two("link LNKPATH TARGET") && Link(w[1], w[2]);
+    if (cmd == "link") return two("link LNKPATH TARGET") && Link(w[1], w[2], false);
+    if (cmd == "link-ansi") return two("link-ansi LNKPATH TARGET") && Link(w[1], w[2], true);
     if (cmd == "alive") {
         DWORD code = 0;
         if (!process_) return Fail("no program: use 'start' or 'attach' first");
