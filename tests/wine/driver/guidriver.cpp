@@ -375,6 +375,18 @@ bool Driver::Attach(const std::vector<std::string>& w) {
     return Drive(found);
 }
 
+// The file a process runs, in UTF-8; empty when it cannot be asked (it has
+// ended already).
+std::string ImageOf(DWORD pid) {
+    HANDLE h = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
+    if (!h) return {};
+    wchar_t path[MAX_PATH * 2] = {};
+    DWORD size = MAX_PATH * 2;
+    const bool known = QueryFullProcessImageNameW(h, 0, path, &size);
+    CloseHandle(h);
+    return known ? utf8Of(path) : std::string();
+}
+
 bool Driver::Child() {
     if (!pid_) return Fail("no program: use 'start' or 'attach' first");
     const DWORD parent = pid_;
@@ -384,6 +396,7 @@ bool Driver::Child() {
     if (!found)
         return Fail("the program started no other process within " + std::to_string(timeoutMs_) + " ms" +
                     ProcessEndedNote());
+    std::cout << "          child " << found << ": " << ImageOf(found) << std::endl;
     return Drive(found);
 }
 

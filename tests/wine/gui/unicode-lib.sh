@@ -44,12 +44,24 @@ unix_of() {
     printf '%s/%s' "$drive_c" "${p//\\//}"
 }
 
-# script_quoted TEXT: TEXT in the script text form: "\" doubled, every byte
-# beyond ASCII written \xHH (the form script-build reads).
-script_quoted() {
-    local text=${1//\\/\\\\}
-    printf '"%s"' "$text" | LC_ALL=C perl -pe 's/([\x80-\xff])/sprintf("\\x%02X", ord $1)/ge'
+# script_quoted TEXT: TEXT in the script text form, "\" doubled.
+script_quoted() { printf '"%s"' "${1//\\/\\\\}"; }
+
+# as_bytes: the text form on standard input with every byte beyond ASCII
+# written \xHH: the form of the build tool's texts before they became
+# UTF-8, written as they stand (each version of the tool takes one of the
+# two).
+as_bytes() { LC_ALL=C perl -pe 's/([\x80-\xff])/sprintf("\\x%02X", ord $1)/ge'; }
+
+# script_build TEXT OUT: the install script from its text form, in the form
+# the build tool takes.
+script_build() {
+    "$SETUPMAKER" script-build "$1" "$2" >/dev/null 2>&1 && return 0
+    as_bytes <"$1" >"$1.bytes" && "$SETUPMAKER" script-build "$1.bytes" "$2" >/dev/null || fail "script-build"
 }
+
+# dump_has DUMP LINE: script-dump's text DUMP holds LINE, in either form.
+dump_has() { grep -qxF "$2" <<<"$1" || grep -qxF "$(printf '%s' "$2" | as_bytes)" <<<"$1"; }
 
 # The installation script in its text form.
 unicode_script_text() {
@@ -67,21 +79,31 @@ unicode_script_text() {
     done
 }
 
+# make_unicode_files SRC: the application's files as SRC/f0.dat, f1.dat, ...
+# in the order of app_files, text-like and random bytes each.
+make_unicode_files() {
+    local i
+    mkdir -p "$1"
+    for i in "${!app_files[@]}"; do
+        { seq 1 $((300 * (i + 1))) | sed "s/^/line $i /"; head -c $((2000 + 500 * i)) /dev/urandom; } >"$1/f$i.dat"
+    done
+}
+
 # build_unicode_setup MEDIA SRC: MEDIA/setupclient.exe carrying the
-# application (its files made in SRC: f0.dat, f1.dat, ... in the order of
-# app_files), made with the build tool's pack, script-build and configure
-# commands. Half the files are compressed (zlib), half stored.
+# application (its files made in SRC by make_unicode_files), made with the
+# build tool's pack, script-build and configure commands. Half the files are
+# compressed (zlib), half stored.
 build_unicode_setup() {
     local media=$1 src=$2 work i
     work=$(mktemp -d)
-    mkdir -p "$media" "$src"
+    mkdir -p "$media"
+    make_unicode_files "$src"
     unicode_script_text > "$work/script.txt"
-    "$SETUPMAKER" script-build "$work/script.txt" "$work/Install.plain" >/dev/null || fail "script-build"
+    script_build "$work/script.txt" "$work/Install.plain"
     "$SETUPMAKER" compress zlib "$work/Install.plain" "$work/Install.dat" >/dev/null || fail "compress the script"
     {
         echo "file Install.dat => %currentdir%\\Install.dat"
         for i in "${!app_files[@]}"; do
-            { seq 1 $((300 * (i + 1))) | sed "s/^/line $i /"; head -c $((2000 + 500 * i)) /dev/urandom; } >"$src/f$i.dat"
             if ((i % 2)); then
                 cp "$src/f$i.dat" "$work/f$i.packed"
             else
@@ -97,6 +119,55 @@ build_unicode_setup() {
     "$SETUPMAKER" pack "$work/app.list" "$media/setupclient.exe" "$SETUPCLIENT" >/dev/null || fail "pack"
     "$SETUPMAKER" configure "$media/setupclient.exe" "$app_name" 300000 >/dev/null || fail "configure"
     rm -rf "$work"
+}
+
+# build_manifest_setup SETUP SRC: the same application made by the build
+# tool's build command from a manifest (in SRC, with the files below SRC/app
+# under their own names: the source tree named in every script too).
+build_manifest_setup() {
+    local setup=$1 src=$2 i entry folder name target
+    make_unicode_files "$src"
+    for i in "${!app_files[@]}"; do
+        mkdir -p "$(dirname "$src/app/${app_files[$i]//\\//}")"
+        cp "$src/f$i.dat" "$src/app/${app_files[$i]//\\//}"
+    done
+    cp "$LAUNCHED" "$src/launched.exe"
+    {
+        cat <<TOML
+[application]
+name = '$app_name'
+id = 'UnicodeTest'
+version = "2.2"
+program = '%userdir%\\launched.exe'
+start_menu_folder = '$menu'
+
+[[files]]
+source = "app"
+target = '%userdir%\\'
+compression = "zlib"
+
+[[files]]
+source = "launched.exe"
+target = '%userdir%\\launched.exe'
+
+[[registry]]
+root = "HKEY_CURRENT_USER"
+key = '$app_key'
+name = 'Путь'
+value = '%userdir%\\Документы'
+TOML
+        for entry in "${app_shortcuts[@]}"; do
+            IFS='|' read -r folder name target <<<"$entry"
+            echo
+            echo '[[shortcuts]]'
+            echo "folder = '$folder'"
+            echo "name = '$name'"
+            echo "target = '%userdir%\\$target'"
+        done
+    } >"$src/app.toml"
+    mkdir -p "$(dirname "$setup")"
+    "$SETUPMAKER" build "$src/app.toml" -o "$setup" --setup-program "$SETUPCLIENT" --uninstaller "$UNINSTALL" \
+        >/dev/null || fail "building the setup program from its manifest"
 }
 
 # registry_text KEY: the key and its values as Wine exports them, in UTF-8.
@@ -122,14 +193,14 @@ check_installed() {
     (( $(units "$dir\\$deep_file") > 300 )) || fail "the deep file is only $(units "$dir\\$deep_file") units deep"
     cmp -s "$LAUNCHED" "$unix/launched.exe" || fail "launched.exe differs from its source"
     [ -f "$unix/Uninstall.dat" ] && [ -f "$unix/Uninstall.exe" ] || fail "no install log or uninstaller in $dir"
-    ls -R "$unix" | grep -qi '\.tmp$' && fail "a temporary file was left in $dir"
+    grep -qi '\.tmp$' <<<"$(ls -R "$unix")" && fail "a temporary file was left in $dir"
     # The install log records every file under its name.
     out=$("$SETUPMAKER" script-dump "$unix/Uninstall.dat")
     for i in "${!app_files[@]}"; do
-        grep -qxF "file \"\" $(script_quoted "%userdir%\\${app_files[$i]}") remove" <<<"$out" ||
+        dump_has "$out" "file \"\" $(script_quoted "%userdir%\\${app_files[$i]}") remove" ||
             fail "the install log lacks ${app_files[$i]}: $out"
     done
-    grep -qF "$(script_quoted "$app_name")" <<<"$out" || fail "the install log lacks the application's name: $out"
+    dump_has "$out" "$(unicode_script_text | head -n 1)" || fail "the install log lacks the application line: $out"
 
     out=$(registry_text "$app_key")
     grep -qxF '"Путь"="%userdir%\\Документы"' <<<"$out" || fail "the registry value Путь is missing: $out"
@@ -166,8 +237,9 @@ check_removed() {
     [ ! -e "$(unix_of "$programs\\$menu")" ] || fail "the Start-menu folder $menu is still there"
     for entry in "${app_shortcuts[@]}"; do
         IFS='|' read -r folder name target <<<"$entry"
-        [ -n "$folder" ] && continue
-        [ ! -e "$(unix_of "$programs")/$name.lnk" ] || fail "the shortcut $name.lnk is still there"
+        [ "$folder" = '%USERFOLDER%' ] && continue
+        [ ! -e "$(unix_of "$programs${folder:+\\$folder}")/$name.lnk" ] || fail "the shortcut $name.lnk is still there"
+        [ -z "$folder" ] || [ ! -e "$(unix_of "$programs\\$folder")" ] || fail "the shortcut folder $folder is still there"
     done
     [ "$(registry_text "$app_key")" = "<no key>" ] || fail "the registry key $app_key is still there"
     [ "$(registry_text "$apps_entry")" = "<no key>" ] || fail "the Apps & Features entry is still there"

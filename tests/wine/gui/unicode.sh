@@ -22,6 +22,11 @@
 #                  Cyrillic profile, a setup on a read-only medium works in
 #                  the Cyrillic temporary folder; the uninstaller's window
 #                  removes everything, its copy running from that folder.
+#   manifest       the application made by the build tool's build command
+#                  from a manifest and a source tree named in those scripts
+#                  (the tool takes any Unicode name since its texts became
+#                  UTF-8), installed with /S into a Cyrillic folder and
+#                  removed.
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/lib.sh"
 gui_test_args "$@"
@@ -40,7 +45,14 @@ trap cleanup EXIT
 
 user=$(id -un)
 media='C:\media'
-build_unicode_setup "$(unix_of "$media")" "$src"
+if [ "$case" = manifest ]; then
+    # A manifest's shortcut lies in the application's folder or in one of
+    # its own below the programs folder.
+    app_shortcuts[2]='文档 😀|说明|文档\说明文件.txt'
+    build_manifest_setup "$(unix_of "$media")/Setup.exe" "$src"
+else
+    build_unicode_setup "$(unix_of "$media")" "$src"
+fi
 
 # ---- a machine that is not Western (before anything of Wine starts)
 if [ "$case" = cyrillic-user ]; then
@@ -148,6 +160,24 @@ quiet-exit 0
 STEPS
     log_has "$drive_c/Журнал/renamed.log" "Removed: C:\\Apps\\Переименовано\\Café Menü.txt"
     check_removed 'C:\Apps\Переименовано' "$programs"
+
+    # A shortcut whose path the shell cannot take (200 Cyrillic letters in
+    # the Start-menu folder pass its 259 units) is refused with its message;
+    # everything else is installed, and the run ends with exit code 5.
+    too_long=$(printf 'Ш%.0s' $(seq 200))
+    app_shortcuts+=("%USERFOLDER%|$too_long|launched.exe")
+    build_unicode_setup "$drive_c/long-link" "$src"
+    drive <<STEPS || fail "installation with a shortcut beyond the shell's limit"
+timeout 60000
+start '"C:\\long-link\\setupclient.exe" /S /LOG=C:\\Журнал\\long-link.log /D=C:\\Long Link'
+quiet-exit 5
+STEPS
+    unset 'app_shortcuts[-1]'
+    check_installed 'C:\Long Link' "$programs" "$src"
+    link="$programs\\$menu\\$too_long.lnk"
+    log_has "$drive_c/Журнал/long-link.log" "Error: shortcuts and install log: The short cut '$link' cannot be created: its path, or the path of the file it starts, is longer than the 259 characters Windows allows for short cuts."
+    log_has "$drive_c/Журнал/long-link.log" 'Result: 5 installed, but the install log or shortcuts not written'
+    [ -z "$(find "$(unix_of "$programs")" -name 'ШШШ*')" ] || fail "a shortcut beyond the shell's limit was written"
     ;;
 
 wizard | cyrillic-user)
@@ -226,7 +256,7 @@ start '"C:\\ro-media\\setupclient.exe" /S /LOG=C:\\ro.log'
 quiet-exit 0
 STEPS
         check_installed "$dir" "$programs" "$src"
-        tr -d '\r' <"$drive_c/ro.log" | grep -qE "^Written: C:\\\\users\\\\$user\\\\Temp\\\\Setup-[0-9A-F]{8}\\\\Install\\.dat\$" ||
+        grep -qE "^Written: C:\\\\users\\\\$user\\\\Temp\\\\Setup-[0-9A-F]{8}\\\\Install\\.dat\$" <<<"$(tr -d '\r' <"$drive_c/ro.log")" ||
             fail "the script was not unpacked below $temp: $(tr -d '\r' <"$drive_c/ro.log")"
         [ -z "$(find "$(unix_of "$temp")" -mindepth 1 -maxdepth 1 -iname 'Setup-*')" ] ||
             fail "a work folder was left in $temp: $(ls -A "$(unix_of "$temp")")"
@@ -238,6 +268,23 @@ quiet-exit 0
 STEPS
         check_removed "$dir" "$programs"
     fi
+    ;;
+manifest)
+    dir='C:\Программы\Манифест'
+    { cat <<STEPS; link_steps "$dir" "$programs" "$link_step"; } | drive || fail "installation of the manifest's setup"
+timeout 60000
+start '"$media\\Setup.exe" /S /LOG=C:\\manifest.log /D=$dir'
+quiet-exit 0
+STEPS
+    check_installed "$dir" "$programs" "$src"
+    log_has "$drive_c/manifest.log" "Written: $dir\\$deep_file"
+    drive <<STEPS || fail "removal of the manifest's application"
+timeout 60000
+start '"$dir\\Uninstall.exe" /S'
+child
+quiet-exit 0
+STEPS
+    check_removed "$dir" "$programs"
     ;;
 *) fail "unknown case $case" ;;
 esac
