@@ -7,10 +7,10 @@
 # Usage: unicode.sh GUIDRIVER SETUPCLIENT SETUPMAKER LAUNCHED UNINSTALL CASE
 #   unattended     Setup /S into a folder the command line names in Cyrillic
 #                  and Greek, with a log in a Cyrillic folder; Uninstall /S
-#                  from there. A setup started from a folder named in
-#                  Cyrillic and Chinese unpacks beside itself and its window
-#                  asks nothing. An installed folder renamed to Cyrillic is
-#                  removed from there.
+#                  from there. /D=C:\Apps\Łódź as a shell passes it. A
+#                  setup started from a folder named in Cyrillic and Chinese
+#                  unpacks beside itself and its window asks nothing. An
+#                  installed folder renamed to Cyrillic is removed from there.
 #   wizard         the same through the windows: the captions and texts in
 #                  Cyrillic, a target folder and a Start-menu folder typed in
 #                  Cyrillic, Chinese and Greek, the installed program started
@@ -118,6 +118,19 @@ STEPS
     [ ! -e "$(unix_of "$desktop")/$app_name.lnk" ] || fail "the desktop shortcut is still there"
     log_has "$drive_c/Журнал/remove.log" "Removed: $dir\\$deep_file"
     log_has "$drive_c/Журнал/remove.log" 'Result: 0 removed'
+
+    # The folder of the issue, given on the command line as a shell passes
+    # it: installed under exactly that name, not a best-fit "Lodz".
+    wine "$(unix_of "$media")/setupclient.exe" /S '/D=C:\Apps\Łódź' || fail "/D=C:\Apps\Łódź ended with $?"
+    cmp -s "$src/f0.dat" "$drive_c/Apps/Łódź/Café Menü.txt" || fail "nothing installed into C:\Apps\Łódź: $(ls "$drive_c/Apps")"
+    [ "$(ls "$drive_c/Apps")" = "Łódź" ] || fail "C:\Apps holds: $(ls "$drive_c/Apps")"
+    drive <<STEPS || fail "removal from C:\\Apps\\Łódź"
+timeout 60000
+start '"C:\\Apps\\Łódź\\Uninstall.exe" /S'
+child
+quiet-exit 0
+STEPS
+    check_removed 'C:\Apps\Łódź' "$programs"
 
     # A setup started from a folder named in Cyrillic and Chinese finds it
     # writable: it unpacks its script there, and its window opens with no
