@@ -44,7 +44,9 @@ foreach(case whole data record truncated)
 endforeach()
 
 # Names in any script and paths beyond MAX_PATH, on a Western machine and on
-# one whose user folder and code page are Cyrillic.
+# one whose user folder and code page are Cyrillic. (unicode.sh's case
+# manifest makes the application with the build command: it joins the list
+# once the build tool takes any Unicode name.)
 foreach(case unattended wizard cyrillic-user)
     wine_script_test(wizard_e2e.unicode.${case} ${GUI_TESTS}/unicode.sh
         $<TARGET_FILE:guidriver> $<TARGET_FILE:setupclient> ${SETUPMAKER} $<TARGET_FILE:e2e_launched>
