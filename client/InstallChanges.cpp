@@ -130,7 +130,7 @@ InstallChanges::Placement InstallChanges::putInPlace(const std::string& target) 
         noteFailure(target, cause);
         return Placement::Failed;
     }
-    changes_.push_back({Change::Kind::File, 0, target, backup});
+    changes_.push_back({.kind = Change::Kind::File, .a = target, .b = backup});
     staged_[i].placed = true;
     return Placement::Done;
 }
@@ -151,12 +151,12 @@ void InstallChanges::rememberKeysCreatedBy(std::int32_t root, const std::string&
         level = slash == std::string::npos ? std::string() : level.substr(0, slash);
     }
     for (auto level = missing.rbegin(); level != missing.rend(); ++level)
-        changes_.push_back({Change::Kind::Key, root, *level, {}});
+        changes_.push_back({.kind = Change::Kind::Key, .root = root, .a = *level});
 }
 
 bool InstallChanges::setRegistryValue(std::int32_t root, const std::string& keyPath, const std::string& valueName,
                                       const std::string& value, std::int32_t valueType) {
-    Change old{Change::Kind::Value, root, keyPath, valueName};
+    Change old{.kind = Change::Kind::Value, .root = root, .a = keyPath, .b = valueName};
     old.existed = machine_.registry.queryValue(static_cast<std::uint32_t>(root), keyPath, valueName, old.type,
                                                old.data) == 0;
     rememberKeysCreatedBy(root, keyPath);

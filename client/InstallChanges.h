@@ -82,12 +82,12 @@ private:
     // b = its moved-aside predecessor or empty), a registry value set
     // (a = key, b = value name, with its old state) or a key created.
     struct Change {
-        enum class Kind { File, Value, Key } kind;
+        enum class Kind { File, Value, Key } kind = Kind::File;
         std::int32_t root = 0;
-        std::string a, b;
+        std::string a{}, b{};
         bool existed = false;
         std::uint32_t type = 0;
-        std::vector<std::uint8_t> data;
+        std::vector<std::uint8_t> data{};
     };
     void rememberKeysCreatedBy(std::int32_t root, const std::string& keyPath);
 

@@ -511,6 +511,9 @@ bool Mfrm::StartMenuFolder_Create(const std::string& name) {
     const std::string programs = GFShellRegistration_GetSpecialFolder(machine_, kSpecialFolderPrograms);
     if (!programs.empty()) {
         const std::string folder = shared::withBackslash(programs) + name;
+        // Too long for the Start menu: the user shortens the name, as for
+        // one with a forbidden character.
+        if (!ShellLink_FolderFits(machine_, folder)) return true;
         const auto existing = machine_.files.attributes(folder);
         if (!existing || !existing->directory) machine_.files.createDirectory(folder);
         const auto created = machine_.files.attributes(folder);

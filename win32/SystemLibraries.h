@@ -6,8 +6,6 @@
 // full path there.
 #pragma once
 
-#include "shared/base/PathText.h"
-
 #include <windows.h>
 
 #include <string>
@@ -24,21 +22,25 @@ inline void RestrictLibrarySearchToSystem() {
     // Looked up, not imported: systems without the call still start, and
     // then at least the current directory leaves the search.
     const auto set = reinterpret_cast<SetDefaultDllDirectoriesFn>(
-        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "SetDefaultDllDirectories")));
-    if (!set || !set(LOAD_LIBRARY_SEARCH_SYSTEM32)) SetDllDirectoryA("");
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "SetDefaultDllDirectories")));
+    if (!set || !set(LOAD_LIBRARY_SEARCH_SYSTEM32)) SetDllDirectoryW(L"");
 }
 
 // Loads fileName from the system directory by its full path, its own
 // imports from there too; null when it is not there.
-inline HMODULE LoadSystemLibrary(const char* fileName) {
-    char buffer[MAX_PATH + 1] = {};
-    const UINT length = GetSystemDirectoryA(buffer, MAX_PATH);
+inline HMODULE LoadSystemLibrary(const wchar_t* fileName) {
+    wchar_t buffer[MAX_PATH + 1] = {};
+    const UINT length = GetSystemDirectoryW(buffer, MAX_PATH);
     if (length == 0 || length >= MAX_PATH) return nullptr;
-    const std::string path = shared::withBackslash(std::string(buffer, length)) + fileName;
+    // The file name behind the folder, in the buffer's room to spare.
+    std::size_t end = length;
+    if (buffer[end - 1] != L'\\') buffer[end++] = L'\\';
+    for (; *fileName && end < MAX_PATH; ++fileName) buffer[end++] = *fileName;
+    if (*fileName) return nullptr;
     // Systems without the flag refuse it; the full path alone still pins
     // the library itself.
-    HMODULE module = LoadLibraryExA(path.c_str(), nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
-    if (!module && GetLastError() == ERROR_INVALID_PARAMETER) module = LoadLibraryExA(path.c_str(), nullptr, 0);
+    HMODULE module = LoadLibraryExW(buffer, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+    if (!module && GetLastError() == ERROR_INVALID_PARAMETER) module = LoadLibraryExW(buffer, nullptr, 0);
     return module;
 }
 

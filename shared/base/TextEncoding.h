@@ -140,39 +140,56 @@ inline std::optional<std::string> utf8ToCp1252(std::string_view text) {
     return out;
 }
 
-// Nothing when the text is not UTF-8.
-inline std::optional<std::u16string> utf8ToUtf16(std::string_view text) {
-    std::u16string out;
-    out.reserve(text.size());
+// Hands the UTF-16 units of a UTF-8 text to `put`, one by one; false at the
+// first byte that starts no character. Templates so that the Windows side
+// writes straight into its own buffers.
+template <class Put>
+bool forEachUtf16Unit(std::string_view text, Put&& put) {
     for (std::size_t at = 0; at < text.size();) {
         const Utf8Step step = decodeUtf8At(text, at);
-        if (step.length == 0) return std::nullopt;
+        if (step.length == 0) return false;
         at += step.length;
         if (step.codePoint < 0x10000) {
-            out += static_cast<char16_t>(step.codePoint);
+            put(static_cast<char16_t>(step.codePoint));
         } else {
             const char32_t v = step.codePoint - 0x10000;
-            out += static_cast<char16_t>(0xD800 + (v >> 10));
-            out += static_cast<char16_t>(0xDC00 + (v & 0x3FF));
+            put(static_cast<char16_t>(0xD800 + (v >> 10)));
+            put(static_cast<char16_t>(0xDC00 + (v & 0x3FF)));
         }
     }
-    return out;
+    return true;
 }
 
-// Nothing when a surrogate stands without its partner.
-inline std::optional<std::string> utf16ToUtf8(std::u16string_view text) {
+// `count` UTF-16 units as UTF-8; nothing when a surrogate stands without
+// its partner.
+template <class Unit>
+std::optional<std::string> utf16UnitsToUtf8(const Unit* units, std::size_t count) {
     std::string out;
-    out.reserve(text.size());
-    for (std::size_t at = 0; at < text.size(); ++at) {
-        char32_t c = text[at];
+    out.reserve(count);
+    for (std::size_t at = 0; at < count; ++at) {
+        char32_t c = static_cast<char16_t>(units[at]);
         if (c >= 0xDC00 && c <= 0xDFFF) return std::nullopt;
         if (c >= 0xD800 && c <= 0xDBFF) {
-            if (at + 1 == text.size() || text[at + 1] < 0xDC00 || text[at + 1] > 0xDFFF) return std::nullopt;
-            c = 0x10000 + ((c - 0xD800) << 10) + (text[++at] - 0xDC00);
+            const char32_t low = at + 1 < count ? static_cast<char16_t>(units[at + 1]) : 0;
+            if (low < 0xDC00 || low > 0xDFFF) return std::nullopt;
+            c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
+            ++at;
         }
         appendUtf8(out, c);
     }
     return out;
+}
+
+// Nothing when the text is not UTF-8.
+inline std::optional<std::u16string> utf8ToUtf16(std::string_view text) {
+    std::u16string out;
+    out.reserve(text.size());
+    if (!forEachUtf16Unit(text, [&](char16_t unit) { out += unit; })) return std::nullopt;
+    return out;
+}
+
+inline std::optional<std::string> utf16ToUtf8(std::u16string_view text) {
+    return utf16UnitsToUtf8(text.data(), text.size());
 }
 
 // The text with every byte that is not part of a valid UTF-8 character

@@ -2,8 +2,8 @@
 // implemented with the real Windows API in win32/, with std::filesystem in
 // shared/platform/host/ (for the build tool) and in memory in tests/fakes/.
 //
-// Texts are single-byte ANSI strings, exactly as they cross to the Windows
-// "A" calls. No Windows type appears here.
+// Texts are UTF-8; the Win32 layer hands them to the Windows "W" calls as
+// UTF-16 and refuses one that is not UTF-8. No Windows type appears here.
 #pragma once
 
 #include <cstddef>

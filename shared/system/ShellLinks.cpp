@@ -3,6 +3,7 @@
 #include "shared/base/PathText.h"
 #include "shared/base/TextCase.h"
 #include "shared/system/DirectoryCreation.h"
+#include "shared/system/ShellLinksMessages.h"
 
 #include <algorithm>
 #include <string_view>
@@ -10,7 +11,22 @@
 
 namespace shared {
 
+namespace msg = shelllinks_messages;
+
 namespace {
+
+// The length of a UTF-8 text in UTF-16 units, as the system counts a path:
+// one per character, two for one beyond the Basic Multilingual Plane (a
+// four-byte sequence).
+std::size_t systemLength(const std::string& text) {
+    std::size_t length = 0;
+    for (unsigned char c : text) length += ((c & 0xC0) != 0x80) + (c >= 0xF0);
+    return length;
+}
+
+void refuse(platform::Machine& machine, const std::string& text) {
+    machine.messages.show(text, platform::MessageButtons::Ok, platform::MessageIcon::Exclamation, msg::kTitle);
+}
 
 // A single name that cannot leave its folder or name a stream or device path.
 bool isPlainName(const std::string& name) {
@@ -74,9 +90,17 @@ std::optional<std::string> ShellLink_FolderPath(platform::Machine& machine, cons
     return path;
 }
 
+bool ShellLink_FolderFits(platform::Machine& machine, const std::string& folderPath) {
+    if (systemLength(folderPath) <= kShellFolderPathLimit) return true;
+    refuse(machine, msg::folderTooLong(folderPath));
+    return false;
+}
+
 bool ShellLink_CreateFolder(platform::Machine& machine, const std::string& folderText) {
     auto levels = folderLevels(machine, folderText);
     if (!levels || !Directory_Exists(machine, levels->base)) return false;
+    if (auto folder = ShellLink_FolderPath(machine, folderText); !folder || !ShellLink_FolderFits(machine, *folder))
+        return false;
     std::string path = levels->base;
     for (const std::string& name : levels->names) {
         path += '\\' + name;
@@ -110,6 +134,10 @@ bool ShellLink_Create(platform::Machine& machine, const std::string& folder, con
     auto folderPath = ShellLink_FolderPath(machine, folder);
     auto linkPath = ShellLink_Path(machine, folder, linkName);
     if (!folderPath || !linkPath || !Directory_Exists(machine, *folderPath)) return false;
+    if (systemLength(*linkPath) > kShellLinkPathLimit || systemLength(target) > kShellLinkPathLimit) {
+        refuse(machine, msg::linkTooLong(*linkPath));
+        return false;
+    }
     return machine.shell.writeShellLink(*linkPath, target, arguments);
 }
 

@@ -10,6 +10,7 @@
 
 #include "shared/platform/Platform.h"
 
+#include <cstddef>
 #include <optional>
 #include <string>
 
@@ -17,6 +18,18 @@ namespace shared {
 
 inline constexpr int kSpecialFolderPrograms = 2;
 inline constexpr int kSpecialFolderDesktop = 0x10;
+
+// The longest paths the shell takes, in UTF-16 units as the system counts
+// them: of a link and of the file it starts, MAX_PATH less its NUL; of a
+// folder for links, less room for an 8.3 name too (CreateDirectory's own
+// limit). Files and folders elsewhere may be longer; the Start menu and the
+// desktop keep these, so that the shell can show and start what is there.
+inline constexpr std::size_t kShellLinkPathLimit = 259;
+inline constexpr std::size_t kShellFolderPathLimit = 247;
+
+// Whether a Start-menu folder's full path stays within
+// kShellFolderPathLimit; when not, says so (ShellLinksMessages.h).
+bool ShellLink_FolderFits(platform::Machine& machine, const std::string& folderPath);
 
 // The full path of the folder a folder text names (no trailing "\"), or
 // nothing when the text is refused or the special folder is not available.
@@ -27,14 +40,16 @@ std::optional<std::string> ShellLink_Path(platform::Machine& machine, const std:
                                           const std::string& linkName);
 
 // Writes folder\linkName.lnk pointing to target with the given arguments; the
-// folder must exist. True on success.
+// folder must exist. A link or target path beyond kShellLinkPathLimit is
+// refused with a message (ShellLinksMessages.h). True on success.
 bool ShellLink_Create(platform::Machine& machine, const std::string& folder, const std::string& linkName,
                       const std::string& target, const std::string& arguments);
 
 // Creates the folder a folder text names below the programs folder, with its
 // missing levels; nothing above or beside it (the programs folder and the
 // desktop are never made). True when the folder exists afterwards; false
-// also for a refused text.
+// also for a refused text and, with a message, for a folder whose path is
+// longer than kShellFolderPathLimit.
 bool ShellLink_CreateFolder(platform::Machine& machine, const std::string& folder);
 
 // Removes the folder a folder text names below the programs folder, then the

@@ -8,6 +8,7 @@ add_executable(win32_platform_test
     ${CMAKE_CURRENT_LIST_DIR}/system/PlatformRegistryTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/system/PlatformShellTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/system/PlatformProgramTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/system/WideTextTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/system/platform_test.rc)
 target_link_libraries(win32_platform_test PRIVATE win32_platform gtest gmock)
 target_include_directories(win32_platform_test PRIVATE ${PROJECT_SOURCE_DIR})

@@ -43,6 +43,15 @@ foreach(case whole data record truncated)
         $<TARGET_FILE:guidriver> $<TARGET_FILE:setupclient> ${SETUPMAKER} $<TARGET_FILE:uninstall> ${case})
 endforeach()
 
+# Names in any script and paths beyond MAX_PATH, on a Western machine and on
+# one whose user folder and code page are Cyrillic; the case manifest makes
+# the application with the build command from a tree named in every script.
+foreach(case unattended wizard cyrillic-user manifest)
+    wine_script_test(wizard_e2e.unicode.${case} ${GUI_TESTS}/unicode.sh
+        $<TARGET_FILE:guidriver> $<TARGET_FILE:setupclient> ${SETUPMAKER} $<TARGET_FILE:e2e_launched>
+        $<TARGET_FILE:uninstall> ${case})
+endforeach()
+
 # Setup.exe /S and Uninstall.exe /S: no window, exit codes, the plain-text log.
 wine_script_test(wizard_e2e.unattended ${GUI_TESTS}/unattended.sh
     $<TARGET_FILE:guidriver> $<TARGET_FILE:setupclient> ${SETUPMAKER} $<TARGET_FILE:e2e_launched> $<TARGET_FILE:uninstall>)

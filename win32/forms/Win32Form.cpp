@@ -2,6 +2,7 @@
 
 #include "win32/SystemLibraries.h"
 #include "win32/platform/Win32Trace.h"
+#include "win32/platform/WideText.h"
 
 #include <commctrl.h>
 
@@ -13,19 +14,23 @@ namespace win32forms {
 
 namespace {
 
-constexpr char kFormClass[] = "GFForm";
-constexpr char kPictureClass[] = "GFPictureBox";
+constexpr wchar_t kFormClass[] = L"GFForm";
+constexpr wchar_t kPictureClass[] = L"GFPictureBox";
 
 using platform::ControlId;
 using platform::ControlKind;
 using win32::traceLastError;
+
+// A text for a window: one that is not UTF-8 is not shown (traced), never
+// shown changed.
+win32::WideText windowText(const std::string& text) { return win32::toWide(text, "SetWindowTextW"); }
 
 // A bitmap resource as a DIB section of its own format and colours. The
 // images are stored run-length encoded (a twentieth of the room for
 // pictures of few colours); a DIB section holds plain rows, so the runs are
 // unpacked into one by SetDIBits rather than loaded by LoadImage.
 HBITMAP loadBitmapResource(HINSTANCE instance, int id) {
-    HRSRC found = FindResourceA(instance, MAKEINTRESOURCEA(id), MAKEINTRESOURCEA(2));  // RT_BITMAP
+    HRSRC found = FindResourceW(instance, MAKEINTRESOURCEW(id), MAKEINTRESOURCEW(2));  // RT_BITMAP
     HGLOBAL loaded = found ? LoadResource(instance, found) : nullptr;
     const auto* stored = loaded ? static_cast<const BITMAPINFO*>(LockResource(loaded)) : nullptr;
     if (!stored) {
@@ -84,22 +89,24 @@ Win32Form::~Win32Form() {
 bool Win32Form::registerClasses(HINSTANCE instance) {
     static bool done = false;
     if (done) return true;
-    WNDCLASSA form{};
+    // The system's cursor and icon ids, as the "W" calls take them.
+    const auto arrow = reinterpret_cast<LPCWSTR>(IDC_ARROW);
+    WNDCLASSW form{};
     form.style = CS_HREDRAW | CS_VREDRAW;
     form.lpfnWndProc = FormProc;
     form.hInstance = instance;
-    form.hCursor = LoadCursor(nullptr, IDC_ARROW);
-    form.hIcon = LoadIcon(instance, MAKEINTRESOURCE(1));
-    if (!form.hIcon) form.hIcon = LoadIcon(nullptr, IDI_APPLICATION);
+    form.hCursor = LoadCursorW(nullptr, arrow);
+    form.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(1));
+    if (!form.hIcon) form.hIcon = LoadIconW(nullptr, reinterpret_cast<LPCWSTR>(IDI_APPLICATION));
     form.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
     form.lpszClassName = kFormClass;
-    WNDCLASSA picture{};
+    WNDCLASSW picture{};
     picture.lpfnWndProc = PictureProc;
     picture.hInstance = instance;
-    picture.hCursor = LoadCursor(nullptr, IDC_ARROW);
+    picture.hCursor = LoadCursorW(nullptr, arrow);
     picture.lpszClassName = kPictureClass;
-    if (!RegisterClassA(&form) || !RegisterClassA(&picture)) {
-        traceLastError("RegisterClassA");
+    if (!RegisterClassW(&form) || !RegisterClassW(&picture)) {
+        traceLastError("RegisterClassW");
         return false;
     }
     done = true;
@@ -115,14 +122,17 @@ COLORREF Win32Form::resolve(platform::Colour colour) {
 }
 
 HFONT Win32Form::makeFont(const platform::FontSpec& font) {
-    if (font.face.empty()) return nullptr;
+    const auto face = win32::toWide(font.face, "CreateFontW");
+    if (font.face.empty() || !face) return nullptr;
     HDC screen = GetDC(nullptr);
     int dpi = GetDeviceCaps(screen, LOGPIXELSY);
     ReleaseDC(nullptr, screen);
     int height = -static_cast<int>(std::lround(font.points * dpi / 72.0));
-    return CreateFontA(height, 0, 0, 0, font.bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE,
-                       ANSI_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                       DEFAULT_PITCH | FF_SWISS, font.face.c_str());
+    // The system's character set, not a Western one: the texts may be in
+    // any script, and the font chosen must show the user's.
+    return CreateFontW(height, 0, 0, 0, font.bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE,
+                       DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                       DEFAULT_PITCH | FF_SWISS, face.c_str());
 }
 
 bool Win32Form::create() {
@@ -130,7 +140,7 @@ bool Win32Form::create() {
     // full path: comctl32 is no Known DLL, so an import of it would be
     // looked for beside the program first. Kept loaded for the program's life.
     using InitCommonControlsExFn = BOOL(WINAPI*)(const INITCOMMONCONTROLSEX*);
-    static const HMODULE commonControls = win32::LoadSystemLibrary("comctl32.dll");
+    static const HMODULE commonControls = win32::LoadSystemLibrary(L"comctl32.dll");
     if (const auto init = commonControls ? reinterpret_cast<InitCommonControlsExFn>(reinterpret_cast<void*>(
                                                GetProcAddress(commonControls, "InitCommonControlsEx")))
                                          : nullptr) {
@@ -149,15 +159,16 @@ bool Win32Form::create() {
     DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
     RECT r{0, 0, toPixelsX(spec_.clientWidth), toPixelsY(spec_.clientHeight)};
     AdjustWindowRectEx(&r, style, FALSE, 0);
-    window_ = CreateWindowExA(WS_EX_CONTROLPARENT, kFormClass, spec_.caption.c_str(), style, CW_USEDEFAULT, CW_USEDEFAULT,
+    const auto caption = windowText(spec_.caption);
+    window_ = CreateWindowExW(WS_EX_CONTROLPARENT, kFormClass, caption ? caption.c_str() : L"", style, CW_USEDEFAULT, CW_USEDEFAULT,
                               r.right - r.left, r.bottom - r.top, nullptr, nullptr, instance_, this);
     if (!window_) {
-        traceLastError("CreateWindowExA", spec_.caption);
+        traceLastError("CreateWindowExW", spec_.caption);
         return false;
     }
 
     defaultFont_ = makeFont(spec_.font);
-    toolTip_ = CreateWindowExA(0, TOOLTIPS_CLASSA, nullptr, WS_POPUP | TTS_ALWAYSTIP, CW_USEDEFAULT,
+    toolTip_ = CreateWindowExW(0, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP, CW_USEDEFAULT,
                                CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, window_, nullptr, instance_,
                                nullptr);
     for (const auto& s : spec_.controls) {
@@ -186,13 +197,13 @@ Win32Form::Picture* Win32Form::createPicture(Control& c, int width, int height) 
         if (p->image) {
             // A picture with an image takes the image's size.
             BITMAP bm{};
-            GetObject(p->image, sizeof(bm), &bm);
+            GetObjectW(p->image, sizeof(bm), &bm);
             width = bm.bmWidth;
             height = std::abs(bm.bmHeight);
         }
     }
     if (c.spec.icon)
-        p->icon = static_cast<HICON>(LoadImageA(instance_, MAKEINTRESOURCEA(c.spec.icon), IMAGE_ICON,
+        p->icon = static_cast<HICON>(LoadImageW(instance_, MAKEINTRESOURCEW(c.spec.icon), IMAGE_ICON,
                                                 GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON), 0));
     p->width = std::max(width, 1);
     p->height = std::max(height, 1);
@@ -237,7 +248,7 @@ void Win32Form::paintPictureBackground(Picture& p) {
         HDC src = CreateCompatibleDC(p.dc);
         HGDIOBJ old = SelectObject(src, p.image);
         BITMAP bm{};
-        GetObject(p.image, sizeof(bm), &bm);
+        GetObjectW(p.image, sizeof(bm), &bm);
         BitBlt(p.dc, 0, 0, bm.bmWidth, std::abs(bm.bmHeight), src, 0, 0, SRCCOPY);
         SelectObject(src, old);
         DeleteDC(src);
@@ -258,50 +269,52 @@ void Win32Form::createControl(Control& c) {
     int x = toPixelsX(left), y = toPixelsY(top), w = toPixelsX(s.width), h = toPixelsY(s.height);
     DWORD style = WS_CHILD | WS_CLIPSIBLINGS | (s.visible ? WS_VISIBLE : 0);
     DWORD exStyle = 0;
-    const char* cls = "STATIC";
+    const wchar_t* cls = L"STATIC";
     switch (s.kind) {
     case ControlKind::Label: style |= SS_LEFT | SS_NOPREFIX; break;
     case ControlKind::TextBox:
-        cls = "EDIT";
+        cls = L"EDIT";
         exStyle |= WS_EX_CLIENTEDGE;
         style |= WS_TABSTOP;
         if (s.multiLine) style |= ES_MULTILINE | ES_AUTOVSCROLL | WS_VSCROLL;
         else style |= ES_AUTOHSCROLL;
         if (s.readOnly) style |= ES_READONLY;
         break;
-    case ControlKind::CheckBox: cls = "BUTTON"; style |= BS_AUTOCHECKBOX | WS_TABSTOP; break;
-    case ControlKind::Frame: cls = "BUTTON"; style |= BS_GROUPBOX; break;
-    case ControlKind::Button: cls = "BUTTON"; style |= BS_PUSHBUTTON | WS_TABSTOP; break;
+    case ControlKind::CheckBox: cls = L"BUTTON"; style |= BS_AUTOCHECKBOX | WS_TABSTOP; break;
+    case ControlKind::Frame: cls = L"BUTTON"; style |= BS_GROUPBOX; break;
+    case ControlKind::Button: cls = L"BUTTON"; style |= BS_PUSHBUTTON | WS_TABSTOP; break;
     case ControlKind::Picture:
         cls = kPictureClass;
         if (s.border) exStyle |= WS_EX_CLIENTEDGE;
         break;
     case ControlKind::Line: break;
     }
-    c.window = CreateWindowExA(exStyle, cls, s.kind == ControlKind::Picture ? "" : s.caption.c_str(), style,
-                               x, y, w, h, window_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(s.id)),
-                               instance_, nullptr);
+    const auto caption = windowText(s.kind == ControlKind::Picture ? std::string() : s.caption);
+    c.window = CreateWindowExW(exStyle, cls, caption ? caption.c_str() : L"", style, x, y, w, h, window_,
+                               reinterpret_cast<HMENU>(static_cast<INT_PTR>(s.id)), instance_, nullptr);
     if (!c.window) return;
     c.font = makeFont(s.font);
     HFONT font = c.font ? c.font : defaultFont_;
-    if (font) SendMessageA(c.window, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
-    if (s.kind == ControlKind::CheckBox && s.checked) SendMessageA(c.window, BM_SETCHECK, BST_CHECKED, 0);
+    if (font) SendMessageW(c.window, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    if (s.kind == ControlKind::CheckBox && s.checked) SendMessageW(c.window, BM_SETCHECK, BST_CHECKED, 0);
     if (s.kind == ControlKind::Picture) {
         RECT inner{};
         GetClientRect(c.window, &inner);
         c.picture = createPicture(c, inner.right, inner.bottom);
         c.picture->outerWidth = w;
         c.picture->outerHeight = h;
-        SetWindowLongPtrA(c.window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(c.picture));
+        SetWindowLongPtrW(c.window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(c.picture));
     }
-    if (!s.toolTip.empty() && toolTip_) {
-        TOOLINFOA ti{};
-        ti.cbSize = TTTOOLINFOA_V2_SIZE;  // understood by every comctl32 version
+    auto tip = windowText(s.toolTip);
+    if (!s.toolTip.empty() && toolTip_ && tip) {
+        TOOLINFOW ti{};
+        ti.cbSize = TTTOOLINFOW_V2_SIZE;  // understood by every comctl32 version
         ti.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
         ti.hwnd = window_;
         ti.uId = reinterpret_cast<UINT_PTR>(c.window);
-        ti.lpszText = const_cast<char*>(c.spec.toolTip.c_str());
-        SendMessageA(toolTip_, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&ti));
+        // The tool tip keeps its own copy of the text.
+        ti.lpszText = tip.data();
+        SendMessageW(toolTip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&ti));
     }
 }
 
@@ -336,13 +349,15 @@ Win32Form::Picture* Win32Form::picture(ControlId id) {
 // ---------------------------------------------------------------- platform::Form
 
 void Win32Form::setText(ControlId id, const std::string& text) {
+    const auto wide = windowText(text);
+    if (!wide) return;
     if (id == platform::kFormItself) {
-        SetWindowTextA(window_, text.c_str());
+        SetWindowTextW(window_, wide.c_str());
         return;
     }
     if (Control* c = find(id)) {
         c->spec.caption = text;
-        if (c->window) SetWindowTextA(c->window, text.c_str());
+        if (c->window) SetWindowTextW(c->window, wide.c_str());
     }
 }
 
@@ -352,11 +367,14 @@ std::string Win32Form::text(ControlId id) {
         Control* c = find(id);
         return c ? c->spec.caption : std::string();
     }
-    int length = GetWindowTextLengthA(w);
-    std::string s(static_cast<std::size_t>(length) + 1, '\0');
-    int got = GetWindowTextA(w, s.data(), length + 1);
-    s.resize(static_cast<std::size_t>(std::max(got, 0)));
-    return s;
+    int length = GetWindowTextLengthW(w);
+    win32::WideText s(static_cast<std::size_t>(length));
+    int got = GetWindowTextW(w, s.data(), length + 1);
+    // What UTF-8 cannot carry (a surrogate without its pair) reads as
+    // nothing typed, never as another text.
+    auto text = win32::toUtf8(s.c_str(), std::max(got, 0));
+    if (!text) traceLastError("GetWindowTextW");
+    return text.value_or(std::string());
 }
 
 void Win32Form::setVisible(ControlId id, bool visible) {
@@ -376,7 +394,7 @@ bool Win32Form::isVisible(ControlId id) {
     Control* c = find(id);
     if (!c) return false;
     if (!c->window) return c->visible;
-    return (GetWindowLongA(c->window, GWL_STYLE) & WS_VISIBLE) != 0;
+    return (GetWindowLongW(c->window, GWL_STYLE) & WS_VISIBLE) != 0;
 }
 
 void Win32Form::setEnabled(ControlId id, bool enabled) {
@@ -393,17 +411,17 @@ bool Win32Form::isEnabled(ControlId id) {
 }
 
 void Win32Form::setChecked(ControlId id, bool checked) {
-    if (HWND w = controlWindow(id)) SendMessageA(w, BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
+    if (HWND w = controlWindow(id)) SendMessageW(w, BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
 }
 
 bool Win32Form::isChecked(ControlId id) {
     HWND w = controlWindow(id);
-    return w && SendMessageA(w, BM_GETCHECK, 0, 0) == BST_CHECKED;
+    return w && SendMessageW(w, BM_GETCHECK, 0, 0) == BST_CHECKED;
 }
 
 void Win32Form::setMaskCharacter(ControlId id, char mask) {
     if (HWND w = controlWindow(id)) {
-        SendMessageA(w, EM_SETPASSWORDCHAR, static_cast<unsigned char>(mask), 0);
+        SendMessageW(w, EM_SETPASSWORDCHAR, static_cast<unsigned char>(mask), 0);
         InvalidateRect(w, nullptr, TRUE);
     }
 }
@@ -508,12 +526,12 @@ void Win32Form::paintLines(HDC dc) {
 
 LRESULT CALLBACK Win32Form::FormProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     if (msg == WM_NCCREATE) {
-        auto* cs = reinterpret_cast<CREATESTRUCTA*>(lp);
-        SetWindowLongPtrA(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(cs->lpCreateParams));
+        auto* cs = reinterpret_cast<CREATESTRUCTW*>(lp);
+        SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(cs->lpCreateParams));
     }
-    auto* self = reinterpret_cast<Win32Form*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
+    auto* self = reinterpret_cast<Win32Form*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
     if (self) return self->handleFormMessage(hwnd, msg, wp, lp);
-    return DefWindowProcA(hwnd, msg, wp, lp);
+    return DefWindowProcW(hwnd, msg, wp, lp);
 }
 
 LRESULT Win32Form::handleFormMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
@@ -532,10 +550,8 @@ LRESULT Win32Form::handleFormMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) 
     }
     case WM_CTLCOLORSTATIC: {
         // Read-only text boxes keep a white background, like editable ones.
-        HWND from = reinterpret_cast<HWND>(lp);
-        char cls[16] = {};
-        GetClassNameA(from, cls, sizeof(cls));
-        if (lstrcmpiA(cls, "EDIT") == 0) {
+        const Control* from = find(static_cast<ControlId>(GetDlgCtrlID(reinterpret_cast<HWND>(lp))));
+        if (from && from->spec.kind == ControlKind::TextBox) {
             SetBkColor(reinterpret_cast<HDC>(wp), GetSysColor(COLOR_WINDOW));
             return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_WINDOW));
         }
@@ -564,11 +580,11 @@ LRESULT Win32Form::handleFormMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) 
     }
     default: break;
     }
-    return DefWindowProcA(hwnd, msg, wp, lp);
+    return DefWindowProcW(hwnd, msg, wp, lp);
 }
 
 LRESULT CALLBACK Win32Form::PictureProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-    auto* p = reinterpret_cast<Picture*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
+    auto* p = reinterpret_cast<Picture*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
     switch (msg) {
     case WM_PAINT: {
         PAINTSTRUCT ps;
@@ -579,21 +595,21 @@ LRESULT CALLBACK Win32Form::PictureProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM l
     }
     case WM_ERASEBKGND: return 1;
     case WM_LBUTTONUP:
-        PostMessageA(GetParent(hwnd), WM_APP + 1, static_cast<WPARAM>(GetDlgCtrlID(hwnd)), 0);
+        PostMessageW(GetParent(hwnd), WM_APP + 1, static_cast<WPARAM>(GetDlgCtrlID(hwnd)), 0);
         return 0;
     default: break;
     }
-    return DefWindowProcA(hwnd, msg, wp, lp);
+    return DefWindowProcW(hwnd, msg, wp, lp);
 }
 
 int RunMessageLoop() {
     MSG msg;
-    while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
+    while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
         // Tab and the arrow keys move between the controls.
         HWND root = msg.hwnd ? GetAncestor(msg.hwnd, GA_ROOT) : nullptr;
-        if (root && IsDialogMessageA(root, &msg)) continue;
+        if (root && IsDialogMessageW(root, &msg)) continue;
         TranslateMessage(&msg);
-        DispatchMessageA(&msg);
+        DispatchMessageW(&msg);
     }
     return static_cast<int>(msg.wParam);
 }

@@ -28,8 +28,8 @@ Win32CodecLibrary::~Win32CodecLibrary() {
 void* Win32CodecLibrary::function(const char* name) {
     if (!tried_) {
         tried_ = true;
-        module_ = LoadSystemLibrary(kLibraryName);
-        if (!module_) traceLastError("LoadLibraryExA", kLibraryName);
+        module_ = LoadSystemLibrary(L"strcodec.dll");
+        if (!module_) traceLastError("LoadLibraryExW", kLibraryName);
     }
     if (!module_) return nullptr;
     void* found = reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(module_), name));

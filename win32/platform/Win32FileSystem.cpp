@@ -3,6 +3,7 @@
 #include "shared/base/PathText.h"
 #include "shared/base/TextCase.h"
 #include "win32/platform/Win32Trace.h"
+#include "win32/platform/WideText.h"
 
 #include <windows.h>
 
@@ -101,11 +102,13 @@ private:
 // A handle for asking about a file or folder (never reading or changing it),
 // links followed; anyone may go on using it meanwhile.
 HANDLE openForQuery(const std::string& path) {
-    HANDLE handle = CreateFileA(path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+    const auto wide = toSystemPath(path, "CreateFileW");
+    if (!wide) return INVALID_HANDLE_VALUE;
+    HANDLE handle = CreateFileW(wide.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                 nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     // Nothing there is an answer.
     if (handle == INVALID_HANDLE_VALUE)
-        traceLastError("CreateFileA", "query: " + path, {ERROR_FILE_NOT_FOUND, ERROR_PATH_NOT_FOUND});
+        traceLastError("CreateFileW", "query: " + path, {ERROR_FILE_NOT_FOUND, ERROR_PATH_NOT_FOUND});
     return handle;
 }
 
@@ -113,20 +116,18 @@ HANDLE openForQuery(const std::string& path) {
 // "C:\x" or "\\server\share\x"; empty when the system cannot say.
 std::string finalPath(HANDLE handle) {
     constexpr DWORD kFlags = FILE_NAME_NORMALIZED | VOLUME_NAME_DOS;
-    std::string path(MAX_PATH, '\0');
-    DWORD length = GetFinalPathNameByHandleA(handle, path.data(), static_cast<DWORD>(path.size()), kFlags);
+    WideText path(MAX_PATH);
+    DWORD length = GetFinalPathNameByHandleW(handle, path.data(), static_cast<DWORD>(path.size()), kFlags);
     if (length >= path.size()) {
-        path.resize(length);
-        length = GetFinalPathNameByHandleA(handle, path.data(), static_cast<DWORD>(path.size()), kFlags);
+        path = WideText(length);
+        length = GetFinalPathNameByHandleW(handle, path.data(), static_cast<DWORD>(path.size()), kFlags);
     }
     if (length == 0 || length >= path.size()) {
-        traceLastError("GetFinalPathNameByHandleA");
+        traceLastError("GetFinalPathNameByHandleW");
         return {};
     }
-    path.resize(length);
-    if (path.starts_with("\\\\?\\UNC\\")) return "\\" + path.substr(7);
-    if (path.starts_with("\\\\?\\")) return path.substr(4);
-    return path;
+    // "\\?\UNC\server\x" comes back as "\\server\x", "\\?\C:\x" as "C:\x".
+    return fromSystemPath(path.c_str(), static_cast<int>(length)).value_or(std::string());
 }
 
 std::string finalPath(const std::string& path) {
@@ -140,7 +141,9 @@ std::string finalPath(const std::string& path) {
 } // namespace
 
 std::optional<platform::FileAttributes> Win32FileSystem::attributes(const std::string& path) {
-    const DWORD found = GetFileAttributesA(path.c_str());
+    const auto wide = toSystemPath(path, "GetFileAttributesW");
+    if (!wide) return std::nullopt;
+    const DWORD found = GetFileAttributesW(wide.c_str());
     if (found == INVALID_FILE_ATTRIBUTES) return std::nullopt;
     platform::FileAttributes result;
     result.directory = (found & FILE_ATTRIBUTE_DIRECTORY) != 0;
@@ -155,10 +158,12 @@ std::unique_ptr<platform::InputFile> Win32FileSystem::openRead(const std::string
     // files (the setup program reads itself while it runs); a file held
     // open for its deletion can be read too (the uninstaller's copy reads
     // its own file).
-    HANDLE handle = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+    const auto wide = toSystemPath(path, "CreateFileW");
+    if (!wide) return nullptr;
+    HANDLE handle = CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                 nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
-        traceLastError("CreateFileA", path);
+        traceLastError("CreateFileW", path);
         return nullptr;
     }
     LARGE_INTEGER size;
@@ -171,10 +176,12 @@ std::unique_ptr<platform::InputFile> Win32FileSystem::openRead(const std::string
 }
 
 std::unique_ptr<platform::OutputFile> Win32FileSystem::openWrite(const std::string& path) {
-    HANDLE handle = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+    const auto wide = toSystemPath(path, "CreateFileW");
+    if (!wide) return nullptr;
+    HANDLE handle = CreateFileW(wide.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
                                 FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
-        traceLastError("CreateFileA", path);
+        traceLastError("CreateFileW", path);
         return nullptr;
     }
     return std::make_unique<Win32OutputFile>(handle, path);
@@ -183,96 +190,128 @@ std::unique_ptr<platform::OutputFile> Win32FileSystem::openWrite(const std::stri
 std::unique_ptr<platform::OutputFile> Win32FileSystem::createNew(const std::string& path) {
     // CREATE_NEW fails on any existing name; with FILE_FLAG_OPEN_REPARSE_POINT
     // a planted link counts as that name instead of being followed.
-    HANDLE handle = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
+    const auto wide = toSystemPath(path, "CreateFileW");
+    if (!wide) return nullptr;
+    HANDLE handle = CreateFileW(wide.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
                                 FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
         // A name in use is an answer: the caller picks another.
-        traceLastError("CreateFileA", path, {ERROR_FILE_EXISTS, ERROR_ALREADY_EXISTS});
+        traceLastError("CreateFileW", path, {ERROR_FILE_EXISTS, ERROR_ALREADY_EXISTS});
         return nullptr;
     }
     return std::make_unique<Win32OutputFile>(handle, path);
 }
 
 bool Win32FileSystem::deleteFile(const std::string& path) {
-    if (DeleteFileA(path.c_str())) return true;
+    const auto wide = toSystemPath(path, "DeleteFileW");
+    if (!wide) return false;
+    if (DeleteFileW(wide.c_str())) return true;
     // Nothing there to delete is what the caller wanted.
-    traceLastError("DeleteFileA", path, {ERROR_FILE_NOT_FOUND, ERROR_PATH_NOT_FOUND});
+    traceLastError("DeleteFileW", path, {ERROR_FILE_NOT_FOUND, ERROR_PATH_NOT_FOUND});
     return false;
 }
 
 bool Win32FileSystem::copyFile(const std::string& from, const std::string& to, bool failIfExists) {
-    if (CopyFileA(from.c_str(), to.c_str(), failIfExists ? TRUE : FALSE)) return true;
-    traceLastError("CopyFileA", from + " to " + to);
+    const auto wideFrom = toSystemPath(from, "CopyFileW");
+    const auto wideTo = toSystemPath(to, "CopyFileW");
+    if (!wideFrom || !wideTo) return false;
+    if (CopyFileW(wideFrom.c_str(), wideTo.c_str(), failIfExists ? TRUE : FALSE)) return true;
+    traceLastError("CopyFileW", from + " to " + to);
     return false;
 }
 
 bool Win32FileSystem::moveFile(const std::string& from, const std::string& to) {
     // A rename across drives becomes a copy and delete, as a rename in
     // place would be expected to work wherever the target lies.
-    if (MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED)) return true;
-    traceLastError("MoveFileExA", from + " to " + to);
+    const auto wideFrom = toSystemPath(from, "MoveFileExW");
+    const auto wideTo = toSystemPath(to, "MoveFileExW");
+    if (!wideFrom || !wideTo) return false;
+    if (MoveFileExW(wideFrom.c_str(), wideTo.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED))
+        return true;
+    traceLastError("MoveFileExW", from + " to " + to);
     return false;
 }
 
 bool Win32FileSystem::replaceFile(const std::string& from, const std::string& to) {
     // A read-only target stays, as Windows itself refuses it (Wine would
     // replace it): asked here so that every system answers the same.
-    const DWORD target = GetFileAttributesA(to.c_str());
+    const auto wideFrom = toSystemPath(from, "MoveFileExW");
+    const auto wideTo = toSystemPath(to, "MoveFileExW");
+    if (!wideFrom || !wideTo) return false;
+    const DWORD target = GetFileAttributesW(wideTo.c_str());
     if (target != INVALID_FILE_ATTRIBUTES && (target & FILE_ATTRIBUTE_READONLY)) {
         SetLastError(ERROR_ACCESS_DENIED);
-        traceLastError("MoveFileExA", to + ": the target is read-only");
+        traceLastError("MoveFileExW", to + ": the target is read-only");
         return false;
     }
     // No MOVEFILE_COPY_ALLOWED: only a rename replaces in one step.
-    if (MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return true;
-    traceLastError("MoveFileExA", from + " to " + to);
+    if (MoveFileExW(wideFrom.c_str(), wideTo.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return true;
+    traceLastError("MoveFileExW", from + " to " + to);
     return false;
 }
 
 bool Win32FileSystem::setReadOnly(const std::string& path, bool readOnly) {
-    const DWORD found = GetFileAttributesA(path.c_str());
+    const auto wide = toSystemPath(path, "GetFileAttributesW");
+    if (!wide) return false;
+    const DWORD found = GetFileAttributesW(wide.c_str());
     if (found == INVALID_FILE_ATTRIBUTES) {
-        traceLastError("GetFileAttributesA", path);
+        traceLastError("GetFileAttributesW", path);
         return false;
     }
     if (found & FILE_ATTRIBUTE_DIRECTORY) return false;
     DWORD wanted = readOnly ? (found | FILE_ATTRIBUTE_READONLY) : (found & ~DWORD(FILE_ATTRIBUTE_READONLY));
     if (wanted == 0) wanted = FILE_ATTRIBUTE_NORMAL;
-    if (wanted == found || SetFileAttributesA(path.c_str(), wanted)) return true;
-    traceLastError("SetFileAttributesA", path);
+    if (wanted == found || SetFileAttributesW(wide.c_str(), wanted)) return true;
+    traceLastError("SetFileAttributesW", path);
     return false;
 }
 
 bool Win32FileSystem::createDirectory(const std::string& path) {
-    if (CreateDirectoryA(path.c_str(), nullptr)) return true;
-    traceLastError("CreateDirectoryA", path);
+    const auto wide = toSystemPath(path, "CreateDirectoryW");
+    if (!wide) return false;
+    if (CreateDirectoryW(wide.c_str(), nullptr)) return true;
+    traceLastError("CreateDirectoryW", path);
     return false;
 }
 
 bool Win32FileSystem::removeDirectory(const std::string& path) {
-    if (RemoveDirectoryA(path.c_str())) return true;
+    const auto wide = toSystemPath(path, "RemoveDirectoryW");
+    if (!wide) return false;
+    if (RemoveDirectoryW(wide.c_str())) return true;
     // A folder that still holds something stays, as the caller meant.
-    traceLastError("RemoveDirectoryA", path, {ERROR_DIR_NOT_EMPTY});
+    traceLastError("RemoveDirectoryW", path, {ERROR_DIR_NOT_EMPTY});
     return false;
 }
 
 std::optional<std::vector<std::string>> Win32FileSystem::listFiles(const std::string& directory) {
     const std::string pattern = shared::withBackslash(directory) + '*';
-    WIN32_FIND_DATAA found{};
-    HANDLE search = FindFirstFileA(pattern.c_str(), &found);
+    const auto wide = toSystemPath(pattern, "FindFirstFileW");
+    if (!wide) return std::nullopt;
+    WIN32_FIND_DATAW found{};
+    HANDLE search = FindFirstFileW(wide.c_str(), &found);
     if (search == INVALID_HANDLE_VALUE) {
         // An empty directory still has "." and "..", so this is a failure,
         // except on a drive root, which has neither.
         if (GetLastError() == ERROR_FILE_NOT_FOUND) return std::vector<std::string>{};
-        traceLastError("FindFirstFileA", pattern);
+        traceLastError("FindFirstFileW", pattern);
         return std::nullopt;
     }
     std::vector<std::string> names;
+    // A name that UTF-8 cannot carry fails the listing: a file the caller
+    // cannot name must not look like no file.
+    bool named = true;
     do {
-        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.emplace_back(found.cFileName);
-    } while (FindNextFileA(search, &found));
-    const bool complete = GetLastError() == ERROR_NO_MORE_FILES;
-    if (!complete) traceLastError("FindNextFileA", pattern);
+        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
+        auto name = toUtf8(found.cFileName);
+        if (!name) {
+            named = false;
+            break;
+        }
+        names.push_back(std::move(*name));
+    } while (FindNextFileW(search, &found));
+    const bool complete = named && GetLastError() == ERROR_NO_MORE_FILES;
+    if (!complete) traceLastError(named ? "FindNextFileW" : "WideCharToMultiByte", pattern);
     FindClose(search);
     if (!complete) return std::nullopt;
     return names;
@@ -296,8 +335,10 @@ bool Win32FileSystem::isLink(const std::string& path) {
     // A root, or a name without a folder, is no link of its own.
     if (parent.empty() || shared::fileNameOfPath(name).empty() || name.find_first_of("*?") != std::string::npos)
         return false;
-    WIN32_FIND_DATAA found{};
-    HANDLE search = FindFirstFileA(name.c_str(), &found);
+    const auto wideName = toSystemPath(name, "FindFirstFileW");
+    if (!wideName) return false;
+    WIN32_FIND_DATAW found{};
+    HANDLE search = FindFirstFileW(wideName.c_str(), &found);
     if (search == INVALID_HANDLE_VALUE) return false;  // nothing there
     FindClose(search);
     if (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
@@ -313,11 +354,12 @@ bool Win32FileSystem::isLink(const std::string& path) {
     const std::string folder = finalPath(parent);
     if (reached.empty() || folder.empty()) return false;
     std::string longName = name;
-    const DWORD length = GetLongPathNameA(name.c_str(), nullptr, 0);
+    const DWORD length = GetLongPathNameW(wideName.c_str(), nullptr, 0);
     if (length > 0) {
-        std::string buffer(length, '\0');
-        const DWORD written = GetLongPathNameA(name.c_str(), buffer.data(), length);
-        if (written > 0 && written < length) longName = buffer.substr(0, written);
+        WideText buffer(length);
+        const DWORD written = GetLongPathNameW(wideName.c_str(), buffer.data(), length);
+        if (written > 0 && written < length)
+            longName = fromSystemPath(buffer.c_str(), static_cast<int>(written)).value_or(name);
     }
     return !shared::equalsIgnoringCase(reached, shared::withBackslash(folder) + shared::fileNameOfPath(longName));
 }

@@ -1,4 +1,4 @@
-// Files and folders through the kernel32 "A" calls.
+// Files and folders through the kernel32 "W" calls, at any path length.
 #pragma once
 
 #include "shared/platform/Platform.h"

@@ -1,6 +1,7 @@
 #include "win32/platform/Win32MessageBoxes.h"
 
 #include "win32/platform/Win32Trace.h"
+#include "win32/platform/WideText.h"
 
 #include <windows.h>
 
@@ -24,8 +25,13 @@ platform::MessageResult Win32MessageBoxes::show(const std::string& text, platfor
     case MessageIcon::Exclamation: style |= MB_ICONEXCLAMATION; break;
     case MessageIcon::Information: style |= MB_ICONINFORMATION; break;
     }
-    const std::string& caption = title.empty() ? defaultTitle_ : title;
-    switch (MessageBoxA(GetActiveWindow(), text.c_str(), caption.c_str(), style)) {
+    const auto wideText = toWide(text, "MessageBoxW");
+    const auto wideCaption = toWide(title.empty() ? defaultTitle_ : title, "MessageBoxW");
+    // A text that cannot be shown whole is not shown: the box is answered
+    // as one that could not be shown.
+    const int pressed =
+        wideText && wideCaption ? MessageBoxW(GetActiveWindow(), wideText.c_str(), wideCaption.c_str(), style) : 0;
+    switch (pressed) {
     case IDOK: return MessageResult::Ok;
     case IDYES: return MessageResult::Yes;
     case IDNO: return MessageResult::No;
@@ -34,7 +40,7 @@ platform::MessageResult Win32MessageBoxes::show(const std::string& text, platfor
     default: break;
     }
     // The box could not be shown: answer with the refusing choice.
-    traceLastError("MessageBoxA", text);
+    if (pressed == 0 && wideText && wideCaption) traceLastError("MessageBoxW", text);
     switch (buttons) {
     case MessageButtons::Ok: return MessageResult::Ok;
     case MessageButtons::YesNo: return MessageResult::No;

@@ -1,7 +1,9 @@
 #include "win32/platform/Win32Processes.h"
 
 #include "win32/ProgramTitle.h"
+#include "win32/platform/Win32FileSystem.h"
 #include "win32/platform/Win32Trace.h"
+#include "win32/platform/WideText.h"
 
 #include <windows.h>
 
@@ -11,9 +13,9 @@ namespace win32 {
 namespace {
 
 std::string titleResource() {
-    char buffer[256] = {};
-    const int length = LoadStringA(GetModuleHandleA(nullptr), PROGRAM_TITLE_STRING_ID, buffer, sizeof buffer);
-    return length > 0 ? std::string(buffer, static_cast<std::size_t>(length)) : std::string();
+    wchar_t buffer[256] = {};
+    const int length = LoadStringW(GetModuleHandleW(nullptr), PROGRAM_TITLE_STRING_ID, buffer, 256);
+    return length > 0 ? toUtf8(buffer, length).value_or(std::string()) : std::string();
 }
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
@@ -22,17 +24,25 @@ bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
 std::string Win32Processes::moduleFileName() {
     // Grows the buffer until the whole name fits (long paths).
-    std::vector<char> buffer(MAX_PATH);
-    for (;;) {
-        const DWORD length = GetModuleFileNameA(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+    for (std::size_t size = MAX_PATH; size <= 32768; size *= 2) {
+        WideText buffer(size);
+        const DWORD length = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(size));
         if (length == 0) {
-            traceLastError("GetModuleFileNameA");
+            traceLastError("GetModuleFileNameW");
             return {};
         }
-        if (length < buffer.size()) return std::string(buffer.data(), length);
-        if (buffer.size() >= 32768) return {};
-        buffer.resize(buffer.size() * 2);
+        if (length < size) return fromSystemPath(buffer.c_str(), static_cast<int>(length)).value_or(std::string());
     }
+    return {};
+}
+
+std::string Win32Processes::commandLine() {
+    if (auto line = toUtf8(GetCommandLineW())) return *line;
+    // A surrogate without its pair is no text the core can read: the
+    // arguments become a byte that no switch holds, so that the line is
+    // refused (exit code 1) rather than read without the part that was lost.
+    traceLastError("GetCommandLineW");
+    return "\"\" \xFF";
 }
 
 std::string Win32Processes::commandLineTail(const std::string& commandLine) {
@@ -63,23 +73,22 @@ platform::ProgramInfo Win32Processes::program() {
     info.baseName = dot == std::string::npos ? fileName : fileName.substr(0, dot);
     info.applicationTitle = titleResource();
     if (info.applicationTitle.empty()) info.applicationTitle = info.baseName;
-    info.commandLineTail = commandLineTail(GetCommandLineA());
+    info.commandLineTail = commandLineTail(commandLine());
     return info;
 }
 
 std::string Win32Processes::currentDirectory() {
-    std::string folder(MAX_PATH, '\0');
-    DWORD length = GetCurrentDirectoryA(static_cast<DWORD>(folder.size()), folder.data());
+    WideText folder(MAX_PATH);
+    DWORD length = GetCurrentDirectoryW(static_cast<DWORD>(folder.size()), folder.data());
     if (length >= folder.size()) {
-        folder.resize(length);
-        length = GetCurrentDirectoryA(static_cast<DWORD>(folder.size()), folder.data());
+        folder = WideText(length);
+        length = GetCurrentDirectoryW(static_cast<DWORD>(folder.size()), folder.data());
     }
     if (length == 0 || length >= folder.size()) {
-        traceLastError("GetCurrentDirectoryA");
+        traceLastError("GetCurrentDirectoryW");
         return {};
     }
-    folder.resize(length);
-    return folder;
+    return fromSystemPath(folder.c_str(), static_cast<int>(length)).value_or(std::string());
 }
 
 std::uint32_t Win32Processes::start(const std::string& commandLine, bool focus) {
@@ -87,21 +96,19 @@ std::uint32_t Win32Processes::start(const std::string& commandLine, bool focus) 
     // A whole command line that names an existing file is that program, even
     // with blanks in its path: quoted, so that the system cannot read a
     // shorter path ("C:\Program Files\x.exe" as "C:\Program") as the program.
-    std::string line = commandLine;
-    const DWORD found = GetFileAttributesA(commandLine.c_str());
-    if (commandLine.front() != '"' && found != INVALID_FILE_ATTRIBUTES && !(found & FILE_ATTRIBUTE_DIRECTORY))
-        line = '"' + commandLine + '"';
+    const auto found = Win32FileSystem().attributes(commandLine);
+    const bool quoted = commandLine.front() != '"' && found && !found->directory;
+    WideText line = toWide(quoted ? '"' + commandLine + '"' : commandLine, "CreateProcessW");
+    if (!line) return 0;
 
-    STARTUPINFOA startup{};
+    STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESHOWWINDOW;
     startup.wShowWindow = focus ? SW_SHOWNORMAL : SW_SHOWNOACTIVATE;
     PROCESS_INFORMATION process{};
-    std::vector<char> mutableLine(line.begin(), line.end());
-    mutableLine.push_back('\0');
-    if (!CreateProcessA(nullptr, mutableLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                        &process)) {
-        traceLastError("CreateProcessA", line);
+    // The call may write into the command line.
+    if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
+        traceLastError("CreateProcessW", commandLine);
         return 0;
     }
     CloseHandle(process.hThread);

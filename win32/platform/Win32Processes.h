@@ -16,6 +16,9 @@ public:
     // The full path of the running program's file; empty on failure.
     static std::string moduleFileName();
 
+    // The program's command line as UTF-8 (GetCommandLineW).
+    static std::string commandLine();
+
     // The arguments of a command line: what follows the program name (quoted
     // or not), without the blanks in between.
     static std::string commandLineTail(const std::string& commandLine);

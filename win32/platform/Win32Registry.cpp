@@ -3,8 +3,11 @@
 #include "shared/base/HexText.h"
 
 #include "win32/platform/Win32Trace.h"
+#include "win32/platform/WideText.h"
 
 #include <windows.h>
+
+#include <cstring>
 
 namespace win32 {
 namespace {
@@ -34,25 +37,34 @@ LONG traced(LONG status, const char* call, const std::string& detail,
     return status;
 }
 
+// The status of a key path or value name that is no UTF-8 text.
+constexpr LONG kNoText = ERROR_NO_UNICODE_TRANSLATION;
+
+// Texts stored as values (with their NULs) are UTF-8 to the caller and
+// UTF-16 in the registry.
+bool holdsText(DWORD type) { return type == REG_SZ || type == REG_EXPAND_SZ || type == REG_MULTI_SZ; }
+
 // Whether the key holds subkeys: the system refuses to delete such a key
 // (ERROR_ACCESS_DENIED), which keeps a parent key that others still use.
-bool holdsSubkeys(HKEY root, const std::string& path) {
+bool holdsSubkeys(HKEY root, const WideText& path) {
     HKEY key = nullptr;
-    if (RegOpenKeyExA(root, path.c_str(), 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) return false;
+    if (RegOpenKeyExW(root, path.c_str(), 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) return false;
     DWORD subkeys = 0;
-    const bool holds = RegQueryInfoKeyA(key, nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, nullptr, nullptr,
+    const bool holds = RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, nullptr, nullptr,
                                         nullptr, nullptr, nullptr) == ERROR_SUCCESS &&
                        subkeys > 0;
     RegCloseKey(key);
     return holds;
 }
 
-// Opens the key for reading its values; a missing key is an answer, not traced.
-LONG openForReading(std::uint32_t root, const std::string& path, HKEY& opened) {
+// Opens the key with `access`; a missing key is an answer, not traced.
+LONG openKeyFor(std::uint32_t root, const std::string& path, REGSAM access, HKEY& opened) {
     HKEY rootKey;
     if (!toRootKey(root, rootKey)) return ERROR_INVALID_HANDLE;
-    return traced(RegOpenKeyExA(rootKey, path.c_str(), 0, KEY_QUERY_VALUE, &opened), "RegOpenKeyExA",
-                  keyName(root, path), {ERROR_FILE_NOT_FOUND});
+    const WideText widePath = toWide(path, "RegOpenKeyExW");
+    if (!widePath) return kNoText;
+    return traced(RegOpenKeyExW(rootKey, widePath.c_str(), 0, access, &opened), "RegOpenKeyExW", keyName(root, path),
+                  {ERROR_FILE_NOT_FOUND});
 }
 
 } // namespace
@@ -61,34 +73,41 @@ std::int32_t Win32Registry::createKey(std::uint32_t root, const std::string& pat
     key = 0;
     HKEY rootKey;
     if (!toRootKey(root, rootKey)) return ERROR_INVALID_HANDLE;
+    const WideText widePath = toWide(path, "RegCreateKeyExW");
+    if (!widePath) return kNoText;
     HKEY created = nullptr;
     DWORD disposition = 0;
-    const LONG status = traced(RegCreateKeyExA(rootKey, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
+    const LONG status = traced(RegCreateKeyExW(rootKey, widePath.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
                                                KEY_WRITE, nullptr, &created, &disposition),
-                               "RegCreateKeyExA", keyName(root, path));
+                               "RegCreateKeyExW", keyName(root, path));
     if (status == ERROR_SUCCESS) key = reinterpret_cast<platform::RegistryKey>(created);
     return status;
 }
 
 std::int32_t Win32Registry::openKey(std::uint32_t root, const std::string& path, platform::RegistryKey& key) {
     key = 0;
-    HKEY rootKey;
-    if (!toRootKey(root, rootKey)) return ERROR_INVALID_HANDLE;
     HKEY opened = nullptr;
     // A key that is not there yet the caller makes.
-    const LONG status = traced(RegOpenKeyExA(rootKey, path.c_str(), 0, KEY_WRITE, &opened), "RegOpenKeyExA",
-                               keyName(root, path), {ERROR_FILE_NOT_FOUND});
+    const LONG status = openKeyFor(root, path, KEY_WRITE, opened);
     if (status == ERROR_SUCCESS) key = reinterpret_cast<platform::RegistryKey>(opened);
     return status;
 }
 
 std::int32_t Win32Registry::setValue(platform::RegistryKey key, const std::string& name, std::uint32_t type,
                                      std::span<const std::uint8_t> data) {
+    const WideText wideName = toWide(name, "RegSetValueExW");
+    if (!wideName) return kNoText;
+    WideText text;
+    if (holdsText(type)) {
+        text = toWide({reinterpret_cast<const char*>(data.data()), data.size()}, "RegSetValueExW");
+        if (!text) return kNoText;
+        data = {reinterpret_cast<const std::uint8_t*>(text.c_str()), text.size() * sizeof(wchar_t)};
+    }
     // An empty value gets a valid pointer all the same.
     static const BYTE none = 0;
-    return traced(RegSetValueExA(toKey(key), name.c_str(), 0, type, data.empty() ? &none : data.data(),
+    return traced(RegSetValueExW(toKey(key), wideName.c_str(), 0, type, data.empty() ? &none : data.data(),
                                  static_cast<DWORD>(data.size())),
-                  "RegSetValueExA", name);
+                  "RegSetValueExW", name);
 }
 
 std::int32_t Win32Registry::closeKey(platform::RegistryKey key) {
@@ -98,39 +117,45 @@ std::int32_t Win32Registry::closeKey(platform::RegistryKey key) {
 std::int32_t Win32Registry::deleteKey(std::uint32_t root, const std::string& path) {
     HKEY rootKey;
     if (!toRootKey(root, rootKey)) return ERROR_INVALID_HANDLE;
-    const LONG status = RegDeleteKeyA(rootKey, path.c_str());
+    const WideText widePath = toWide(path, "RegDeleteKeyW");
+    if (!widePath) return kNoText;
+    const LONG status = RegDeleteKeyW(rootKey, widePath.c_str());
     // A key that holds subkeys stays, as the caller meant: no failure.
-    if (status == ERROR_ACCESS_DENIED && traceEnabled() && holdsSubkeys(rootKey, path)) return status;
-    return traced(status, "RegDeleteKeyA", keyName(root, path), {ERROR_FILE_NOT_FOUND});
+    if (status == ERROR_ACCESS_DENIED && traceEnabled() && holdsSubkeys(rootKey, widePath)) return status;
+    return traced(status, "RegDeleteKeyW", keyName(root, path), {ERROR_FILE_NOT_FOUND});
 }
 
 std::int32_t Win32Registry::valueNames(std::uint32_t root, const std::string& path, std::vector<std::string>& names) {
     names.clear();
     HKEY opened = nullptr;
-    LONG status = openForReading(root, path, opened);
+    LONG status = openKeyFor(root, path, KEY_QUERY_VALUE, opened);
     if (status != ERROR_SUCCESS) return status;
     // Value names hold at most 16,383 characters.
-    std::vector<char> name(16384);
+    WideText name(16384);
     for (DWORD index = 0;; ++index) {
         DWORD length = static_cast<DWORD>(name.size());
-        status = RegEnumValueA(opened, index, name.data(), &length, nullptr, nullptr, nullptr, nullptr);
+        status = RegEnumValueW(opened, index, name.data(), &length, nullptr, nullptr, nullptr, nullptr);
         if (status != ERROR_SUCCESS) break;
-        names.emplace_back(name.data(), length);
+        auto text = toUtf8(name.c_str(), static_cast<int>(length));
+        if (!text) {
+            status = kNoText;
+            break;
+        }
+        names.push_back(std::move(*text));
     }
     RegCloseKey(opened);
     if (status == ERROR_NO_MORE_ITEMS) return ERROR_SUCCESS;
     names.clear();
-    return traced(status, "RegEnumValueA", keyName(root, path));
+    return traced(status, "RegEnumValueW", keyName(root, path));
 }
 
 std::int32_t Win32Registry::deleteValue(std::uint32_t root, const std::string& path, const std::string& name) {
-    HKEY rootKey;
-    if (!toRootKey(root, rootKey)) return ERROR_INVALID_HANDLE;
+    const WideText wideName = toWide(name, "RegDeleteValueW");
+    if (!wideName) return kNoText;
     HKEY opened = nullptr;
-    LONG status = traced(RegOpenKeyExA(rootKey, path.c_str(), 0, KEY_SET_VALUE, &opened), "RegOpenKeyExA",
-                         keyName(root, path), {ERROR_FILE_NOT_FOUND});
+    LONG status = openKeyFor(root, path, KEY_SET_VALUE, opened);
     if (status != ERROR_SUCCESS) return status;
-    status = traced(RegDeleteValueA(opened, name.c_str()), "RegDeleteValueA", keyName(root, path) + " " + name,
+    status = traced(RegDeleteValueW(opened, wideName.c_str()), "RegDeleteValueW", keyName(root, path) + " " + name,
                     {ERROR_FILE_NOT_FOUND});
     RegCloseKey(opened);
     return status;
@@ -139,17 +164,19 @@ std::int32_t Win32Registry::deleteValue(std::uint32_t root, const std::string& p
 std::int32_t Win32Registry::queryValue(std::uint32_t root, const std::string& path, const std::string& name,
                                        std::uint32_t& type, std::vector<std::uint8_t>& data) {
     data.clear();
+    const WideText wideName = toWide(name, "RegQueryValueExW");
+    if (!wideName) return kNoText;
     HKEY opened = nullptr;
-    LONG status = openForReading(root, path, opened);
+    LONG status = openKeyFor(root, path, KEY_QUERY_VALUE, opened);
     if (status != ERROR_SUCCESS) return status;
     // The size first, then the bytes; a value that grows in between is asked again.
     for (int attempt = 0; attempt < 4; ++attempt) {
         DWORD valueType = 0;
         DWORD size = 0;
-        status = RegQueryValueExA(opened, name.c_str(), nullptr, &valueType, nullptr, &size);
+        status = RegQueryValueExW(opened, wideName.c_str(), nullptr, &valueType, nullptr, &size);
         if (status != ERROR_SUCCESS) break;
         data.resize(size);
-        status = RegQueryValueExA(opened, name.c_str(), nullptr, &valueType, data.data(), &size);
+        status = RegQueryValueExW(opened, wideName.c_str(), nullptr, &valueType, data.data(), &size);
         if (status == ERROR_MORE_DATA) continue;
         if (status == ERROR_SUCCESS) {
             data.resize(size);
@@ -158,8 +185,20 @@ std::int32_t Win32Registry::queryValue(std::uint32_t root, const std::string& pa
         break;
     }
     RegCloseKey(opened);
+    if (status == ERROR_SUCCESS && holdsText(type)) {
+        // Whole UTF-16 units; an odd last byte is no character.
+        // Whole UTF-16 units (an odd last byte is no character), in the
+        // vector's own memory, which is aligned for any type.
+        auto utf8 = toUtf8(reinterpret_cast<const wchar_t*>(data.data()), static_cast<int>(data.size() / 2));
+        if (utf8) {
+            data.resize(utf8->size());
+            std::memcpy(data.data(), utf8->data(), utf8->size());
+        } else {
+            status = kNoText;
+        }
+    }
     if (status != ERROR_SUCCESS) data.clear();
-    return traced(status, "RegQueryValueExA", keyName(root, path) + " " + name, {ERROR_FILE_NOT_FOUND});
+    return traced(status, "RegQueryValueExW", keyName(root, path) + " " + name, {ERROR_FILE_NOT_FOUND});
 }
 
 } // namespace win32

@@ -1,6 +1,7 @@
 #include "win32/platform/Win32Shell.h"
 
 #include "win32/platform/Win32Trace.h"
+#include "win32/platform/WideText.h"
 
 #include <windows.h>
 #include <objbase.h>
@@ -10,8 +11,9 @@
 namespace win32 {
 namespace {
 
-// The path buffers of the shell and directory calls.
-constexpr DWORD kPathBuffer = 260;
+// The path buffers of the shell and directory calls (GetTempPathW gives up
+// to MAX_PATH + 1 characters and its NUL).
+constexpr DWORD kPathBuffer = MAX_PATH + 2;
 
 // COM is started once for the program's (single) window thread and stays
 // up for its lifetime.
@@ -43,15 +45,18 @@ private:
 
 // The text of a path buffer up to its first NUL.
 std::optional<std::string> pathOf(const ItemList& list) {
-    char buffer[kPathBuffer] = {};
-    if (!list.get() || !SHGetPathFromIDListA(list.get(), buffer)) return std::nullopt;
-    buffer[kPathBuffer - 1] = '\0';
-    return std::string(buffer);
+    wchar_t buffer[kPathBuffer] = {};
+    if (!list.get() || !SHGetPathFromIDListW(list.get(), buffer)) return std::nullopt;
+    buffer[kPathBuffer - 1] = L'\0';
+    return fromSystemPath(buffer);
 }
 
-template <typename Call>
-std::string directoryText(const char* callName, Call call) {
-    char buffer[kPathBuffer] = {};
+// One of the calls that write a folder into a buffer, with the buffer's
+// size; returns the length written.
+using DirectoryCall = UINT (*)(LPWSTR buffer, UINT size);
+
+std::string directoryText(const char* callName, DirectoryCall call) {
+    wchar_t buffer[kPathBuffer] = {};
     const UINT length = call(buffer, kPathBuffer);
     // 0 is failure; a result of the buffer's size or more means it did not
     // fit and the buffer holds nothing usable.
@@ -63,7 +68,7 @@ std::string directoryText(const char* callName, Call call) {
         traceFailure(callName, ERROR_INSUFFICIENT_BUFFER, std::to_string(length) + " characters");
         return {};
     }
-    return std::string(buffer);
+    return fromSystemPath(buffer, static_cast<int>(length)).value_or(std::string());
 }
 
 template <typename Interface>
@@ -83,15 +88,16 @@ private:
     Interface* p_ = nullptr;
 };
 
-std::wstring toWide(const std::string& text) {
-    const int length = MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, nullptr, 0);
-    if (length <= 0) {
-        traceLastError("MultiByteToWideChar", text);
+// A path the shell takes: its calls keep the system's MAX_PATH limit, and
+// a longer one is refused here (ERROR_FILENAME_EXCED_RANGE) rather than cut
+// or misread by them.
+WideText shellPath(const std::string& path, const char* call) {
+    WideText wide = toWide(path, call);
+    if (wide && wide.size() >= MAX_PATH) {
+        SetLastError(ERROR_FILENAME_EXCED_RANGE);
+        traceLastError(call, path);
         return {};
     }
-    std::wstring wide(static_cast<std::size_t>(length), L'\0');
-    MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, wide.data(), length);
-    wide.resize(static_cast<std::size_t>(length) - 1);
     return wide;
 }
 
@@ -113,38 +119,43 @@ std::optional<std::string> Win32Shell::specialFolder(int csidl) {
 }
 
 std::string Win32Shell::windowsDirectory() {
-    return directoryText("GetWindowsDirectoryA",
-                         [](LPSTR buffer, UINT size) { return GetWindowsDirectoryA(buffer, size); });
+    return directoryText("GetWindowsDirectoryW",
+                         [](LPWSTR buffer, UINT size) { return GetWindowsDirectoryW(buffer, size); });
 }
 
 std::string Win32Shell::systemDirectory() {
-    return directoryText("GetSystemDirectoryA",
-                         [](LPSTR buffer, UINT size) { return GetSystemDirectoryA(buffer, size); });
+    return directoryText("GetSystemDirectoryW",
+                         [](LPWSTR buffer, UINT size) { return GetSystemDirectoryW(buffer, size); });
 }
 
 std::string Win32Shell::temporaryDirectory() {
-    return directoryText("GetTempPathA", [](LPSTR buffer, UINT size) { return GetTempPathA(size, buffer); });
+    return directoryText("GetTempPathW", [](LPWSTR buffer, UINT size) -> UINT { return GetTempPathW(size, buffer); });
 }
 
 bool Win32Shell::writeShellLink(const std::string& linkPath, const std::string& target,
                                 const std::string& arguments) {
+    // A link, and the program it starts, stay within the shell's limit: the
+    // Start menu and the desktop cannot use a longer one.
+    const auto widePath = shellPath(linkPath, "IPersistFile::Save");
+    const auto wideTarget = shellPath(target, "IShellLinkW::SetPath");
+    const auto wideArguments = toWide(arguments, "IShellLinkW::SetArguments");
+    if (!widePath || !wideTarget || !wideArguments) return false;
     ensureCom();
-    ComPtr<IShellLinkA> link;
+    ComPtr<IShellLinkW> link;
     // The failing call and its HRESULT go to the trace.
     auto failed = [&](const char* call, HRESULT result) {
         if (FAILED(result)) traceFailure(call, static_cast<unsigned long>(result), linkPath);
         return FAILED(result);
     };
     if (failed("CoCreateInstance(ShellLink)", CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER,
-                                                               IID_IShellLinkA, reinterpret_cast<void**>(link.out()))))
+                                                               IID_IShellLinkW, reinterpret_cast<void**>(link.out()))))
         return false;
-    if (failed("IShellLinkA::SetPath", link->SetPath(target.c_str()))) return false;
-    if (!arguments.empty() && failed("IShellLinkA::SetArguments", link->SetArguments(arguments.c_str()))) return false;
+    if (failed("IShellLinkW::SetPath", link->SetPath(wideTarget.c_str()))) return false;
+    if (!arguments.empty() && failed("IShellLinkW::SetArguments", link->SetArguments(wideArguments.c_str())))
+        return false;
     ComPtr<IPersistFile> file;
     if (failed("QueryInterface(IPersistFile)", link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(file.out()))))
         return false;
-    const std::wstring widePath = toWide(linkPath);
-    if (widePath.empty()) return false;
     // Another program writing the same link (a second setup of the same
     // application, the shell indexing it) holds it for a moment: wait for it
     // rather than report a shortcut not written.
@@ -157,40 +168,47 @@ bool Win32Shell::writeShellLink(const std::string& linkPath, const std::string& 
 }
 
 std::string Win32Shell::browseForFolder(const std::string& title) {
+    const auto wideTitle = toWide(title, "SHBrowseForFolderW");
+    if (!wideTitle) return {};
     ensureCom();
-    char displayName[kPathBuffer] = {};
-    BROWSEINFOA info{};
+    wchar_t displayName[kPathBuffer] = {};
+    BROWSEINFOW info{};
     info.hwndOwner = nullptr;
     info.pidlRoot = nullptr;
     info.pszDisplayName = displayName;
-    info.lpszTitle = title.c_str();
+    info.lpszTitle = wideTitle.c_str();
     info.ulFlags = BIF_RETURNONLYFSDIRS;
     ItemList list;
-    list.reset(SHBrowseForFolderA(&info));
+    list.reset(SHBrowseForFolderW(&info));
     return pathOf(list).value_or(std::string());
 }
 
 std::string Win32Shell::groupingSeparator() {
-    char buffer[8] = {};
-    if (!GetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_STHOUSAND, buffer, sizeof buffer)) {
-        traceLastError("GetLocaleInfoA", "LOCALE_STHOUSAND");
+    // Up to four characters and the NUL.
+    wchar_t buffer[5] = {};
+    if (!GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_STHOUSAND, buffer, 5)) {
+        traceLastError("GetLocaleInfoW", "LOCALE_STHOUSAND");
         return {};
     }
-    buffer[sizeof buffer - 1] = '\0';
-    return std::string(buffer);
+    buffer[4] = L'\0';
+    return toUtf8(buffer).value_or(std::string());
 }
 
 bool Win32Shell::moveToRecycleBin(const std::string& path) {
     // Where there is no Recycle Bin (network, removable and RAM drives) the
     // shell would delete the file for good, without a word under the flags
     // below: such a file stays instead.
-    char volume[kPathBuffer] = {};
-    if (!GetVolumePathNameA(path.c_str(), volume, kPathBuffer)) {
-        traceLastError("GetVolumePathNameA", path);
+    // The shell's file operation takes no path beyond its limit: such a
+    // file stays where it is.
+    const auto wide = shellPath(path, "SHFileOperationW");
+    if (!wide) return false;
+    wchar_t volume[kPathBuffer] = {};
+    if (!GetVolumePathNameW(wide.c_str(), volume, kPathBuffer)) {
+        traceLastError("GetVolumePathNameW", path);
         return false;
     }
-    if (const UINT type = GetDriveTypeA(volume); type != DRIVE_FIXED) {
-        traceFailure("GetDriveTypeA", ERROR_NOT_SUPPORTED,
+    if (const UINT type = GetDriveTypeW(volume); type != DRIVE_FIXED) {
+        traceFailure("GetDriveTypeW", ERROR_NOT_SUPPORTED,
                      "drive type " + std::to_string(type) + ", no Recycle Bin: " + path);
         return false;
     }
@@ -198,26 +216,23 @@ bool Win32Shell::moveToRecycleBin(const std::string& path) {
     // trash folder that cannot be made) would also mean deletion for good.
     SHQUERYRBINFO bin{};
     bin.cbSize = sizeof bin;
-    if (const HRESULT result = SHQueryRecycleBinA(volume, &bin); FAILED(result)) {
-        traceFailure("SHQueryRecycleBinA", static_cast<unsigned long>(result), volume);
+    if (const HRESULT result = SHQueryRecycleBinW(volume, &bin); FAILED(result)) {
+        traceFailure("SHQueryRecycleBinW", static_cast<unsigned long>(result), path);
         return false;
     }
-    // The list of paths ends with a second NUL.
-    std::string from = path;
-    from.push_back('\0');
-    from.push_back('\0');
-    SHFILEOPSTRUCTA operation{};
+    SHFILEOPSTRUCTW operation{};
     operation.hwnd = nullptr;
     operation.wFunc = FO_DELETE;
-    operation.pFrom = from.c_str();
+    // A list of one path: it ends with a second NUL, as every WideText does.
+    operation.pFrom = wide.c_str();
     operation.fFlags = FOF_ALLOWUNDO | FOF_NOCONFIRMATION | FOF_SILENT | FOF_NOERRORUI;
-    const int result = SHFileOperationA(&operation);
+    const int result = SHFileOperationW(&operation);
     if (result != 0) {
-        traceFailure("SHFileOperationA", static_cast<unsigned long>(result), path);
+        traceFailure("SHFileOperationW", static_cast<unsigned long>(result), path);
         return false;
     }
     if (operation.fAnyOperationsAborted) {
-        traceFailure("SHFileOperationA", ERROR_CANCELLED, "aborted: " + path);
+        traceFailure("SHFileOperationW", ERROR_CANCELLED, "aborted: " + path);
         return false;
     }
     return true;

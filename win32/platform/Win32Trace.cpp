@@ -1,5 +1,7 @@
 #include "win32/platform/Win32Trace.h"
 
+#include "win32/platform/WideText.h"
+
 #include <windows.h>
 
 #include <algorithm>
@@ -24,7 +26,8 @@ void traceFailure(const char* call, unsigned long error, const std::string& deta
     std::string line = std::string("installer: ") + call + " failed, error " + std::to_string(error);
     if (!detail.empty()) line += ": " + detail;
     line += '\n';
-    OutputDebugStringA(line.c_str());
+    // The debugger is shown what can be shown; stderr gets the bytes as they are.
+    if (const auto wide = toWide(line)) OutputDebugStringW(wide.c_str());
     std::fputs(line.c_str(), stderr);
     std::fflush(stderr);
     SetLastError(lastError);

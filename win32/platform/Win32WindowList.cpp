@@ -1,6 +1,7 @@
 #include "win32/platform/Win32WindowList.h"
 
 #include "win32/platform/Win32Trace.h"
+#include "win32/platform/WideText.h"
 
 #include <windows.h>
 
@@ -19,17 +20,17 @@ std::vector<platform::WindowId> Win32WindowList::topLevelWindows() {
 }
 
 std::string Win32WindowList::windowTitle(platform::WindowId window) {
-    const int length = GetWindowTextLengthA(toWindow(window));
+    const int length = GetWindowTextLengthW(toWindow(window));
     if (length <= 0) return {};
-    std::string title(static_cast<std::size_t>(length) + 1, '\0');
-    const int copied = GetWindowTextA(toWindow(window), title.data(), length + 1);
-    title.resize(copied > 0 ? static_cast<std::size_t>(copied) : 0);
-    return title;
+    WideText title(static_cast<std::size_t>(length));
+    const int copied = GetWindowTextW(toWindow(window), title.data(), length + 1);
+    // A title UTF-8 cannot carry matches no title the caller looks for.
+    return toUtf8(title.c_str(), copied > 0 ? copied : 0).value_or(std::string());
 }
 
 bool Win32WindowList::postClose(platform::WindowId window) {
-    if (PostMessageA(toWindow(window), WM_CLOSE, 0, 0)) return true;
-    traceLastError("PostMessageA", "WM_CLOSE");
+    if (PostMessageW(toWindow(window), WM_CLOSE, 0, 0)) return true;
+    traceLastError("PostMessageW", "WM_CLOSE");
     return false;
 }
 
@@ -43,14 +44,14 @@ void Win32WindowList::processPendingEvents() {
     if (HIWORD(GetQueueStatus(QS_ALLINPUT)) == 0 && now - lastLook_ < 10) return;
     lastLook_ = now;
     MSG message;
-    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
         if (message.message == WM_QUIT) {
             // Left for the program's own message loop, which ends on it.
             PostQuitMessage(static_cast<int>(message.wParam));
             return;
         }
         TranslateMessage(&message);
-        DispatchMessageA(&message);
+        DispatchMessageW(&message);
     }
 }
 

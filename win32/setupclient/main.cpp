@@ -17,7 +17,7 @@
 
 #include <windows.h>
 
-int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
     win32::RestrictLibrarySearchToSystem();
     win32::Win32Machine machine;
     win32::Win32CodecLibrary codecLibrary;

@@ -10,7 +10,7 @@
 
 #include <windows.h>
 
-int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
     win32::RestrictLibrarySearchToSystem();
     win32::Win32Machine machine;
     win32forms::EventForwarder events;

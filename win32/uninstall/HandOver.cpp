@@ -4,6 +4,7 @@
 #include "uninstaller/SelfRemoval.h"
 #include "win32/platform/Win32Processes.h"
 #include "win32/platform/Win32Trace.h"
+#include "win32/platform/WideText.h"
 
 #include <windows.h>
 
@@ -16,6 +17,9 @@ namespace {
 // How long the copy waits for the started program to end after reporting
 // its exit code: the started program ends as soon as it has read it.
 constexpr DWORD kLauncherEndWaitMs = 60000;
+
+// The environment variable's name as the "W" calls take it.
+WideText handOverVariable() { return toWide(uninstaller::kHandOverVariable); }
 
 // Closes a handle once, when it goes out of scope.
 class Handle {
@@ -46,14 +50,20 @@ std::optional<int> HandOver_RunCopy(platform::Machine& machine) {
     const DWORD seed = GetTickCount() ^ (GetCurrentProcessId() * 2654435761u);
     const std::string copy = uninstaller::HandOver_WriteCopy(machine.files, self, temp, seed);
     if (copy.empty()) return std::nullopt;
+    const auto wideCopy = toSystemPath(copy, "CreateFileW");
+    const auto wideTemp = toWide(temp, "CreateProcessW");
+    if (!wideCopy || !wideTemp) {
+        machine.files.deleteFile(copy);
+        return std::nullopt;
+    }
 
     SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
     // The system deletes the copy's file when the last handle of this open
     // closes: the copy inherits it and holds it until it ends.
-    Handle deleteOnClose(CreateFileA(copy.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_DELETE, &inheritable,
+    Handle deleteOnClose(CreateFileW(wideCopy.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_DELETE, &inheritable,
                                      OPEN_EXISTING, FILE_FLAG_DELETE_ON_CLOSE, nullptr));
     if (!deleteOnClose) {
-        traceLastError("CreateFileA", "delete on close: " + copy);
+        traceLastError("CreateFileW", "delete on close: " + copy);
         machine.files.deleteFile(copy);
         return std::nullopt;
     }
@@ -75,24 +85,27 @@ std::optional<int> HandOver_RunCopy(platform::Machine& machine) {
     const uninstaller::HandOver handOver{reinterpret_cast<std::uintptr_t>(launcher.get()),
                                          reinterpret_cast<std::uintptr_t>(resultWrite.get()), self,
                                          machine.processes.currentDirectory()};
-    SetEnvironmentVariableA(uninstaller::kHandOverVariable, uninstaller::HandOver_Format(handOver).c_str());
     // The user's arguments, exactly as given.
-    const std::string tail = Win32Processes::commandLineTail(GetCommandLineA());
-    std::string commandLine = "\"" + copy + "\"" + (tail.empty() ? "" : " " + tail);
-    STARTUPINFOA own{};
-    GetStartupInfoA(&own);
-    STARTUPINFOA startup{};
+    const std::string tail = Win32Processes::commandLineTail(Win32Processes::commandLine());
+    const auto value = toWide(uninstaller::HandOver_Format(handOver), "SetEnvironmentVariableW");
+    auto commandLine = toWide("\"" + copy + "\"" + (tail.empty() ? "" : " " + tail), "CreateProcessW");
+    if (!value || !commandLine) return std::nullopt;  // closing deleteOnClose deletes the copy
+    const WideText variable = handOverVariable();
+    SetEnvironmentVariableW(variable.c_str(), value.c_str());
+    STARTUPINFOW own{};
+    GetStartupInfoW(&own);
+    STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = own.dwFlags & STARTF_USESHOWWINDOW;
     startup.wShowWindow = own.wShowWindow;
     PROCESS_INFORMATION process{};
     // The copy works in the temporary folder: a current folder inside the
     // installation folder would keep that folder from being removed.
-    const BOOL started = CreateProcessA(copy.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                                        temp.c_str(), &startup, &process);
-    SetEnvironmentVariableA(uninstaller::kHandOverVariable, nullptr);
+    const BOOL started = CreateProcessW(wideCopy.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                                        wideTemp.c_str(), &startup, &process);
+    SetEnvironmentVariableW(variable.c_str(), nullptr);
     if (!started) {
-        traceLastError("CreateProcessA", copy);
+        traceLastError("CreateProcessW", copy);
         return std::nullopt;
     }
     Handle copyProcess(process.hProcess);
@@ -117,13 +130,16 @@ std::optional<int> HandOver_RunCopy(platform::Machine& machine) {
 }
 
 std::optional<HandOverCopy> HandOverCopy::fromEnvironment() {
-    const DWORD size = GetEnvironmentVariableA(uninstaller::kHandOverVariable, nullptr, 0);
+    const WideText variable = handOverVariable();
+    const DWORD size = GetEnvironmentVariableW(variable.c_str(), nullptr, 0);
     if (size == 0) return std::nullopt;
-    std::vector<char> buffer(size);
-    const DWORD length = GetEnvironmentVariableA(uninstaller::kHandOverVariable, buffer.data(), size);
-    SetEnvironmentVariableA(uninstaller::kHandOverVariable, nullptr);
+    WideText buffer(size);
+    const DWORD length = GetEnvironmentVariableW(variable.c_str(), buffer.data(), size);
+    SetEnvironmentVariableW(variable.c_str(), nullptr);
     if (length == 0 || length >= size) return std::nullopt;
-    const auto handOver = uninstaller::HandOver_Parse(std::string(buffer.data(), length));
+    const auto text = toUtf8(buffer.c_str(), static_cast<int>(length));
+    if (!text) return std::nullopt;
+    const auto handOver = uninstaller::HandOver_Parse(*text);
     if (!handOver) return std::nullopt;
     auto* launcher = reinterpret_cast<HANDLE>(static_cast<std::uintptr_t>(handOver->launcher));
     auto* pipe = reinterpret_cast<HANDLE>(static_cast<std::uintptr_t>(handOver->resultPipe));

@@ -15,7 +15,7 @@
 
 #include <windows.h>
 
-int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
     using uninstaller::UninstallExitCode;
     win32::Win32Machine win32Machine;
     // Started in the installation folder, the run moves to a copy of this

@@ -2,6 +2,8 @@
 
 #include "shared/base/PathText.h"
 #include "shared/installfile/AppsEntry.h"
+#include "shared/system/ShellLinks.h"
+#include "shared/system/ShellLinksMessages.h"
 
 #include <algorithm>
 #include <set>
@@ -177,9 +179,12 @@ TEST_P(RejectedFolderName, KeepsPageFiveAndCreatesNothing) {
     next();
 
     ASSERT_EQ(m.messages.shown.size(), 1u);
+    const std::string path = kPrograms + "\\" + GetParam();
     EXPECT_EQ(m.messages.shown[0].text,
               GetParam().empty() ? "If you want to create a start folder then you must enter its name !"
-                                 : "A start menu folder name must not contain the following chars:\n<|>:\"/\\*?");
+              : path.size() > shared::kShellFolderPathLimit
+                  ? shared::shelllinks_messages::folderTooLong(path)
+                  : "A start menu folder name must not contain the following chars:\n<|>:\"/\\*?");
     EXPECT_EQ(m.messages.shown[0].title, "Setup");
     EXPECT_EQ(m.messages.shown[0].icon, MessageIcon::Exclamation);
     EXPECT_EQ(wizard.CurrentPage, 5);
@@ -194,8 +199,10 @@ TEST_P(RejectedFolderName, KeepsPageFiveAndCreatesNothing) {
     EXPECT_TRUE(linkAt(m, kPrograms + "\\Fine\\Demo.lnk"));
 }
 
+// The last name makes a folder one character longer than the Start menu takes.
 INSTANTIATE_TEST_SUITE_P(Cases, RejectedFolderName,
-                         ::testing::Values("", "a<b", "a|b", "a>b", "C:b", "a\"b", "a/b", "a\\b", "a*b", "a?b"));
+                         ::testing::Values("", "a<b", "a|b", "a>b", "C:b", "a\"b", "a/b", "a\\b", "a*b", "a?b",
+                                           std::string(shared::kShellFolderPathLimit - kPrograms.size(), 'x')));
 
 TEST_F(InstallTest, UntickedFolderStillPlacesMarkedLinksUnderTheTypedNameAndLogsNoFolder) {
     script.Shortcuts = {{"%UserFolder%", "Demo", "%userdir%\\demo.exe"}};
@@ -371,9 +378,13 @@ TEST_P(Finish, LaunchesWhenAskedAndEndsWithoutAQuestion) {
     form.setChecked(GUI6LaunchCheck, c.launch);
     next();
     EXPECT_EQ(m.processes.started, c.started);
-    if (!c.started.empty()) EXPECT_EQ(m.processes.startedWithFocus, std::vector<bool>{true});
+    if (!c.started.empty()) {
+        EXPECT_EQ(m.processes.startedWithFocus, std::vector<bool>{true});
+    }
     EXPECT_EQ(messageTexts(), c.messages);
-    if (!c.messages.empty()) EXPECT_EQ(m.messages.shown[0].title, "Setup");
+    if (!c.messages.empty()) {
+        EXPECT_EQ(m.messages.shown[0].title, "Setup");
+    }
     EXPECT_EQ(endCalls, 1);
     EXPECT_FALSE(form.isVisible(platform::kFormItself));
 }

@@ -1,4 +1,5 @@
 #include "shared/system/ShellLinks.h"
+#include "shared/system/ShellLinksMessages.h"
 #include "shared/system/ShellRegistration.h"
 
 #include "tests/fakes/MemoryMachine.h"
@@ -110,6 +111,63 @@ TEST_F(ShellTest, ShortcutFolderIsMadeBelowTheProgramsFolderOnly) {
         auto after = fresh.files.allPaths();
         std::sort(after.begin(), after.end());
         EXPECT_EQ(after, expected);
+    }
+}
+
+// The Start menu keeps the shell's limits, counted in UTF-16 units as the
+// system counts them: a character of two or three UTF-8 bytes is one unit,
+// one of four bytes (beyond the Basic Multilingual Plane) two.
+TEST_F(ShellTest, LinksAndTheirFoldersKeepTheShellsLimits) {
+    const auto repeat = [](const std::string& text, std::size_t times) {
+        std::string out;
+        while (times-- > 0) out += text;
+        return out;
+    };
+    const std::string smile = "\xF0\x9F\x98\x80";  // two units
+    // Units left for a link name in the programs folder: "\" NAME ".lnk".
+    const std::size_t room = kShellLinkPathLimit - kPrograms.size() - 5;
+    const std::string target = "C:\\Demo\\demo.exe";
+    const std::string longTarget = "C:\\" + std::string(kShellLinkPathLimit - 2, 'a');  // 260 units
+    struct Case {
+        std::string name, target;
+        bool created;
+    };
+    for (const auto& c : std::vector<Case>{{std::string(room, 'a'), target, true},
+                                           {std::string(room + 1, 'a'), target, false},
+                                           {repeat("\xD0\x94", room), target, true},       // Cyrillic
+                                           {repeat("\xE6\x96\x87", room), target, true},  // Chinese
+                                           {repeat("\xE6\x96\x87", room + 1), target, false},
+                                           {std::string(room - 2, 'a') + smile, target, true},
+                                           {std::string(room - 1, 'a') + smile, target, false},
+                                           {"Demo", longTarget.substr(0, kShellLinkPathLimit), true},
+                                           {"Demo", longTarget, false}}) {
+        SCOPED_TRACE(c.name + " -> " + c.target);
+        fakes::MemoryMachine fresh;
+        platform::Machine freshMachine = fresh.machine();
+        const std::string link = kPrograms + "\\" + c.name + ".lnk";
+        EXPECT_EQ(ShellLink_Create(freshMachine, "", c.name, c.target, ""), c.created);
+        EXPECT_EQ(fresh.files.isFile(link), c.created);
+        if (c.created) {
+            EXPECT_TRUE(fresh.messages.shown.empty());
+        } else {
+            ASSERT_EQ(fresh.messages.shown.size(), 1u);
+            EXPECT_EQ(fresh.messages.shown[0].text, shelllinks_messages::linkTooLong(link));
+            EXPECT_EQ(fresh.messages.shown[0].title, "Setup");
+        }
+    }
+    // A folder for links: one unit less room than the folder limit leaves
+    // for "\" NAME is the longest that is made.
+    const std::size_t folderRoom = kShellFolderPathLimit - kPrograms.size() - 1;
+    for (const auto& [name, made] : std::vector<std::pair<std::string, bool>>{
+             {repeat("\xD0\x94", folderRoom), true}, {repeat("\xD0\x94", folderRoom + 1), false}}) {
+        fakes::MemoryMachine fresh;
+        platform::Machine freshMachine = fresh.machine();
+        EXPECT_EQ(ShellLink_CreateFolder(freshMachine, name), made);
+        EXPECT_EQ(fresh.files.isDirectory(kPrograms + "\\" + name), made);
+        if (!made) {
+            ASSERT_EQ(fresh.messages.shown.size(), 1u);
+            EXPECT_EQ(fresh.messages.shown[0].text, shelllinks_messages::folderTooLong(kPrograms + "\\" + name));
+        }
     }
 }
 

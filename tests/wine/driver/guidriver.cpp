@@ -35,6 +35,9 @@
 //                              top window (a message box too) before it ends
 //   link LNKPATH TARGET        wait until the shell link LNKPATH exists and points
 //                              to TARGET (letter case ignored)
+//   link-ansi LNKPATH TARGET   the same, TARGET as Wine's link writer keeps it: in
+//                              the ANSI code page only (a character outside it
+//                              comes back as '?'); Windows keeps any
 //   alive                      the process still runs
 //   sleep MS / echo TEXT / list (all windows and controls, for debugging)
 #include <windows.h>
@@ -42,6 +45,7 @@
 #include <shlobj.h>
 #include <tlhelp32.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -66,25 +70,32 @@ std::string ClassOf(HWND hwnd) {
     return name;
 }
 
+using winetest::utf8Of;
+using winetest::wideOf;
+
+// Texts of windows, steps and files are UTF-8 here and UTF-16 to the
+// windows: every text of the driven program, in any script, is seen whole.
+
 // The window's own text as the window manager holds it: captions of
 // buttons, labels and top windows. Never blocks on the owner.
 std::string CaptionOf(HWND hwnd) {
-    char text[4096] = {};
-    GetWindowTextA(hwnd, text, sizeof text);
-    return text;
+    wchar_t text[4096] = {};
+    GetWindowTextW(hwnd, text, 4096);
+    return utf8Of(text);
 }
 
 // The text as the control itself reports it (edit contents included).
 bool ReadText(HWND hwnd, std::string& out) {
     DWORD_PTR length = 0;
-    if (!SendMessageTimeoutA(hwnd, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, kSendTimeoutMs, &length))
+    if (!SendMessageTimeoutW(hwnd, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, kSendTimeoutMs, &length))
         return false;
-    std::vector<char> buffer(length + 2, '\0');
+    std::wstring buffer(length + 2, L'\0');
     DWORD_PTR copied = 0;
-    if (!SendMessageTimeoutA(hwnd, WM_GETTEXT, buffer.size(), reinterpret_cast<LPARAM>(buffer.data()),
+    if (!SendMessageTimeoutW(hwnd, WM_GETTEXT, buffer.size(), reinterpret_cast<LPARAM>(buffer.data()),
                              SMTO_ABORTIFHUNG, kSendTimeoutMs, &copied))
         return false;
-    out.assign(buffer.data(), copied);
+    buffer.resize(copied);
+    out = utf8Of(buffer);
     return true;
 }
 
@@ -189,9 +200,10 @@ bool Like(const char* text, const char* pattern) {
     return *text && (*pattern == '?' || *pattern == *text) && Like(text + 1, pattern + 1);
 }
 
+// Letter case ignored in any script, as the file system ignores it.
 bool EqualNoCase(const std::string& a, const std::string& b) {
-    return a.size() == b.size() && CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, a.c_str(), -1, b.c_str(), -1) ==
-                                       CSTR_EQUAL;
+    return CompareStringW(LOCALE_INVARIANT, NORM_IGNORECASE, wideOf(a).c_str(), -1, wideOf(b).c_str(), -1) ==
+           CSTR_EQUAL;
 }
 
 class Driver {
@@ -237,7 +249,7 @@ private:
     bool Folder(const std::vector<std::string>& w);
     bool Exit(const std::vector<std::string>& w);
     bool QuietExit(const std::vector<std::string>& w);
-    bool Link(const std::string& path, const std::string& target);
+    bool Link(const std::string& path, const std::string& target, bool ansi);
     bool NoWindow();
     bool Hold(const std::string& path);
     bool Release(const std::string& path);
@@ -330,11 +342,11 @@ HWND Driver::FindFolderBrowser() {
 
 bool Driver::Start(const std::vector<std::string>& w) {
     if (w.size() != 2) return Fail("usage: start CMDLINE");
-    std::string commandLine = w[1];
-    STARTUPINFOA si{};
+    std::wstring commandLine = wideOf(w[1]);
+    STARTUPINFOW si{};
     si.cb = sizeof si;
     PROCESS_INFORMATION pi{};
-    if (!CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
+    if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
         return Fail("cannot start " + Quote(w[1]) + ": error " + std::to_string(GetLastError()));
     CloseHandle(pi.hThread);
     pid_ = pi.dwProcessId;
@@ -352,15 +364,27 @@ bool Driver::Attach(const std::vector<std::string>& w) {
         if (entry.th32ProcessID == previous || entry.th32ProcessID == GetCurrentProcessId()) return false;
         HANDLE h = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, entry.th32ProcessID);
         if (!h) return false;
-        char path[MAX_PATH * 2] = {};
-        DWORD size = sizeof path;
-        const bool running = QueryFullProcessImageNameA(h, 0, path, &size) && EqualNoCase(path, wanted);
+        wchar_t path[MAX_PATH * 2] = {};
+        DWORD size = MAX_PATH * 2;
+        const bool running = QueryFullProcessImageNameW(h, 0, path, &size) && EqualNoCase(utf8Of(path), wanted);
         CloseHandle(h);
         return running;
     });
     if (!found)
         return Fail("no process running " + Quote(wanted) + " appeared within " + std::to_string(timeoutMs_) + " ms");
     return Drive(found);
+}
+
+// The file a process runs, in UTF-8; empty when it cannot be asked (it has
+// ended already).
+std::string ImageOf(DWORD pid) {
+    HANDLE h = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
+    if (!h) return {};
+    wchar_t path[MAX_PATH * 2] = {};
+    DWORD size = MAX_PATH * 2;
+    const bool known = QueryFullProcessImageNameW(h, 0, path, &size);
+    CloseHandle(h);
+    return known ? utf8Of(path) : std::string();
 }
 
 bool Driver::Child() {
@@ -372,6 +396,7 @@ bool Driver::Child() {
     if (!found)
         return Fail("the program started no other process within " + std::to_string(timeoutMs_) + " ms" +
                     ProcessEndedNote());
+    std::cout << "          child " << found << ": " << ImageOf(found) << std::endl;
     return Drive(found);
 }
 
@@ -458,7 +483,8 @@ bool Driver::SetText(const std::string& spec, const std::string& text) {
     HWND control = nullptr;
     if (!WaitForUsableControl(spec, control)) return false;
     DWORD_PTR result = 0;
-    if (!SendMessageTimeoutA(control, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()), SMTO_ABORTIFHUNG,
+    const std::wstring wide = wideOf(text);
+    if (!SendMessageTimeoutW(control, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(wide.c_str()), SMTO_ABORTIFHUNG,
                              kSendTimeoutMs, &result) ||
         !result)
         return Fail("setting the text of " + Quote(spec) + " failed");
@@ -469,11 +495,13 @@ bool Driver::Type(const std::string& spec, const std::string& text) {
     HWND control = nullptr;
     if (!WaitForUsableControl(spec, control)) return false;
     DWORD_PTR length = 0;
-    SendMessageTimeoutA(control, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, kSendTimeoutMs, &length);
+    SendMessageTimeoutW(control, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, kSendTimeoutMs, &length);
     DWORD_PTR ignored = 0;
-    SendMessageTimeoutA(control, EM_SETSEL, length, length, SMTO_ABORTIFHUNG, kSendTimeoutMs, &ignored);
-    for (unsigned char c : text) {
-        if (!SendMessageTimeoutA(control, WM_CHAR, c, 1, SMTO_ABORTIFHUNG, kSendTimeoutMs, &ignored))
+    SendMessageTimeoutW(control, EM_SETSEL, length, length, SMTO_ABORTIFHUNG, kSendTimeoutMs, &ignored);
+    // One message per UTF-16 unit, a surrogate pair as two, as a keyboard
+    // sends them.
+    for (wchar_t c : wideOf(text)) {
+        if (!SendMessageTimeoutW(control, WM_CHAR, c, 1, SMTO_ABORTIFHUNG, kSendTimeoutMs, &ignored))
             return Fail("typing into " + Quote(spec) + " failed");
     }
     return true;
@@ -605,17 +633,19 @@ bool Driver::Folder(const std::vector<std::string>& w) {
     // The browser takes the folder to select as a text in its own memory,
     // and reports the selected item's name only into its own memory too.
     const std::string& path = w[1];
+    const std::wstring widePath = wideOf(path);
+    const SIZE_T pathBytes = (widePath.size() + 1) * sizeof(wchar_t);
     HANDLE target = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_WRITE | PROCESS_VM_READ, FALSE, pid_);
     if (!target) return Fail("cannot open the program's memory: error " + std::to_string(GetLastError()));
     constexpr SIZE_T kNameSize = 520;
-    const SIZE_T size = path.size() + 1 + sizeof(TVITEMA) + kNameSize;
+    const SIZE_T size = pathBytes + 16 + sizeof(TVITEMW) + kNameSize * sizeof(wchar_t);
     auto* remote = static_cast<char*>(VirtualAllocEx(target, nullptr, size, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
-    char* remoteItem = remote + ((path.size() + 16) & ~size_t{7});
-    char* remoteName = remoteItem + sizeof(TVITEMA);
+    char* remoteItem = remote + ((pathBytes + 16) & ~size_t{7});
+    char* remoteName = remoteItem + sizeof(TVITEMW);
     SIZE_T done = 0;
     DWORD_PTR ignored = 0;
-    bool ok = remote && WriteProcessMemory(target, remote, path.c_str(), path.size() + 1, &done) &&
-              SendMessageTimeoutA(dialog, BFFM_SETSELECTIONA, TRUE, reinterpret_cast<LPARAM>(remote),
+    bool ok = remote && WriteProcessMemory(target, remote, widePath.c_str(), pathBytes, &done) &&
+              SendMessageTimeoutW(dialog, BFFM_SETSELECTIONW, TRUE, reinterpret_cast<LPARAM>(remote),
                                   SMTO_ABORTIFHUNG, kSendTimeoutMs, &ignored) != 0;
     // The name of the item now selected in the tree, to compare with the path's last part.
     std::string selected;
@@ -624,19 +654,19 @@ bool Driver::Folder(const std::vector<std::string>& w) {
         if (ClassOf(c) == "SysTreeView32") tree = c;
     DWORD_PTR item = 0;
     if (ok && tree &&
-        SendMessageTimeoutA(tree, TVM_GETNEXTITEM, TVGN_CARET, 0, SMTO_ABORTIFHUNG, kSendTimeoutMs, &item) && item) {
-        TVITEMA query{};
+        SendMessageTimeoutW(tree, TVM_GETNEXTITEM, TVGN_CARET, 0, SMTO_ABORTIFHUNG, kSendTimeoutMs, &item) && item) {
+        TVITEMW query{};
         query.mask = TVIF_TEXT | TVIF_HANDLE;
         query.hItem = reinterpret_cast<HTREEITEM>(item);
-        query.pszText = remoteName;
+        query.pszText = reinterpret_cast<wchar_t*>(remoteName);
         query.cchTextMax = static_cast<int>(kNameSize);
-        char name[kNameSize] = {};
+        wchar_t name[kNameSize] = {};
         DWORD_PTR got = 0;
         if (WriteProcessMemory(target, remoteItem, &query, sizeof query, &done) &&
-            SendMessageTimeoutA(tree, TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(remoteItem), SMTO_ABORTIFHUNG,
+            SendMessageTimeoutW(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(remoteItem), SMTO_ABORTIFHUNG,
                                 kSendTimeoutMs, &got) &&
-            got && ReadProcessMemory(target, remoteName, name, kNameSize - 1, &done))
-            selected = name;
+            got && ReadProcessMemory(target, remoteName, name, (kNameSize - 1) * sizeof(wchar_t), &done))
+            selected = utf8Of(name);
     }
     if (remote) VirtualFreeEx(target, remote, 0, MEM_RELEASE);
     CloseHandle(target);
@@ -687,7 +717,21 @@ bool Driver::QuietExit(const std::vector<std::string>& w) {
     return Exit(w);
 }
 
-bool Driver::Link(const std::string& path, const std::string& target) {
+// A text as it comes back from the ANSI code page.
+std::string ThroughAnsi(const std::string& text) {
+    const std::wstring wide = wideOf(text);
+    std::string ansi(wide.size() * 2 + 1, '\0');
+    ansi.resize(static_cast<std::size_t>(std::max(0, WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()),
+                                                                         ansi.data(), static_cast<int>(ansi.size()),
+                                                                         nullptr, nullptr))));
+    std::wstring back(ansi.size(), L'\0');
+    back.resize(static_cast<std::size_t>(std::max(0, MultiByteToWideChar(CP_ACP, 0, ansi.data(), static_cast<int>(ansi.size()),
+                                                                         back.data(), static_cast<int>(back.size())))));
+    return utf8Of(back);
+}
+
+bool Driver::Link(const std::string& path, const std::string& wanted, bool ansi) {
+    const std::string target = ansi ? ThroughAnsi(wanted) : wanted;
     std::optional<winetest::LinkContent> link;
     if (WaitUntil([&] { return (link = winetest::readLink(path)) && EqualNoCase(link->target, target); }, timeoutMs_,
                   false))
@@ -706,7 +750,7 @@ bool Driver::NoWindow() {
 
 bool Driver::Hold(const std::string& path) {
     if (held_.count(path)) return Fail(Quote(path) + " is held already");
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    HANDLE file = CreateFileW(wideOf(path).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         return Fail("cannot hold " + Quote(path) + ": error " + std::to_string(GetLastError()));
     held_[path] = file;
@@ -761,7 +805,8 @@ bool Driver::Run(const Step& step) {
     if (cmd == "exit") return Exit(w);
     if (cmd == "child") return w.size() == 1 ? Child() : Fail("usage: child");
     if (cmd == "quiet-exit") return QuietExit(w);
-    if (cmd == "link") return two("link LNKPATH TARGET") && Link(w[1], w[2]);
+    if (cmd == "link") return two("link LNKPATH TARGET") && Link(w[1], w[2], false);
+    if (cmd == "link-ansi") return two("link-ansi LNKPATH TARGET") && Link(w[1], w[2], true);
     if (cmd == "alive") {
         DWORD code = 0;
         if (!process_) return Fail("no program: use 'start' or 'attach' first");

@@ -7,7 +7,7 @@ source "$here/../gui/lib.sh"
 GUIDRIVER=$1
 app=$(winpath "$2")
 # The folder browser of this Wine navigates drive C: only.
-mkdir -p "$WINEPREFIX/drive_c/picked"
+mkdir -p "$WINEPREFIX/drive_c/picked" "$WINEPREFIX/drive_c/Папка"
 
 drive <<STEPS || fail "driver steps against the test window"
 timeout 10000
@@ -27,6 +27,14 @@ settext #101 "one "'C:\two\'" three"
 expect #103 text 'one C:\two\ three'
 settext #101 ""
 expect #103 text ""
+# Texts in any script: typed one UTF-16 unit at a time (an emoji is two),
+# set and read back whole.
+type #101 "Жук Δ 文 😀"
+expect #103 text "Жук Δ 文 😀"
+settext #101 'C:\Программы\Δ'
+expect #103 text 'C:\Программы\Δ'
+expect #101 contains "Програм"
+settext #101 ""
 # Check box by caption without its '&'.
 expect "Tick me" unchecked
 check "Tick me"
@@ -59,15 +67,20 @@ expect #108 text 'C:\picked'
 click "Browse..."
 folder-cancel
 expect #108 text "cancelled"
+click "Browse..."
+folder 'C:\Папка' "Pick a folder:"
+expect #108 text 'C:\Папка'
 alive
 expect "Quit" like "Q*t"
 close
 exit 7
 STEPS
 
-# attach: finds a running program by the path of its file.
-mkdir -p "$WINEPREFIX/drive_c/one"
+# attach: finds a running program by the path of its file, letter case
+# ignored in any script.
+mkdir -p "$WINEPREFIX/drive_c/one" "$WINEPREFIX/drive_c/Окно"
 cp "$2" "$WINEPREFIX/drive_c/one/testwindow.exe"
+cp "$2" "$WINEPREFIX/drive_c/Окно/Тест.exe"
 drive <<STEPS || fail "attach"
 start 'C:\one\testwindow.exe'
 window "Driver Test Window"
@@ -77,6 +90,14 @@ click "Ask"
 attach 'c:\ONE\testwindow.exe'
 window "Driver Test Window"
 no-box 200
+close
+exit 7
+start '"C:\Окно\Тест.exe"'
+window "Driver Test Window"
+start '$app'
+window "Driver Test Window"
+attach 'c:\ОКНО\тест.EXE'
+window "Driver Test Window"
 close
 exit 7
 STEPS

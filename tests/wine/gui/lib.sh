@@ -35,11 +35,15 @@ no_work_folder_left() {
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-# log_has FILE LINE: the log (CR LF lines) holds exactly this line.
+# log_has FILE LINE: the log (CR LF lines) holds exactly this line. Read
+# whole first: "grep -q" in a pipe ends at the first match, and the writer
+# cut off by that counts as a failure under pipefail.
 log_has() {
-    tr -d '\r' < "$1" | grep -qxF -- "$2" || fail "$(basename "$1") lacks the line: $2
+    local text
+    text=$(tr -d '\r' < "$1")
+    grep -qxF -- "$2" <<<"$text" || fail "$(basename "$1") lacks the line: $2
 it holds:
-$(tr -d '\r' < "$1")"
+$text"
 }
 
 # The setup program under test and the build tool that patches it; the

@@ -228,6 +228,122 @@ TEST_F(Win32FileSystemTest, LinksAreToldAndLeadToTheSameIdentity) {
     }
 }
 
+// ---------------------------------------------------------------- names in any script, at any depth
+
+// What the system holds under a path, looked up in the literal form from
+// the compiler's own wide text: the check does not go through the
+// conversion under test.
+DWORD attributesOf(const std::wstring& path) { return GetFileAttributesW((L"\\\\?\\" + path).c_str()); }
+
+std::string readWide(const std::wstring& path) {
+    HANDLE file = CreateFileW((L"\\\\?\\" + path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
+                              nullptr);
+    if (file == INVALID_HANDLE_VALUE) return "<missing>";
+    std::string text;
+    char buffer[4096];
+    DWORD got = 0;
+    while (ReadFile(file, buffer, sizeof buffer, &got, nullptr) && got > 0) text.append(buffer, got);
+    CloseHandle(file);
+    return text;
+}
+
+// A path in UTF-8 for the machine and in UTF-16 for the checks.
+struct BothPaths {
+    std::string utf8;
+    std::wstring utf16;
+    BothPaths operator/(const BothPaths& name) const { return {utf8 + "\\" + name.utf8, utf16 + L"\\" + name.utf16}; }
+};
+
+BothPaths repeated(const BothPaths& word, int times) {
+    BothPaths out;
+    for (int i = 0; i < times; ++i) out.utf8 += word.utf8, out.utf16 += word.utf16;
+    return out;
+}
+
+// Every call of the machine on a tree deeper than MAX_PATH whose names are
+// Cyrillic, Greek, Chinese and emoji (beyond the Basic Multilingual Plane).
+TEST_F(Win32FileSystemTest, EveryCallTakesNamesInAnyScriptAtAnyDepth) {
+    const BothPaths words[] = {
+        {"\xD0\x94\xD0\xBE\xD0\xBA", L"\u0414\u043E\u043A"},  // Cyrillic
+        {"\xCE\x88\xCE\xB3\xCE\xB3", L"\u0388\u03B3\u03B3"},  // Greek
+        {"\xE6\x96\x87\xE4\xBB\xB6", L"\u6587\u4EF6"},        // Chinese
+        {"\xF0\x9F\x93\x81", L"\U0001F4C1"},                  // a folder emoji: two UTF-16 units
+    };
+    const BothPaths base{"C:\\files-test\\deep", L"C:\\files-test\\deep"};
+    std::vector<BothPaths> levels{base};
+    for (int i = 0; i < 10; ++i) levels.push_back(levels.back() / repeated(words[i % 4], 14));
+    const BothPaths folder = levels.back();
+    ASSERT_GT(folder.utf16.size(), 360u);
+
+    for (const BothPaths& level : levels) {
+        ASSERT_TRUE(files.createDirectory(level.utf8)) << level.utf16.size() << " units";
+        EXPECT_NE(attributesOf(level.utf16) & FILE_ATTRIBUTE_DIRECTORY, 0u);
+    }
+    EXPECT_TRUE(files.attributes(folder.utf8)->directory);
+
+    const BothPaths file = folder / BothPaths{"\xD0\xA4\xD0\xB0\xD0\xB9\xD0\xBB \xF0\x9F\x98\x80.txt",
+                                              L"\u0424\u0430\u0439\u043B \U0001F600.txt"};
+    auto out = files.openWrite(file.utf8);
+    ASSERT_TRUE(out);
+    ASSERT_TRUE(out->write(bytesOf("deep content")));
+    ASSERT_TRUE(out->flush());
+    ASSERT_TRUE(out->close());
+    EXPECT_EQ(readWide(file.utf16), "deep content");
+    auto in = files.openRead(file.utf8);
+    ASSERT_TRUE(in);
+    std::vector<std::uint8_t> back(in->size());
+    EXPECT_EQ(in->readAt(0, back), 12u);
+    EXPECT_EQ(std::string(back.begin(), back.end()), "deep content");
+    in.reset();
+    EXPECT_EQ(files.listFiles(folder.utf8), std::vector<std::string>{file.utf8.substr(folder.utf8.size() + 1)});
+
+    const BothPaths copy = folder / BothPaths{"\xE5\x89\xAF\xE6\x9C\xAC.txt", L"\u526F\u672C.txt"};
+    const BothPaths moved = folder / BothPaths{"\xCE\xB1.txt", L"\u03B1.txt"};
+    ASSERT_TRUE(files.copyFile(file.utf8, copy.utf8, true));
+    EXPECT_EQ(readWide(copy.utf16), "deep content");
+    ASSERT_TRUE(files.moveFile(copy.utf8, moved.utf8));
+    EXPECT_EQ(attributesOf(copy.utf16), INVALID_FILE_ATTRIBUTES);
+    ASSERT_TRUE(files.setReadOnly(moved.utf8, true));
+    EXPECT_NE(attributesOf(moved.utf16) & FILE_ATTRIBUTE_READONLY, 0u);
+    EXPECT_FALSE(files.replaceFile(file.utf8, moved.utf8));
+    ASSERT_TRUE(files.setReadOnly(moved.utf8, false));
+    ASSERT_TRUE(files.replaceFile(file.utf8, moved.utf8));
+    EXPECT_EQ(attributesOf(file.utf16), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(readWide(moved.utf16), "deep content");
+    EXPECT_TRUE(files.createNew(file.utf8));
+    EXPECT_FALSE(files.createNew(file.utf8));
+
+    // Removal, deepest first, leaves nothing.
+    EXPECT_TRUE(files.deleteFile(file.utf8));
+    EXPECT_TRUE(files.deleteFile(moved.utf8));
+    for (auto level = levels.rbegin(); level != levels.rend(); ++level)
+        EXPECT_TRUE(files.removeDirectory(level->utf8)) << level->utf16.size() << " units";
+    EXPECT_EQ(attributesOf(base.utf16), INVALID_FILE_ATTRIBUTES);
+}
+
+// A path that is no UTF-8 (a code page 1252 name from an old script) fails
+// every call; nothing is made under another name.
+TEST_F(Win32FileSystemTest, APathThatIsNoUtf8FailsEveryCallAndMakesNothing) {
+    const std::string name = dir + "cp1252\\Caf\xE9";
+    ASSERT_TRUE(CreateDirectoryA((dir + "cp1252").c_str(), nullptr));
+    ASSERT_TRUE(writeTextFile(dir + "cp1252\\plain.txt", "plain"));
+    EXPECT_FALSE(files.attributes(name));
+    EXPECT_FALSE(files.openWrite(name));
+    EXPECT_FALSE(files.createNew(name));
+    EXPECT_FALSE(files.openRead(name));
+    EXPECT_FALSE(files.createDirectory(name));
+    EXPECT_FALSE(files.copyFile(dir + "cp1252\\plain.txt", name, false));
+    EXPECT_FALSE(files.moveFile(dir + "cp1252\\plain.txt", name));
+    EXPECT_FALSE(files.listFiles(name));
+    EXPECT_EQ(files.lastError(), platform::FileError::Other);
+    EXPECT_EQ(files.listFiles(dir + "cp1252"), std::vector<std::string>{"plain.txt"});
+    EXPECT_EQ(attributesOf(L"C:\\files-test\\cp1252") & FILE_ATTRIBUTE_DIRECTORY, FILE_ATTRIBUTE_DIRECTORY);
+    WIN32_FIND_DATAW found{};
+    const HANDLE search = FindFirstFileW(L"C:\\files-test\\cp1252\\Caf*", &found);
+    EXPECT_EQ(search, INVALID_HANDLE_VALUE) << "made under another name";
+    if (search != INVALID_HANDLE_VALUE) FindClose(search);
+}
+
 // ---------------------------------------------------------------- drives
 
 TEST(Win32DrivesTest, SystemDriveIsFixedWithFreeSpace) {

@@ -255,6 +255,34 @@ TEST(Win32ProcessesTest, AProgramPathWithBlanksIsNotReadAsAShorterOne) {
     SetEnvironmentVariableA("PLATFORM_TEST_CHILD", nullptr);
 }
 
+// A program in a folder named in Cyrillic and Chinese, with a Greek name,
+// started with arguments beyond the code page: it finds its own file (the
+// report lands beside it) and gets its arguments whole, in UTF-8.
+TEST(Win32ProcessesTest, AProgramNamedInAnyScriptKnowsItsPlaceAndGetsItsArgumentsWhole) {
+    win32::Win32Processes processes;
+    const std::wstring folder = L"C:\\\u041F\u0440\u043E\u0433\u0440\u0430\u043C\u043C\u044B \u6587";
+    ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
+    wchar_t self[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    ASSERT_TRUE(CopyFileW(self, (folder + L"\\\u0394.exe").c_str(), FALSE));
+    SetEnvironmentVariableA("PLATFORM_TEST_CHILD", "1");
+    const std::string arguments = "/D=C:\\\xCE\xA9 \xF0\x9F\x98\x80 \"\xD0\x96 \xD0\x96\"";
+    const auto id = processes.start(
+        "\"C:\\\xD0\x9F\xD1\x80\xD0\xBE\xD0\xB3\xD1\x80\xD0\xB0\xD0\xBC\xD0\xBC\xD1\x8B \xE6\x96\x87\\\xCE\x94.exe\" " +
+            arguments,
+        true);
+    ASSERT_NE(id, 0u);
+    ASSERT_TRUE(waitForExit(id));
+    SetEnvironmentVariableA("PLATFORM_TEST_CHILD", nullptr);
+    HANDLE report = CreateFileW((folder + L"\\\u0394.ran").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(report, INVALID_HANDLE_VALUE) << "no report beside the program";
+    char buffer[256] = {};
+    DWORD got = 0;
+    ReadFile(report, buffer, sizeof buffer, &got, nullptr);
+    CloseHandle(report);
+    EXPECT_EQ(std::string(buffer, got), arguments);
+}
+
 // ---------------------------------------------------------------- clock
 
 TEST(Win32ClockTest, TimeOfDayAdvancesWithSleepInMilliseconds) {

@@ -21,10 +21,12 @@ constexpr std::uint32_t kCurrentUser = 0x80000001u;
 
 // The lines the failing calls of makeCalls() must print, in order.
 const std::vector<std::string> kTracedLines = {
-    "installer: CreateFileA failed, error 3: C:\\no-such-folder\\a.txt",
-    "installer: CopyFileA failed, error 2: C:\\trace-test\\missing.txt to C:\\trace-test\\copy.txt",
-    "installer: CreateDirectoryA failed, error 3: C:\\no-such-folder\\sub",
-    "installer: RegSetValueExA failed, error 6: Version",
+    "installer: CreateFileW failed, error 3: C:\\no-such-folder\\a.txt",
+    "installer: CopyFileW failed, error 2: C:\\trace-test\\missing.txt to C:\\trace-test\\copy.txt",
+    "installer: CreateDirectoryW failed, error 3: C:\\no-such-folder\\sub",
+    "installer: RegSetValueExW failed, error 6: Version",
+    // A name that is no UTF-8 (ERROR_NO_UNICODE_TRANSLATION), as it was given.
+    "installer: CreateFileW failed, error 1113: C:\\trace-test\\Caf\xE9.txt",
 };
 
 void makeCalls() {
@@ -56,6 +58,7 @@ void makeCalls() {
     files.createDirectory("C:\\no-such-folder\\sub");
     const std::uint8_t data[] = {'2', 0};
     registry.setValue(0, "Version", 1, data);
+    files.openRead(folder + "Caf\xE9.txt");
 }
 
 // Runs this program with --calls, INSTALLER_TRACE set to `trace` (unset

@@ -16,6 +16,25 @@
 
 namespace winetest {
 
+// UTF-8 and UTF-16 for the tests' own work (texts of steps, windows and
+// links), apart from the programs' conversion (win32/platform/WideText.h),
+// so that a fault there cannot hide itself behind the same fault here.
+inline std::wstring wideOf(const std::string& utf8) {
+    std::wstring wide(utf8.size(), L'\0');
+    const int length = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(),
+                                           static_cast<int>(wide.size()));
+    wide.resize(length > 0 ? static_cast<std::size_t>(length) : 0);
+    return wide;
+}
+
+inline std::string utf8Of(const std::wstring& wide) {
+    std::string utf8(wide.size() * 3, '\0');
+    const int length = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), utf8.data(),
+                                           static_cast<int>(utf8.size()), nullptr, nullptr);
+    utf8.resize(length > 0 ? static_cast<std::size_t>(length) : 0);
+    return utf8;
+}
+
 // The Linux user's name is the Windows user's name in the prefix.
 inline std::string userName() {
     char name[256] = {};
@@ -52,23 +71,23 @@ struct LinkContent {
     std::string arguments;
 };
 
-// Reads a link file back through the shell's own link object.
+// Reads a link file (a UTF-8 path) back through the shell's own link
+// object; its texts in UTF-8.
 inline std::optional<LinkContent> readLink(const std::string& path) {
     CoInitialize(nullptr);
-    IShellLinkA* link = nullptr;
-    if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA,
+    IShellLinkW* link = nullptr;
+    if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
                                 reinterpret_cast<void**>(&link))))
         return std::nullopt;
     IPersistFile* file = nullptr;
     std::optional<LinkContent> result;
     if (SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file)))) {
-        std::wstring wide(path.begin(), path.end());
-        char target[MAX_PATH] = {};
-        char arguments[1024] = {};
-        if (SUCCEEDED(file->Load(wide.c_str(), STGM_READ)) &&
+        wchar_t target[MAX_PATH] = {};
+        wchar_t arguments[1024] = {};
+        if (SUCCEEDED(file->Load(wideOf(path).c_str(), STGM_READ)) &&
             SUCCEEDED(link->GetPath(target, MAX_PATH, nullptr, SLGP_RAWPATH)) &&
-            SUCCEEDED(link->GetArguments(arguments, sizeof arguments)))
-            result = LinkContent{target, arguments};
+            SUCCEEDED(link->GetArguments(arguments, 1024)))
+            result = LinkContent{utf8Of(target), utf8Of(arguments)};
         file->Release();
     }
     link->Release();
