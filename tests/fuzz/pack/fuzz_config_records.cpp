@@ -8,12 +8,13 @@
 //     record besides them;
 //   - the setup program reads what those records say, or the compiled-in
 //     records when the file has none (for one block size in 16);
-//   - a value ConfigRecord_Build takes (at most 35 characters, none below
+//   - a value ConfigRecord_Build takes (at most 35 bytes of UTF-8, none below
 //     32, no trailing filler) comes back whole from its record, and from
 //     the file once written over the records found there, as configure does;
 //     any other value it refuses.
 #include "client/pack/ConfigRecords.h"
 #include "client/pack/StoredTexts.h"
+#include "shared/base/TextEncoding.h"
 #include "tests/fakes/MemoryMachine.h"
 
 #include <algorithm>
@@ -77,7 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto record = pack::ConfigRecord_Build(pack::kAppNameRecordText1, value);
     const bool fits = value.size() <= pack::kConfigValueLength &&
                       std::none_of(value.begin(), value.end(), [](char c) { return static_cast<unsigned char>(c) < 32; }) &&
-                      (value.empty() || value.back() != pack::stored::kRecordFiller);
+                      (value.empty() || value.back() != pack::stored::kRecordFiller) && shared::isValidUtf8(value);
     if (record.has_value() != fits) std::abort();
     if (!record) return 0;
     if (record->size() != pack::kConfigRecordLength || pack::Record_ReadConfigValue(*record) != value) std::abort();

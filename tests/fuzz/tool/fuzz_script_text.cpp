@@ -18,9 +18,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string text(reinterpret_cast<const char*>(data), size);
 
     shared::InstallScript script;
+    shared::TextForm form = shared::TextForm::Utf8;
     std::string error;
-    const bool parsed = ScriptText_Parse(text, script, error);
-    if (parsed && ScriptText_Format(script) != text) std::abort();
+    const bool parsed = ScriptText_Parse(text, script, form, error);
+    if (parsed && ScriptText_Format(script, form) != text) std::abort();
     // A refusal names its line, but for a text with none.
     if (!parsed && error.rfind("line ", 0) != 0 && !(text.empty() && !error.empty())) std::abort();
 
