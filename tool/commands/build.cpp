@@ -16,7 +16,9 @@
 #include "shared/installfile/AppsEntry.h"
 #include "shared/installfile/InstallFile.h"
 #include "tool/Command.h"
+#include "client/pack/PackChecks.h"
 #include "tool/FileBytes.h"
+#include "tool/Signing.h"
 #include "tool/manifest/Manifest.h"
 
 #include <CLI/CLI.hpp>
@@ -44,7 +46,27 @@ struct BuildOptions {
     std::string setupProgram;
     std::string uninstaller;
     bool quiet = false;
+    // Signing from the command line: credentials given here replace the
+    // manifest's [signing] credentials, each other value its own.
+    tool::SigningSettings signing;
+    std::string signer = "osslsigncode";
+    bool unsigned_ = false;
 };
+
+tool::SigningSettings chosenSigning(const tool::SigningSettings& fromManifest, const tool::SigningSettings& given) {
+    tool::SigningSettings s = fromManifest;
+    if (given.wanted()) {
+        s.certificate = given.certificate;
+        s.key = given.key;
+        s.pkcs12 = given.pkcs12;
+    }
+    if (!given.passwordVariable.empty() || !given.passwordFile.empty()) {
+        s.passwordVariable = given.passwordVariable;
+        s.passwordFile = given.passwordFile;
+    }
+    if (!given.timestampUrl.empty()) s.timestampUrl = given.timestampUrl;
+    return s;
+}
 
 // The programs of the Windows build, found from the tool's own place in the
 // build tree: build/native/tool/setupmaker -> build/win/win32/...
@@ -116,6 +138,9 @@ public:
                                            " in the manifest; nothing written");
         }
         const manifest::Manifest& m = *loaded.manifest;
+        const tool::SigningSettings signing =
+            options_.unsigned_ ? tool::SigningSettings{} : chosenSigning(m.signing, options_.signing);
+        if (const auto problem = tool::SigningProblem(signing)) return fail(*problem);
 
         const std::string programPath = chosen(options_.setupProgram, "setupclient/setupclient.exe");
         const std::string uninstallerPath = chosen(options_.uninstaller, "uninstall/Uninstall.exe");
@@ -128,8 +153,13 @@ public:
         if (const auto conflict = tool::OutputConflict(context_.machine.files, options_.output, inputs))
             return fail(*conflict);
         auto program = read(programPath, "setup program", "--setup-program");
-        const auto uninstaller = read(uninstallerPath, "uninstaller", "--uninstaller");
+        auto uninstaller = read(uninstallerPath, "uninstaller", "--uninstaller");
         if (!program || !uninstaller) return tool::kExitFailure;
+        // The installed uninstaller carries its own signature: signed before it is packed.
+        if (signing.wanted()) {
+            uninstaller = sign(signing, *uninstaller, m.name + " Uninstall");
+            if (!uninstaller) return fail(signProblem_);
+        }
         const auto records = pack::ConfigRecords_Find(*program);
         if (!records) return fail("'" + programPath + "' holds no configuration records: is it the setup program?");
         if (tool::HoldsPackStartMarker(*program))
@@ -202,6 +232,15 @@ public:
         const Bytes packBytes = writer.sealed();
         out.insert(out.end(), packBytes.begin(), packBytes.end());
         if (out.size() > kMaxSetupFile) return fail("the setup program would be larger than 2,147,483,647 bytes");
+        // Signed last, over the appended pack: the signature goes behind it,
+        // outside the program image, where the setup program's search for
+        // its pack does not look, and the pack must still pass its check.
+        if (signing.wanted()) {
+            auto signedSetup = sign(signing, out, m.name + " Setup");
+            if (!signedSetup) return fail(signProblem_);
+            if (const auto problem = packProblem(*signedSetup)) return fail(*problem);
+            out = std::move(*signedSetup);
+        }
         if (!tool::WriteFileReplacing(context_.machine.files, options_.output, out))
             return fail("cannot write '" + options_.output + "'");
 
@@ -214,7 +253,7 @@ public:
                      << ", Apps & Features entry " << m.id
                      << "; required size "
                      << thousands(static_cast<std::uint64_t>(requiredSize)) << " bytes; " << thousands(out.size())
-                     << " bytes written\n";
+                     << " bytes written" << (signing.wanted() ? ", signed" : "") << "\n";
         return tool::kExitOk;
     }
 
@@ -251,6 +290,22 @@ private:
         return stored;
     }
 
+    std::optional<Bytes> sign(const tool::SigningSettings& signing, const Bytes& bytes, const std::string& description) {
+        return tool::SignProgram(context_.machine.files, signing, options_.signer, bytes, options_.output, description,
+                                 signProblem_);
+    }
+
+    // Whether the signed program still passes the check its setup program
+    // makes before its first page.
+    std::optional<std::string> packProblem(const Bytes& bytes) {
+        tool::FileReplacement staged(context_.machine.files, options_.output + ".check");
+        if (!staged.created() || !staged.write(bytes)) return "cannot write the signed setup program to check it";
+        const auto verdict = pack::Pack_Verify(context_.machine.files, staged.temporaryPath());
+        if (verdict.state != pack::PackState::Whole)
+            return "the signed setup program's pack fails its check (" + verdict.problem + ")";
+        return std::nullopt;
+    }
+
     int fail(const std::string& message) {
         return tool::ReportFailure(context_, "build", message + "; nothing written");
     }
@@ -258,6 +313,7 @@ private:
     tool::Context& context_;
     const BuildOptions& options_;
     std::string storeProblem_;
+    std::string signProblem_;
 };
 
 tool::CommandAction declare(CLI::App& app) {
@@ -272,6 +328,17 @@ tool::CommandAction declare(CLI::App& app) {
                    "the uninstaller installed with the application (default: build/win/win32/uninstall/Uninstall.exe, "
                    "found the same way)");
     app.add_flag("-q,--quiet", options->quiet, "no progress lines");
+    app.add_option("--sign-pkcs12", options->signing.pkcs12,
+                   "sign Uninstall.exe and the setup program with the certificate and key of this PKCS#12 file");
+    app.add_option("--sign-certificate", options->signing.certificate, "sign with this certificate (PEM or DER) ...");
+    app.add_option("--sign-key", options->signing.key, "... and its private key");
+    app.add_option("--sign-password-env", options->signing.passwordVariable,
+                   "the environment variable that holds the password of the key or PKCS#12 file");
+    app.add_option("--sign-password-file", options->signing.passwordFile, "the file that holds that password");
+    app.add_option("--timestamp-url", options->signing.timestampUrl,
+                   "the RFC 3161 time-stamping server that timestamps the signatures");
+    app.add_option("--signer", options->signer, "the code signer osslsigncode (default: found on PATH)");
+    app.add_flag("--unsigned", options->unsigned_, "no signing, even when the manifest has a [signing] table");
     return [options](tool::Context& context) { return Builder(context, *options).run(); };
 }
 

@@ -440,8 +440,9 @@ public:
     Manifest load(const toml::table& root) {
         Manifest m;
         m.path = path_;
-        Section top(root, "the manifest", errors_, {"application", "setup", "files", "shortcuts", "registry"});
+        Section top(root, "the manifest", errors_, {"application", "setup", "files", "shortcuts", "registry", "signing"});
         loadSetup(root, m);
+        loadSigning(root, m);
         loadApplication(root, m);
         const auto fileTables = tablesOf(root, "files", errors_);
         if (fileTables.empty() && !root.contains("files"))
@@ -481,6 +482,47 @@ private:
             else
                 m.requiredSize = static_cast<std::int32_t>(*size);
         }
+    }
+
+    void loadSigning(const toml::table& root, Manifest& m) {
+        const auto* t = table(root, "signing");
+        if (!t) return;
+        if (t->contains("password")) {
+            errors_.add(lineOf(*t->get("password")),
+                        "the signing password is never written in the manifest: name the environment variable "
+                        "that holds it (password_env) or its file (password_file)");
+        }
+        toml::table keys = *t;  // without the refused password, told above
+        keys.erase("password");
+        Section s(keys, "[signing]", errors_,
+                  {"certificate", "key", "pkcs12", "password_env", "password_file", "timestamp_url"});
+        const auto file = [&](std::string_view key) -> std::string {
+            const auto given = s.hostText(key, false);
+            if (!given) return {};
+            const fs::path path = dir_ / *given;
+            if (!fs::is_regular_file(path)) {
+                errors_.add(s.lineOf(key), inQuotes(key) + " file " + inQuotes(*given) + " not found (looked for " +
+                                               path.string() + ")");
+                return {};
+            }
+            return path.string();
+        };
+        tool::SigningSettings& signing = m.signing;
+        signing.certificate = file("certificate");
+        signing.key = file("key");
+        signing.pkcs12 = file("pkcs12");
+        signing.passwordFile = file("password_file");
+        signing.passwordVariable = s.text("password_env", false).value_or("");
+        signing.timestampUrl = s.text("timestamp_url", false).value_or("");
+        if (!s.has("certificate") && !s.has("key") && !s.has("pkcs12"))
+            errors_.add(s.line(), "[signing] needs 'pkcs12', or 'certificate' and 'key'");
+        else if (s.has("pkcs12") && (s.has("certificate") || s.has("key")))
+            errors_.add(s.line(), "[signing] takes 'pkcs12', or 'certificate' and 'key', not both");
+        else if (!s.has("pkcs12") && s.has("certificate") != s.has("key"))
+            errors_.add(s.line(), s.has("key") ? "[signing] needs the key's 'certificate'"
+                                               : "[signing] needs the certificate's private 'key'");
+        if (s.has("password_env") && s.has("password_file"))
+            errors_.add(s.lineOf("password_file"), "[signing] takes 'password_env' or 'password_file', not both");
     }
 
     void loadApplication(const toml::table& root, Manifest& m) {
