@@ -298,11 +298,18 @@ private:
     // Whether the signed program still passes the check its setup program
     // makes before its first page.
     std::optional<std::string> packProblem(const Bytes& bytes) {
-        tool::FileReplacement staged(context_.machine.files, options_.output + ".check");
-        if (!staged.created() || !staged.write(bytes)) return "cannot write the signed setup program to check it";
-        const auto verdict = pack::Pack_Verify(context_.machine.files, staged.temporaryPath());
+        auto& files = context_.machine.files;
+        const std::string staged = options_.output + "." + tool::UnguessableDigits() + ".check";
+        auto file = files.createNew(staged);
+        if (!file) return "cannot write '" + staged + "' to check the signed setup program";
+        const bool written = file->write(bytes) && file->close();
+        file.reset();
+        const auto verdict = written ? pack::Pack_Verify(files, staged) : pack::PackVerdict{};
+        files.deleteFile(staged);
+        if (!written) return "cannot write '" + staged + "' to check the signed setup program";
         if (verdict.state != pack::PackState::Whole)
-            return "the signed setup program's pack fails its check (" + verdict.problem + ")";
+            return "the signed setup program's pack fails its check (" +
+                   (verdict.problem.empty() ? std::string("no pack found") : verdict.problem) + ")";
         return std::nullopt;
     }
 

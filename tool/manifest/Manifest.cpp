@@ -160,10 +160,13 @@ std::optional<std::string> nameFault(const std::string& name) {
 // A table of the manifest with the keys it may hold.
 class Section {
 public:
-    Section(const toml::table& table, std::string name, Errors& errors, std::vector<std::string_view> keys)
+    // `told`: keys reported on their own, not as unknown.
+    Section(const toml::table& table, std::string name, Errors& errors, std::vector<std::string_view> keys,
+            std::vector<std::string_view> told = {})
         : table_(table), name_(std::move(name)), errors_(errors) {
         for (auto&& [key, value] : table) {
             if (std::find(keys.begin(), keys.end(), key.str()) != keys.end()) continue;
+            if (std::find(told.begin(), told.end(), key.str()) != told.end()) continue;
             std::string known;
             for (auto k : keys) known += (known.empty() ? "" : ", ") + std::string(k);
             errors_.add(static_cast<int>(key.source().begin.line),
@@ -492,10 +495,8 @@ private:
                         "the signing password is never written in the manifest: name the environment variable "
                         "that holds it (password_env) or its file (password_file)");
         }
-        toml::table keys = *t;  // without the refused password, told above
-        keys.erase("password");
-        Section s(keys, "[signing]", errors_,
-                  {"certificate", "key", "pkcs12", "password_env", "password_file", "timestamp_url"});
+        Section s(*t, "[signing]", errors_,
+                  {"certificate", "key", "pkcs12", "password_env", "password_file", "timestamp_url"}, {"password"});
         const auto file = [&](std::string_view key) -> std::string {
             const auto given = s.hostText(key, false);
             if (!given) return {};
