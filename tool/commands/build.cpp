@@ -29,7 +29,12 @@
 #include <memory>
 #include <ostream>
 
+#ifdef _WIN32
+#include <io.h>
+#include <windows.h>
+#else
 #include <unistd.h>
+#endif
 
 using namespace shared;
 
@@ -68,13 +73,36 @@ tool::SigningSettings chosenSigning(const tool::SigningSettings& fromManifest, c
     return s;
 }
 
-// The programs of the Windows build, found from the tool's own place in the
-// build tree: build/native/tool/setupmaker -> build/win/win32/...
-fs::path besideTheTool(const fs::path& relative) {
+// The folder of the running setupmaker.
+fs::path toolFolder() {
+#ifdef _WIN32
+    std::wstring self(32768, L'\0');
+    const DWORD n = GetModuleFileNameW(nullptr, self.data(), static_cast<DWORD>(self.size()));
+    if (n == 0 || n >= self.size()) return {};
+    self.resize(n);
+    return fs::path(self).parent_path();
+#else
     std::error_code ec;
     const fs::path self = fs::read_symlink("/proc/self/exe", ec);
-    if (ec) return relative;
-    return (self.parent_path() / "../../win/win32" / relative).lexically_normal();
+    return ec ? fs::path() : self.parent_path();
+#endif
+}
+
+// A program of the Windows build (`relative` below its win32/ folder), found
+// from the tool's own place: in the build trees (build/native/tool/setupmaker
+// and build/win/tool/setupmaker.exe -> build/win/win32/...), installed
+// (<prefix>/bin/setupmaker -> <prefix>/share/installer/NAME), or beside the
+// tool. The first place that holds it; the build tree's when none does.
+fs::path besideTheTool(const fs::path& relative) {
+    const fs::path folder = toolFolder();
+    if (folder.empty()) return relative;
+    const fs::path places[] = {folder / "../../win/win32" / relative, folder / "../win32" / relative,
+                               folder / "../share/installer" / relative.filename(), folder / relative.filename()};
+    for (const auto& place : places) {
+        std::error_code ec;
+        if (fs::is_regular_file(place, ec)) return place.lexically_normal();
+    }
+    return places[0].lexically_normal();
 }
 
 std::string thousands(std::uint64_t n) {
