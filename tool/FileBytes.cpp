@@ -3,6 +3,7 @@
 #include "client/pack/PackWriter.h"
 #include "shared/base/HexText.h"
 #include "shared/base/TextCase.h"
+#include "shared/platform/host/HostFileSystem.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -93,7 +94,7 @@ std::optional<std::string> OutputConflict(platform::FileSystem& files, const std
         return "the output '" + output + "' is a folder";
     for (const auto& input : inputs) {
         std::error_code ec;
-        if (std::filesystem::equivalent(output, input.path, ec) && !ec)
+        if (std::filesystem::equivalent(platform::HostPath(output), platform::HostPath(input.path), ec) && !ec)
             return "the output '" + output + "' is the same file as " + input.what + " '" + input.path + "'";
     }
     return std::nullopt;

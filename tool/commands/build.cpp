@@ -15,6 +15,7 @@
 #include "client/pack/PackWriter.h"
 #include "shared/installfile/AppsEntry.h"
 #include "shared/installfile/InstallFile.h"
+#include "shared/platform/host/HostFileSystem.h"
 #include "tool/Command.h"
 #include "client/pack/PackChecks.h"
 #include "tool/FileBytes.h"
@@ -157,7 +158,7 @@ public:
     Builder(tool::Context& context, const BuildOptions& options) : context_(context), options_(options) {}
 
     int run() {
-        const auto loaded = manifest::Manifest_Load(options_.manifest);
+        const auto loaded = manifest::Manifest_Load(platform::HostPath(options_.manifest));
         if (!loaded.manifest) {
             for (const auto& error : loaded.errors) context_.err << error << '\n';
             return tool::ReportFailure(context_, "build",
@@ -177,7 +178,7 @@ public:
                                                   {"the setup program", programPath},
                                                   {"the uninstaller", uninstallerPath}};
         for (const auto& f : m.files)
-            inputs.push_back({"the source", f.source.string()});
+            inputs.push_back({"the source", platform::HostPathText(f.source)});
         if (const auto conflict = tool::OutputConflict(context_.machine.files, options_.output, inputs))
             return fail(*conflict);
         auto program = read(programPath, "setup program", "--setup-program");
@@ -204,8 +205,8 @@ public:
         for (const auto& f : files) {
             auto content = f.target == manifest::kUninstallerTarget ? uninstaller
                                                                     : tool::ReadFileBytes(context_.machine.files,
-                                                                                          f.source.string());
-            if (!content) return fail("cannot read '" + f.source.string() + "'");
+                                                                                          platform::HostPathText(f.source));
+            if (!content) return fail("cannot read '" + platform::HostPathText(f.source) + "'");
             total += content->size();
             contents.push_back(std::move(*content));
         }
@@ -287,7 +288,7 @@ public:
 
 private:
     std::string chosen(const std::string& given, const std::string& besideTool) {
-        return given.empty() ? besideTheTool(besideTool).string() : given;
+        return given.empty() ? platform::HostPathText(besideTheTool(besideTool)) : given;
     }
 
     std::optional<Bytes> read(const std::string& path, const std::string& what, const std::string& option) {
@@ -307,14 +308,14 @@ private:
             // with a method's name: such a file cannot be stored as it is.
             const auto head = compression::ByteView(content).first(std::min(content.size(), compression::kMethodFieldSize));
             if (compression::StagesOfMethod(compression::MethodNameOfField(head))) {
-                storeProblem_ = "'" + file.source.string() + "' starts like a compressed file; the setup program "
+                storeProblem_ = "'" + platform::HostPathText(file.source) + "' starts like a compressed file; the setup program "
                                 "would decode it: give it a compression method";
                 return std::nullopt;
             }
             return content;
         }
         auto stored = compression::encode::CompressFile(file.method, content);
-        if (!stored) storeProblem_ = "'" + file.source.string() + "' cannot be compressed with " + file.method;
+        if (!stored) storeProblem_ = "'" + platform::HostPathText(file.source) + "' cannot be compressed with " + file.method;
         return stored;
     }
 

@@ -17,13 +17,18 @@
 namespace platform {
 namespace fs = std::filesystem;
 
+fs::path HostPath(const std::string& utf8) {
+    return fs::path(std::u8string(reinterpret_cast<const char8_t*>(utf8.data()), utf8.size()));
+}
+
+std::string HostPathText(const fs::path& path) {
+    const std::u8string text = path.u8string();
+    return std::string(reinterpret_cast<const char*>(text.data()), text.size());
+}
+
 namespace {
 
-// A UTF-8 path as the system's path (on Windows its UTF-16 form; the narrow
-// form there would be the ANSI code page).
-fs::path native(const std::string& path) {
-    return fs::path(std::u8string(reinterpret_cast<const char8_t*>(path.data()), path.size()));
-}
+fs::path native(const std::string& path) { return HostPath(path); }
 
 std::FILE* openFile(const std::string& path, bool write) {
 #ifdef _WIN32

@@ -3,7 +3,8 @@
 # paths (a manifest on Z:, an output folder with a blank and an output name
 # in Cyrillic on C:), it finds the setup program and the uninstaller beside
 # itself in the build tree and makes the demo's setup program with the very
-# bytes the native tool makes.
+# bytes the native tool makes; so too for a manifest and a file named in
+# Cyrillic and Greek.
 # Usage: windows-tool-test.sh SETUPMAKER_EXE NATIVE_SETUPMAKER SOURCE_DIR
 set -uo pipefail
 tool_exe=$1
@@ -26,6 +27,28 @@ rc=$?
 [ -f "$out_dir/Демо.exe" ] || { ls "$out_dir"; fail "setupmaker.exe wrote no 'Демо.exe'"; }
 grep -q 'Демо.exe: Harbour Demo 1.0' "$work/out.txt" || { cat "$work/out.txt"; fail "the summary line is not in UTF-8"; }
 cmp "$out_dir/Демо.exe" "$work/native.exe" || fail "setupmaker.exe made other bytes than the native tool"
+
+# Names in any script: a manifest and its file in a Cyrillic folder, a
+# Greek file name; both tools read them through their own paths.
+project="$WINEPREFIX/drive_c/Проект"
+mkdir -p "$project"
+printf 'κείμενο\r\n' >"$project/Έγγραφο.txt"
+cat >"$project/app.toml" <<'TOML'
+[application]
+name = "Проект"
+version = "1.0"
+program = '%userdir%\Έγγραφο.txt'
+start_menu_folder = "Проект"
+
+[[files]]
+source = "Έγγραφο.txt"
+target = '%userdir%\'
+TOML
+"$setupmaker" build "$project/app.toml" -o "$work/native-unicode.exe" -q >/dev/null ||
+    fail "the native tool cannot build the Cyrillic project"
+wine "$tool_exe" build 'C:\Проект\app.toml' -o 'C:\Проект\Setup.exe' -q >"$work/out.txt" 2>"$work/err.txt" ||
+    { cat "$work/out.txt" "$work/err.txt"; fail "setupmaker.exe cannot build the Cyrillic project"; }
+cmp "$project/Setup.exe" "$work/native-unicode.exe" || fail "setupmaker.exe made other bytes for the Cyrillic project"
 
 # A command that fails reports it the same way (exit 1, the message on stderr).
 wine "$tool_exe" build 'C:\none.toml' -o 'C:\Setup Files\x.exe' >/dev/null 2>"$work/err.txt"
