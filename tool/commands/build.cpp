@@ -358,8 +358,8 @@ tool::CommandAction declare(CLI::App& app) {
         ->required();
     app.add_option("-o,--output", options->output, "the setup program to write")->required();
     app.add_option("--setup-program", options->setupProgram,
-                   "the setup program to pack behind (default: build/win/win32/setupclient/setupclient.exe, "
-                   "found from setupmaker's place in the build tree)");
+                   "the setup program to pack behind (default: setupclient.exe found from setupmaker's place: "
+                   "build/win/win32/setupclient/ in the build tree, ../share/installer/ installed, or beside it)");
     app.add_option("--uninstaller", options->uninstaller,
                    "the uninstaller installed with the application (default: build/win/win32/uninstall/Uninstall.exe, "
                    "found the same way)");
