@@ -11,6 +11,8 @@ packages=(
     # apt-get source (the fuzz build's zlib, below) unpacks with dpkg-source.
     dpkg-dev
     libtomlplusplus-dev libcli11-dev
+    # Signing of Setup.exe and Uninstall.exe (setupmaker build), and openssl for its test.
+    osslsigncode openssl
     # Wine's own fonts: without its Marlett, title bars show "0 1 r" for their buttons.
     fonts-wine
 )

@@ -8,7 +8,7 @@ root=$PWD
 jobs=${JOBS:-$(nproc)}
 start=$(date +%s)
 
-bash scripts/build.sh || { echo "build failed"; exit 1; }
+bash scripts/build.sh --all || { echo "build failed"; exit 1; }
 
 total_passed=0
 total_failed=0

@@ -3,6 +3,7 @@
 #include "client/pack/PackWriter.h"
 #include "shared/base/HexText.h"
 #include "shared/base/TextCase.h"
+#include "shared/platform/host/HostFileSystem.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -25,14 +26,12 @@ std::optional<Bytes> ReadInputFile(Context& context, std::string_view command, c
     return bytes;
 }
 
-namespace {
-
-// Sixty-four bits from the system's source of randomness: a name nobody can
-// plant something at in advance.
-std::string unguessableDigits() {
+std::string UnguessableDigits() {
     std::random_device random;
     return shared::hexText8(random()) + shared::hexText8(random());
 }
+
+namespace {
 
 // Attempts at a fresh name before giving up: a second clash of 64 random
 // bits means the folder is not what it seems.
@@ -42,7 +41,7 @@ constexpr int kNameAttempts = 4;
 
 FileReplacement::FileReplacement(platform::FileSystem& files, std::string path) : files_(files), path_(std::move(path)) {
     for (int attempt = 0; attempt < kNameAttempts && !out_; ++attempt) {
-        temporary_ = path_ + "." + unguessableDigits() + ".partial";
+        temporary_ = path_ + "." + UnguessableDigits() + ".partial";
         out_ = files_.createNew(temporary_);
         // Anything else than a name already taken (a missing or read-only
         // folder) fails the same way with every name.
@@ -95,7 +94,7 @@ std::optional<std::string> OutputConflict(platform::FileSystem& files, const std
         return "the output '" + output + "' is a folder";
     for (const auto& input : inputs) {
         std::error_code ec;
-        if (std::filesystem::equivalent(output, input.path, ec) && !ec)
+        if (std::filesystem::equivalent(platform::HostPath(output), platform::HostPath(input.path), ec) && !ec)
             return "the output '" + output + "' is the same file as " + input.what + " '" + input.path + "'";
     }
     return std::nullopt;

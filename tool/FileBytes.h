@@ -24,6 +24,10 @@ std::optional<Bytes> ReadFileBytes(platform::FileSystem& files, const std::strin
 // COMMAND when it fails.
 std::optional<Bytes> ReadInputFile(Context& context, std::string_view command, const std::string& path);
 
+// Sixteen hexadecimal digits of sixty-four bits from the system's source of
+// randomness: a name nobody can plant something at in advance.
+std::string UnguessableDigits();
+
 // A file a command writes, and the only way it writes one. The bytes go to
 // a new file beside `path` under a name nobody can know in advance (the
 // path + "." + sixteen random hexadecimal digits + ".partial"), created

@@ -20,3 +20,11 @@ target_link_libraries(pack_marker PRIVATE pack_core pack_writer win32_platform)
 wine_script_test(small_program_pack ${CMAKE_CURRENT_LIST_DIR}/pack/small-program-test.sh
     ${PROJECT_SOURCE_DIR}/build/native/tool/setupmaker $<TARGET_FILE:setupclient> $<TARGET_FILE:uninstall>
     $<TARGET_FILE:pack_marker>)
+
+# Setup.exe and its uninstaller signed by setupmaker build (osslsigncode).
+wine_script_test(signed_setup ${CMAKE_CURRENT_LIST_DIR}/pack/signed-setup-test.sh
+    ${PROJECT_SOURCE_DIR}/build/native/tool/setupmaker $<TARGET_FILE:setupclient> $<TARGET_FILE:uninstall>)
+
+# setupmaker.exe under Wine makes the same bytes as the native tool.
+wine_script_test(windows_tool ${CMAKE_CURRENT_LIST_DIR}/pack/windows-tool-test.sh
+    $<TARGET_FILE:setupmaker> ${PROJECT_SOURCE_DIR}/build/native/tool/setupmaker ${PROJECT_SOURCE_DIR})

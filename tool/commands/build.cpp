@@ -15,8 +15,11 @@
 #include "client/pack/PackWriter.h"
 #include "shared/installfile/AppsEntry.h"
 #include "shared/installfile/InstallFile.h"
+#include "shared/platform/host/HostFileSystem.h"
 #include "tool/Command.h"
+#include "client/pack/PackChecks.h"
 #include "tool/FileBytes.h"
+#include "tool/Signing.h"
 #include "tool/manifest/Manifest.h"
 
 #include <CLI/CLI.hpp>
@@ -27,7 +30,12 @@
 #include <memory>
 #include <ostream>
 
+#ifdef _WIN32
+#include <io.h>
+#include <windows.h>
+#else
 #include <unistd.h>
+#endif
 
 using namespace shared;
 
@@ -44,15 +52,58 @@ struct BuildOptions {
     std::string setupProgram;
     std::string uninstaller;
     bool quiet = false;
+    // Signing from the command line: credentials given here replace the
+    // manifest's [signing] credentials, each other value its own.
+    tool::SigningSettings signing;
+    std::string signer = "osslsigncode";
+    bool unsigned_ = false;
 };
 
-// The programs of the Windows build, found from the tool's own place in the
-// build tree: build/native/tool/setupmaker -> build/win/win32/...
-fs::path besideTheTool(const fs::path& relative) {
+tool::SigningSettings chosenSigning(const tool::SigningSettings& fromManifest, const tool::SigningSettings& given) {
+    tool::SigningSettings s = fromManifest;
+    if (given.wanted()) {
+        s.certificate = given.certificate;
+        s.key = given.key;
+        s.pkcs12 = given.pkcs12;
+    }
+    if (!given.passwordVariable.empty() || !given.passwordFile.empty()) {
+        s.passwordVariable = given.passwordVariable;
+        s.passwordFile = given.passwordFile;
+    }
+    if (!given.timestampUrl.empty()) s.timestampUrl = given.timestampUrl;
+    return s;
+}
+
+// The folder of the running setupmaker.
+fs::path toolFolder() {
+#ifdef _WIN32
+    std::wstring self(32768, L'\0');
+    const DWORD n = GetModuleFileNameW(nullptr, self.data(), static_cast<DWORD>(self.size()));
+    if (n == 0 || n >= self.size()) return {};
+    self.resize(n);
+    return fs::path(self).parent_path();
+#else
     std::error_code ec;
     const fs::path self = fs::read_symlink("/proc/self/exe", ec);
-    if (ec) return relative;
-    return (self.parent_path() / "../../win/win32" / relative).lexically_normal();
+    return ec ? fs::path() : self.parent_path();
+#endif
+}
+
+// A program of the Windows build (`relative` below its win32/ folder), found
+// from the tool's own place: in the build trees (build/native/tool/setupmaker
+// and build/win/tool/setupmaker.exe -> build/win/win32/...), installed
+// (<prefix>/bin/setupmaker -> <prefix>/share/installer/NAME), or beside the
+// tool. The first place that holds it; the build tree's when none does.
+fs::path besideTheTool(const fs::path& relative) {
+    const fs::path folder = toolFolder();
+    if (folder.empty()) return relative;
+    const fs::path places[] = {folder / "../../win/win32" / relative, folder / "../win32" / relative,
+                               folder / "../share/installer" / relative.filename(), folder / relative.filename()};
+    for (const auto& place : places) {
+        std::error_code ec;
+        if (fs::is_regular_file(place, ec)) return place.lexically_normal();
+    }
+    return places[0].lexically_normal();
 }
 
 std::string thousands(std::uint64_t n) {
@@ -107,7 +158,7 @@ public:
     Builder(tool::Context& context, const BuildOptions& options) : context_(context), options_(options) {}
 
     int run() {
-        const auto loaded = manifest::Manifest_Load(options_.manifest);
+        const auto loaded = manifest::Manifest_Load(platform::HostPath(options_.manifest));
         if (!loaded.manifest) {
             for (const auto& error : loaded.errors) context_.err << error << '\n';
             return tool::ReportFailure(context_, "build",
@@ -116,6 +167,9 @@ public:
                                            " in the manifest; nothing written");
         }
         const manifest::Manifest& m = *loaded.manifest;
+        const tool::SigningSettings signing =
+            options_.unsigned_ ? tool::SigningSettings{} : chosenSigning(m.signing, options_.signing);
+        if (const auto problem = tool::SigningProblem(signing)) return fail(*problem);
 
         const std::string programPath = chosen(options_.setupProgram, "setupclient/setupclient.exe");
         const std::string uninstallerPath = chosen(options_.uninstaller, "uninstall/Uninstall.exe");
@@ -124,12 +178,17 @@ public:
                                                   {"the setup program", programPath},
                                                   {"the uninstaller", uninstallerPath}};
         for (const auto& f : m.files)
-            inputs.push_back({"the source", f.source.string()});
+            inputs.push_back({"the source", platform::HostPathText(f.source)});
         if (const auto conflict = tool::OutputConflict(context_.machine.files, options_.output, inputs))
             return fail(*conflict);
         auto program = read(programPath, "setup program", "--setup-program");
-        const auto uninstaller = read(uninstallerPath, "uninstaller", "--uninstaller");
+        auto uninstaller = read(uninstallerPath, "uninstaller", "--uninstaller");
         if (!program || !uninstaller) return tool::kExitFailure;
+        // The installed uninstaller carries its own signature: signed before it is packed.
+        if (signing.wanted()) {
+            uninstaller = sign(signing, *uninstaller, m.name + " Uninstall");
+            if (!uninstaller) return fail(signProblem_);
+        }
         const auto records = pack::ConfigRecords_Find(*program);
         if (!records) return fail("'" + programPath + "' holds no configuration records: is it the setup program?");
         if (tool::HoldsPackStartMarker(*program))
@@ -146,8 +205,8 @@ public:
         for (const auto& f : files) {
             auto content = f.target == manifest::kUninstallerTarget ? uninstaller
                                                                     : tool::ReadFileBytes(context_.machine.files,
-                                                                                          f.source.string());
-            if (!content) return fail("cannot read '" + f.source.string() + "'");
+                                                                                          platform::HostPathText(f.source));
+            if (!content) return fail("cannot read '" + platform::HostPathText(f.source) + "'");
             total += content->size();
             contents.push_back(std::move(*content));
         }
@@ -202,6 +261,15 @@ public:
         const Bytes packBytes = writer.sealed();
         out.insert(out.end(), packBytes.begin(), packBytes.end());
         if (out.size() > kMaxSetupFile) return fail("the setup program would be larger than 2,147,483,647 bytes");
+        // Signed last, over the appended pack: the signature goes behind it,
+        // outside the program image, where the setup program's search for
+        // its pack does not look, and the pack must still pass its check.
+        if (signing.wanted()) {
+            auto signedSetup = sign(signing, out, m.name + " Setup");
+            if (!signedSetup) return fail(signProblem_);
+            if (const auto problem = packProblem(*signedSetup)) return fail(*problem);
+            out = std::move(*signedSetup);
+        }
         if (!tool::WriteFileReplacing(context_.machine.files, options_.output, out))
             return fail("cannot write '" + options_.output + "'");
 
@@ -214,13 +282,13 @@ public:
                      << ", Apps & Features entry " << m.id
                      << "; required size "
                      << thousands(static_cast<std::uint64_t>(requiredSize)) << " bytes; " << thousands(out.size())
-                     << " bytes written\n";
+                     << " bytes written" << (signing.wanted() ? ", signed" : "") << "\n";
         return tool::kExitOk;
     }
 
 private:
     std::string chosen(const std::string& given, const std::string& besideTool) {
-        return given.empty() ? besideTheTool(besideTool).string() : given;
+        return given.empty() ? platform::HostPathText(besideTheTool(besideTool)) : given;
     }
 
     std::optional<Bytes> read(const std::string& path, const std::string& what, const std::string& option) {
@@ -240,15 +308,38 @@ private:
             // with a method's name: such a file cannot be stored as it is.
             const auto head = compression::ByteView(content).first(std::min(content.size(), compression::kMethodFieldSize));
             if (compression::StagesOfMethod(compression::MethodNameOfField(head))) {
-                storeProblem_ = "'" + file.source.string() + "' starts like a compressed file; the setup program "
+                storeProblem_ = "'" + platform::HostPathText(file.source) + "' starts like a compressed file; the setup program "
                                 "would decode it: give it a compression method";
                 return std::nullopt;
             }
             return content;
         }
         auto stored = compression::encode::CompressFile(file.method, content);
-        if (!stored) storeProblem_ = "'" + file.source.string() + "' cannot be compressed with " + file.method;
+        if (!stored) storeProblem_ = "'" + platform::HostPathText(file.source) + "' cannot be compressed with " + file.method;
         return stored;
+    }
+
+    std::optional<Bytes> sign(const tool::SigningSettings& signing, const Bytes& bytes, const std::string& description) {
+        return tool::SignProgram(context_.machine.files, signing, options_.signer, bytes, options_.output, description,
+                                 signProblem_);
+    }
+
+    // Whether the signed program still passes the check its setup program
+    // makes before its first page.
+    std::optional<std::string> packProblem(const Bytes& bytes) {
+        auto& files = context_.machine.files;
+        const std::string staged = options_.output + "." + tool::UnguessableDigits() + ".check";
+        auto file = files.createNew(staged);
+        if (!file) return "cannot write '" + staged + "' to check the signed setup program";
+        const bool written = file->write(bytes) && file->close();
+        file.reset();
+        const auto verdict = written ? pack::Pack_Verify(files, staged) : pack::PackVerdict{};
+        files.deleteFile(staged);
+        if (!written) return "cannot write '" + staged + "' to check the signed setup program";
+        if (verdict.state != pack::PackState::Whole)
+            return "the signed setup program's pack fails its check (" +
+                   (verdict.problem.empty() ? std::string("no pack found") : verdict.problem) + ")";
+        return std::nullopt;
     }
 
     int fail(const std::string& message) {
@@ -258,6 +349,7 @@ private:
     tool::Context& context_;
     const BuildOptions& options_;
     std::string storeProblem_;
+    std::string signProblem_;
 };
 
 tool::CommandAction declare(CLI::App& app) {
@@ -266,12 +358,23 @@ tool::CommandAction declare(CLI::App& app) {
         ->required();
     app.add_option("-o,--output", options->output, "the setup program to write")->required();
     app.add_option("--setup-program", options->setupProgram,
-                   "the setup program to pack behind (default: build/win/win32/setupclient/setupclient.exe, "
-                   "found from setupmaker's place in the build tree)");
+                   "the setup program to pack behind (default: setupclient.exe found from setupmaker's place: "
+                   "build/win/win32/setupclient/ in the build tree, ../share/installer/ installed, or beside it)");
     app.add_option("--uninstaller", options->uninstaller,
                    "the uninstaller installed with the application (default: build/win/win32/uninstall/Uninstall.exe, "
                    "found the same way)");
     app.add_flag("-q,--quiet", options->quiet, "no progress lines");
+    app.add_option("--sign-pkcs12", options->signing.pkcs12,
+                   "sign Uninstall.exe and the setup program with the certificate and key of this PKCS#12 file");
+    app.add_option("--sign-certificate", options->signing.certificate, "sign with this certificate (PEM or DER) ...");
+    app.add_option("--sign-key", options->signing.key, "... and its private key");
+    app.add_option("--sign-password-env", options->signing.passwordVariable,
+                   "the environment variable that holds the password of the key or PKCS#12 file");
+    app.add_option("--sign-password-file", options->signing.passwordFile, "the file that holds that password");
+    app.add_option("--timestamp-url", options->signing.timestampUrl,
+                   "the RFC 3161 time-stamping server that timestamps the signatures");
+    app.add_option("--signer", options->signer, "the code signer osslsigncode (default: found on PATH)");
+    app.add_flag("--unsigned", options->unsigned_, "no signing, even when the manifest has a [signing] table");
     return [options](tool::Context& context) { return Builder(context, *options).run(); };
 }
 

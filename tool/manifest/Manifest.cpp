@@ -9,6 +9,8 @@
 #include "tool/OutputPlace.h"
 #include "tool/ScriptText.h"
 
+#include "shared/platform/host/HostFileSystem.h"
+
 #include <toml++/toml.h>
 
 #include <algorithm>
@@ -118,7 +120,7 @@ public:
         std::stable_sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
         std::vector<std::string> lines;
         for (const auto& [line, message] : sorted)
-            lines.push_back(path.string() + ":" + std::to_string(line) + ": " + message);
+            lines.push_back(platform::HostPathText(path) + ":" + std::to_string(line) + ": " + message);
         return lines;
     }
 
@@ -160,10 +162,13 @@ std::optional<std::string> nameFault(const std::string& name) {
 // A table of the manifest with the keys it may hold.
 class Section {
 public:
-    Section(const toml::table& table, std::string name, Errors& errors, std::vector<std::string_view> keys)
+    // `told`: keys reported on their own, not as unknown.
+    Section(const toml::table& table, std::string name, Errors& errors, std::vector<std::string_view> keys,
+            std::vector<std::string_view> told = {})
         : table_(table), name_(std::move(name)), errors_(errors) {
         for (auto&& [key, value] : table) {
             if (std::find(keys.begin(), keys.end(), key.str()) != keys.end()) continue;
+            if (std::find(told.begin(), told.end(), key.str()) != told.end()) continue;
             std::string known;
             for (auto k : keys) known += (known.empty() ? "" : ", ") + std::string(k);
             errors_.add(static_cast<int>(key.source().begin.line),
@@ -377,7 +382,7 @@ private:
         std::error_code ec;
         for (fs::directory_iterator it(reached, ec), end; !ec && it != end; it.increment(ec)) {
             const fs::path entry = it->path();
-            const std::string relative = prefix + entry.filename().string();
+            const std::string relative = prefix + platform::HostPathText(entry.filename());
             std::error_code status;
             const bool isLink = it->is_symlink(status);
             if (isLink) {
@@ -394,7 +399,7 @@ private:
 
     void folder(const fs::path& entry, const fs::path& real, const std::string& relative) {
         if (std::find(walking_.begin(), walking_.end(), real) != walking_.end()) {
-            links.push_back({relative, "leads back to " + inQuotes(real.string()) +
+            links.push_back({relative, "leads back to " + inQuotes(platform::HostPathText(real)) +
                                            ", a folder that holds it (a cycle of links)"});
             return;
         }
@@ -403,7 +408,7 @@ private:
 
     void link(const fs::path& entry, const std::string& relative) {
         std::error_code ec;
-        const std::string text = fs::read_symlink(entry, ec).string();
+        const std::string text = platform::HostPathText(fs::read_symlink(entry, ec));
         const fs::path real = fs::canonical(entry, ec);
         if (ec == std::errc::too_many_symbolic_link_levels) {
             links.push_back({relative, "is a link that never ends in a file or folder (a cycle of links)"});
@@ -417,7 +422,7 @@ private:
         if (!toFile && !fs::is_directory(real, ec)) return;  // a device or a pipe, passed over like one in the folder
         if (leadsOutside(real) && !allowOutside_) {
             links.push_back({relative,
-                             "is a link to " + inQuotes(real.string()) + ", outside the folder; " +
+                             "is a link to " + inQuotes(platform::HostPathText(real)) + ", outside the folder; " +
                                  std::string(kAllowOutsideLinks) + " = true in its [[files]] table takes it",
                              toFile});
             return;
@@ -440,8 +445,9 @@ public:
     Manifest load(const toml::table& root) {
         Manifest m;
         m.path = path_;
-        Section top(root, "the manifest", errors_, {"application", "setup", "files", "shortcuts", "registry"});
+        Section top(root, "the manifest", errors_, {"application", "setup", "files", "shortcuts", "registry", "signing"});
         loadSetup(root, m);
+        loadSigning(root, m);
         loadApplication(root, m);
         const auto fileTables = tablesOf(root, "files", errors_);
         if (fileTables.empty() && !root.contains("files"))
@@ -481,6 +487,45 @@ private:
             else
                 m.requiredSize = static_cast<std::int32_t>(*size);
         }
+    }
+
+    void loadSigning(const toml::table& root, Manifest& m) {
+        const auto* t = table(root, "signing");
+        if (!t) return;
+        if (t->contains("password")) {
+            errors_.add(lineOf(*t->get("password")),
+                        "the signing password is never written in the manifest: name the environment variable "
+                        "that holds it (password_env) or its file (password_file)");
+        }
+        Section s(*t, "[signing]", errors_,
+                  {"certificate", "key", "pkcs12", "password_env", "password_file", "timestamp_url"}, {"password"});
+        const auto file = [&](std::string_view key) -> std::string {
+            const auto given = s.hostText(key, false);
+            if (!given) return {};
+            const fs::path path = dir_ / platform::HostPath(*given);
+            if (!fs::is_regular_file(path)) {
+                errors_.add(s.lineOf(key), inQuotes(key) + " file " + inQuotes(*given) + " not found (looked for " +
+                                               platform::HostPathText(path) + ")");
+                return {};
+            }
+            return platform::HostPathText(path);
+        };
+        tool::SigningSettings& signing = m.signing;
+        signing.certificate = file("certificate");
+        signing.key = file("key");
+        signing.pkcs12 = file("pkcs12");
+        signing.passwordFile = file("password_file");
+        signing.passwordVariable = s.text("password_env", false).value_or("");
+        signing.timestampUrl = s.text("timestamp_url", false).value_or("");
+        if (!s.has("certificate") && !s.has("key") && !s.has("pkcs12"))
+            errors_.add(s.line(), "[signing] needs 'pkcs12', or 'certificate' and 'key'");
+        else if (s.has("pkcs12") && (s.has("certificate") || s.has("key")))
+            errors_.add(s.line(), "[signing] takes 'pkcs12', or 'certificate' and 'key', not both");
+        else if (!s.has("pkcs12") && s.has("certificate") != s.has("key"))
+            errors_.add(s.line(), s.has("key") ? "[signing] needs the key's 'certificate'"
+                                               : "[signing] needs the certificate's private 'key'");
+        if (s.has("password_env") && s.has("password_file"))
+            errors_.add(s.lineOf("password_file"), "[signing] takes 'password_env' or 'password_file', not both");
     }
 
     void loadApplication(const toml::table& root, Manifest& m) {
@@ -527,11 +572,11 @@ private:
         }
         if (auto licence = s.hostText("licence", false)) {
             const int line = s.lineOf("licence");
-            const fs::path source = dir_ / *licence;
+            const fs::path source = dir_ / platform::HostPath(*licence);
             if (!fs::is_regular_file(source)) {
-                errors_.add(line, "licence file " + inQuotes(*licence) + " not found (looked for " + source.string() + ")");
+                errors_.add(line, "licence file " + inQuotes(*licence) + " not found (looked for " + platform::HostPathText(source) + ")");
             } else {
-                licence_ = ManifestFile{source, "%userdir%\\" + source.filename().string(), "", false, line};
+                licence_ = ManifestFile{source, "%userdir%\\" + platform::HostPathText(source.filename()), "", false, line};
             }
         }
     }
@@ -556,7 +601,7 @@ private:
         if (!source || !target) return;
 
         const int line = s.lineOf("source");
-        const fs::path path = dir_ / *source;
+        const fs::path path = dir_ / platform::HostPath(*source);
         std::error_code ec;
         if (fs::is_regular_file(path, ec)) {
             if (s.has("include") || s.has("exclude"))
@@ -566,7 +611,7 @@ private:
                 errors_.add(s.lineOf(kAllowOutsideLinks), inQuotes(kAllowOutsideLinks) +
                                                               " concerns the links in a folder; " + inQuotes(*source) +
                                                               " is a file");
-            if (!target->empty() && target->back() == '\\') *target += path.filename().string();
+            if (!target->empty() && target->back() == '\\') *target += platform::HostPathText(path.filename());
             addFile(m, {path, *target, method, keep, s.lineOf("target")});
         } else if (fs::is_directory(path, ec)) {
             if (target->empty() || target->back() != '\\') {
@@ -576,7 +621,7 @@ private:
             }
             addTree(m, s, path, *source, *target, method, keep, allowOutsideLinks, include, exclude);
         } else {
-            errors_.add(line, "source " + inQuotes(*source) + " not found (looked for " + path.string() + ")");
+            errors_.add(line, "source " + inQuotes(*source) + " not found (looked for " + platform::HostPathText(path) + ")");
         }
     }
 
@@ -740,7 +785,7 @@ LoadResult Manifest_Parse(std::string_view text, const fs::path& path) {
     Errors errors;
     toml::table root;
     try {
-        root = toml::parse(text, path.string());
+        root = toml::parse(text, platform::HostPathText(path));
     } catch (const toml::parse_error& e) {
         errors.add(static_cast<int>(e.source().begin.line), std::string(e.description()));
         result.errors = errors.format(path);
@@ -759,7 +804,7 @@ LoadResult Manifest_Load(const fs::path& path) {
     text << in.rdbuf();
     if (!in || fs::is_directory(path)) {
         LoadResult result;
-        result.errors.push_back(path.string() + ": cannot read the manifest");
+        result.errors.push_back(platform::HostPathText(path) + ": cannot read the manifest");
         return result;
     }
     return Manifest_Parse(text.str(), path);

@@ -16,6 +16,7 @@
 #pragma once
 
 #include "shared/installfile/InstallScript.h"
+#include "tool/Signing.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -62,6 +63,9 @@ struct Manifest {
     std::vector<ManifestFile> files;           // in manifest order, directory trees sorted
     std::vector<shared::RegistryEntry> registry;
     std::vector<shared::ShortcutEntry> shortcuts;
+    // [signing]: its files as paths from the manifest's folder on; the
+    // password only by the name of its variable or file.
+    tool::SigningSettings signing;
 };
 
 struct LoadResult {

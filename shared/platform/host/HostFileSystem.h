@@ -4,7 +4,16 @@
 
 #include "shared/platform/Platform.h"
 
+#include <filesystem>
+#include <string>
+
 namespace platform {
+
+// The build machine's path of a UTF-8 path text, and back: on Windows the
+// UTF-16 form (the narrow form there is the ANSI code page, which cannot
+// hold every name), elsewhere the bytes as they are.
+std::filesystem::path HostPath(const std::string& utf8);
+std::string HostPathText(const std::filesystem::path& path);
 
 class HostFileSystem final : public FileSystem {
 public:
