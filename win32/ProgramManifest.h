@@ -3,7 +3,8 @@
 // program file. It asks for no elevation (the build tool may rewrite the
 // level="asInvoker" text in a setup's copy), declares the windows aware of
 // each monitor's DPI, the common controls of version 6 and the systems the
-// programs are made for.
+// programs are made for (Windows 7, 8, 8.1 and 10/11, in this order). The
+// file is kept without indentation: the setup program's size is limited.
 #pragma once
 
 #define PROGRAM_MANIFEST_RESOURCE_ID 1

@@ -53,7 +53,7 @@ inline HMODULE LoadCommonControls() {
     redirected.cbSize = sizeof(redirected);
     if (FindActCtxSectionStringW(0, nullptr, ACTIVATION_CONTEXT_SECTION_DLL_REDIRECTION, L"comctl32.dll",
                                  &redirected))
-        return LoadLibraryW(L"comctl32.dll");
+        return LoadLibraryExW(L"comctl32.dll", nullptr, 0);
     return LoadSystemLibrary(L"comctl32.dll");
 }
 

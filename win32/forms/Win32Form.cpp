@@ -68,7 +68,7 @@ HBITMAP loadBitmapResource(HINSTANCE instance, int id) {
 // before Windows 10 lack the call, and there every window has the system's.
 int windowDpi(HWND window, int systemDpi) {
     using GetDpiForWindowFn = UINT(WINAPI*)(HWND);
-    static const auto get = reinterpret_cast<GetDpiForWindowFn>(
+    const auto get = reinterpret_cast<GetDpiForWindowFn>(
         reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetDpiForWindow")));
     const UINT dpi = get ? get(window) : 0;
     return dpi ? static_cast<int>(dpi) : systemDpi;
@@ -79,18 +79,13 @@ int scaleTo(int pixels, int dpi) { return MulDiv(pixels, dpi, 96); }
 
 // Copies a drawing onto another of any size. Halftone averages the source
 // pixels under each target pixel: a picture grows without blocks or seams.
-void stretch(HDC to, int x, int y, int width, int height, HDC from, int fromX, int fromY, int fromWidth,
+bool stretch(HDC to, int x, int y, int width, int height, HDC from, int fromX, int fromY, int fromWidth,
              int fromHeight, DWORD rop) {
-    if (width == fromWidth && height == fromHeight) {
-        BitBlt(to, x, y, width, height, from, fromX, fromY, rop);
-        return;
-    }
-    const int oldMode = SetStretchBltMode(to, HALFTONE);
-    POINT oldOrigin;
-    SetBrushOrgEx(to, 0, 0, &oldOrigin);
-    StretchBlt(to, x, y, width, height, from, fromX, fromY, fromWidth, fromHeight, rop);
-    SetBrushOrgEx(to, oldOrigin.x, oldOrigin.y, nullptr);
-    SetStretchBltMode(to, oldMode);
+    if (width == fromWidth && height == fromHeight) return BitBlt(to, x, y, width, height, from, fromX, fromY, rop);
+    // The mode stays: every stretch onto a drawing is one of these.
+    SetStretchBltMode(to, HALFTONE);
+    SetBrushOrgEx(to, 0, 0, nullptr);
+    return StretchBlt(to, x, y, width, height, from, fromX, fromY, fromWidth, fromHeight, rop);
 }
 
 } // namespace
@@ -272,7 +267,7 @@ bool Win32Form::makeSurface(Picture& p, int width, int height) {
     HDC dc = CreateCompatibleDC(screen);
     if (!dc) traceLastError("CreateCompatibleDC");
     HBITMAP bitmap = CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-    if (!bitmap) traceLastError("CreateDIBSection", std::to_string(width) + " x " + std::to_string(height));
+    if (!bitmap) traceLastError("CreateDIBSection");
     ReleaseDC(nullptr, screen);
     if (!dc || !bitmap) {
         // A picture without its drawing surface stays blank (or keeps the
@@ -400,7 +395,8 @@ void Win32Form::changeDpi(int dpi, const RECT& suggested) {
         Control& c = controls_[id];
         if (!c.window) continue;
         const RECT at = controlRect(c);
-        MoveWindow(c.window, at.left, at.top, at.right - at.left, at.bottom - at.top, FALSE);
+        SetWindowPos(c.window, nullptr, at.left, at.top, at.right - at.left, at.bottom - at.top,
+                     SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
         HFONT oldFont = c.font;
         c.font = makeFont(c.spec.font);
         HFONT font = c.font ? c.font : defaultFont_;
@@ -607,15 +603,11 @@ bool Win32Form::blit(ControlId destination, int x, int y, int width, int height,
     case platform::RasterOp::MergePaint: rop = MERGEPAINT; break;
     case platform::RasterOp::SrcAnd: rop = SRCAND; break;
     }
-    if (d->dpi == s->dpi) {
-        const int dpi = d->dpi;
-        return BitBlt(d->dc, scaleTo(x, dpi), scaleTo(y, dpi), scaleTo(width, dpi), scaleTo(height, dpi), s->dc,
-                      scaleTo(sourceX, dpi), scaleTo(sourceY, dpi), rop) != 0;
-    }
-    // From a picture held at its image's resolution onto the screen's.
-    stretch(d->dc, scaleTo(x, d->dpi), scaleTo(y, d->dpi), scaleTo(width, d->dpi), scaleTo(height, d->dpi), s->dc,
-            scaleTo(sourceX, s->dpi), scaleTo(sourceY, s->dpi), scaleTo(width, s->dpi), scaleTo(height, s->dpi), rop);
-    return true;
+    // A copy between pictures of one resolution stays exact; one from a
+    // picture held at its image's resolution onto the screen's is scaled.
+    return stretch(d->dc, scaleTo(x, d->dpi), scaleTo(y, d->dpi), scaleTo(width, d->dpi), scaleTo(height, d->dpi),
+                   s->dc, scaleTo(sourceX, s->dpi), scaleTo(sourceY, s->dpi), scaleTo(width, s->dpi),
+                   scaleTo(height, s->dpi), rop);
 }
 
 // ---------------------------------------------------------------- window procedures

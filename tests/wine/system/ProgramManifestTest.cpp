@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -71,17 +72,25 @@ TEST(ProgramManifestTest, TheSystemReadsTheSettings) {
         EXPECT_EQ(level.RunLevel, ACTCTX_RUN_LEVEL_AS_INVOKER);
         EXPECT_EQ(level.UiAccess, 0u);
 
-        struct {
-            DWORD count;
-            COMPATIBILITY_CONTEXT_ELEMENT elements[8];
-        } compatibility{};
+        // The elements carry the highest version tested since Windows 10
+        // (32 bytes each, after a count padded to 8); systems before it
+        // give 20 bytes each after the count.
+        alignas(8) unsigned char compatibility[512] = {};
+        SIZE_T written = 0;
         ASSERT_TRUE(QueryActCtxW(0, context.handle, nullptr, CompatibilityInformationInActivationContext,
-                                 &compatibility, sizeof(compatibility), nullptr));
+                                 compatibility, sizeof(compatibility), &written));
+        DWORD count = 0;
+        std::memcpy(&count, compatibility, sizeof(count));
+        ASSERT_GT(count, 0u);
+        const std::size_t first = written >= 8 + count * 32 ? 8 : 4;
+        const std::size_t size = first == 8 ? 32 : 20;
         // Windows 7, 8, 8.1 and 10/11, by their first field.
         std::vector<unsigned long> systems;
-        for (DWORD i = 0; i < compatibility.count && i < 8; ++i)
-            if (compatibility.elements[i].Type == ACTCX_COMPATIBILITY_ELEMENT_TYPE_OS)
-                systems.push_back(compatibility.elements[i].Id.Data1);
+        for (DWORD i = 0; i < count && first + (i + 1) * size <= sizeof(compatibility); ++i) {
+            COMPATIBILITY_CONTEXT_ELEMENT element;
+            std::memcpy(&element, compatibility + first + i * size, sizeof(element));
+            if (element.Type == ACTCTX_COMPATIBILITY_ELEMENT_TYPE_OS) systems.push_back(element.Id.Data1);
+        }
         EXPECT_EQ(systems, (std::vector<unsigned long>{0x35138b9a, 0x4a2f28e3, 0x1f676c76, 0x8e0f7a12}));
     }
 }
