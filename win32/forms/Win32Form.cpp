@@ -74,7 +74,7 @@ int windowDpi(HWND window, int systemDpi) {
     return dpi ? static_cast<int>(dpi) : systemDpi;
 }
 
-// Design pixels at a DPI.
+// Layout pixels at a DPI.
 int scaleTo(int pixels, int dpi) { return MulDiv(pixels, dpi, 96); }
 
 // Copies a drawing onto another of any size. Halftone averages the source
@@ -234,12 +234,12 @@ Win32Form::Picture* Win32Form::createPicture(Control& c, int width, int height) 
             GetObjectW(p->image, sizeof(bm), &bm);
             width = bm.bmWidth;
             height = std::abs(bm.bmHeight);
-            p->dpi = kDesignDpi;
+            p->dpi = kLayoutDpi;
         }
     }
     loadIcon(*p, c.spec.icon);
-    p->width = std::max(MulDiv(width, kDesignDpi, p->dpi), 1);
-    p->height = std::max(MulDiv(height, kDesignDpi, p->dpi), 1);
+    p->width = std::max(MulDiv(width, kLayoutDpi, p->dpi), 1);
+    p->height = std::max(MulDiv(height, kLayoutDpi, p->dpi), 1);
     p->fore = 0;
     p->back = c.spec.hasBackColour ? c.spec.backColour : platform::systemColour(COLOR_BTNFACE);
     if (makeSurface(*p, std::max(width, 1), std::max(height, 1))) paintPictureBackground(*p);
@@ -366,8 +366,8 @@ void Win32Form::createControl(Control& c) {
         RECT inner{};
         GetClientRect(c.window, &inner);
         c.picture = createPicture(c, inner.right, inner.bottom);
-        c.picture->outerWidth = static_cast<int>(std::lround(static_cast<double>(s.width) / kDesignTwipsPerPixel));
-        c.picture->outerHeight = static_cast<int>(std::lround(static_cast<double>(s.height) / kDesignTwipsPerPixel));
+        c.picture->outerWidth = static_cast<int>(std::lround(static_cast<double>(s.width) / kLayoutTwipsPerPixel));
+        c.picture->outerHeight = static_cast<int>(std::lround(static_cast<double>(s.height) / kLayoutTwipsPerPixel));
         SetWindowLongPtrW(c.window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(c.picture));
     }
     auto tip = windowText(s.toolTip);
@@ -535,19 +535,19 @@ void Win32Form::repaint(ControlId id) {
 
 int Win32Form::scaleWidth(ControlId id) {
     Picture* p = picture(id);
-    return p ? p->width * kDesignTwipsPerPixel : 0;
+    return p ? p->width * kLayoutTwipsPerPixel : 0;
 }
 int Win32Form::scaleHeight(ControlId id) {
     Picture* p = picture(id);
-    return p ? p->height * kDesignTwipsPerPixel : 0;
+    return p ? p->height * kLayoutTwipsPerPixel : 0;
 }
 int Win32Form::outerWidth(ControlId id) {
     Picture* p = picture(id);
-    return p ? p->outerWidth * kDesignTwipsPerPixel : 0;
+    return p ? p->outerWidth * kLayoutTwipsPerPixel : 0;
 }
 int Win32Form::outerHeight(ControlId id) {
     Picture* p = picture(id);
-    return p ? p->outerHeight * kDesignTwipsPerPixel : 0;
+    return p ? p->outerHeight * kLayoutTwipsPerPixel : 0;
 }
 int Win32Form::pixelWidth(ControlId id) {
     Picture* p = picture(id);

@@ -6,7 +6,7 @@
 // (GetDlgCtrlID), so a test driver can find it. Events go to the form
 // logic's platform::FormEvents.
 //
-// The table and the drawing calls are in the design's units at 96 DPI (15
+// The table and the drawing calls are in the layout's units at 96 DPI (15
 // twips a pixel); the windows, fonts and pictures are scaled to the DPI of
 // the monitor the form is on, and follow it when it moves to another.
 #pragma once
@@ -51,8 +51,8 @@ public:
     void repaint(platform::ControlId control) override;
 
     // platform::Canvas
-    int twipsPerPixelX() override { return kDesignTwipsPerPixel; }
-    int twipsPerPixelY() override { return kDesignTwipsPerPixel; }
+    int twipsPerPixelX() override { return kLayoutTwipsPerPixel; }
+    int twipsPerPixelY() override { return kLayoutTwipsPerPixel; }
     int scaleWidth(platform::ControlId picture) override;
     int scaleHeight(platform::ControlId picture) override;
     int outerWidth(platform::ControlId picture) override;
@@ -70,8 +70,8 @@ public:
               platform::ControlId source, int sourceX, int sourceY, platform::RasterOp op) override;
 
 private:
-    static constexpr int kDesignTwipsPerPixel = 15;
-    static constexpr int kDesignDpi = 96;
+    static constexpr int kLayoutTwipsPerPixel = 15;
+    static constexpr int kLayoutDpi = 96;
 
     struct Picture {
         HDC dc = nullptr;           // memory DC holding the drawing
@@ -79,12 +79,12 @@ private:
         HGDIOBJ oldBitmap = nullptr;
         HBITMAP image = nullptr;    // the picture's own image, or null
         HICON icon = nullptr;       // an icon drawn over the background, or null
-        int width = 0, height = 0;  // drawing area, design pixels
-        int outerWidth = 0, outerHeight = 0;  // design pixels
+        int width = 0, height = 0;  // drawing area, layout pixels
+        int outerWidth = 0, outerHeight = 0;  // layout pixels
         // The drawing's resolution: a picture with an image holds it at the
-        // image's own (a buffer for the design's pixel work), a picture on
-        // the screen at its window's.
-        int dpi = kDesignDpi;
+        // image's own (a buffer for exact pixel work), a picture on the
+        // screen at its window's.
+        int dpi = kLayoutDpi;
         int surfaceWidth = 0, surfaceHeight = 0;  // of the memory bitmap
         platform::Colour fore = 0;
         platform::Colour back = 0;
@@ -124,7 +124,7 @@ private:
     HWND window_ = nullptr;
     HWND toolTip_ = nullptr;
     HFONT defaultFont_ = nullptr;
-    int dpi_ = kDesignDpi;  // of the window
+    int dpi_ = kLayoutDpi;  // of the window
     std::map<platform::ControlId, Control> controls_;
     std::vector<platform::ControlId> order_;
     std::vector<Picture*> pictures_;

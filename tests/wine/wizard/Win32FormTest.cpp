@@ -266,7 +266,7 @@ TEST_P(WizardFormDpiTest, ControlsFontsAndPicturesScaleToTheNewDpi) {
     const int dpi = GetParam();
     form.fillRectangle(SetupPicture, 0, 0, 1860, 3540, platform::rgbColour(255, 0, 0));
     moveToDpi(dpi);
-    // The Next button: 85 x 25 at (380, 272) in the design's pixels.
+    // The Next button: 85 x 25 at (380, 272) in the layout's pixels.
     struct Expected {
         int dpi;
         RECT next;
@@ -288,7 +288,7 @@ TEST_P(WizardFormDpiTest, ControlsFontsAndPicturesScaleToTheNewDpi) {
     EXPECT_EQ(fontHeight(form.controlWindow(GUINextCommand)), expected->formFont);
     EXPECT_EQ(fontHeight(form.controlWindow(GUI1WelcomeLabel)), expected->bigBoldFont);
 
-    // The drawing programs see the design's units whatever the screen.
+    // The drawing programs see the layout's units whatever the screen.
     EXPECT_EQ(form.twipsPerPixelX(), 15);
     EXPECT_EQ(form.outerWidth(SetupPicture), 1860);
     EXPECT_EQ(form.pixelWidth(SetupCreationPicture), 130);
