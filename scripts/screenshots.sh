@@ -4,7 +4,8 @@
 # GUI driver and saves PNGs of pages 1 to 6, of page 4 in the middle of the
 # install run, of the welcome animation in mid-drop, and of the uninstaller's
 # window and messages.
-# Usage: scripts/screenshots.sh [OUTDIR] (default build/screenshots).
+# Usage: scripts/screenshots.sh [OUTDIR] [DPI] (default build/screenshots, 96).
+# At another DPI the screen and the Wine desktop grow by the same factor.
 # Needs build/win (setupclient.exe, Uninstall.exe, guidriver.exe),
 # build/native's setupmaker, xvfb-run and ImageMagick.
 set -euo pipefail
@@ -12,10 +13,15 @@ cd "$(dirname "$0")/.."
 root=$PWD
 source tests/wine/gui/control-ids.sh
 out=$(realpath -m "${1:-build/screenshots}")
+dpi=${2:-96}
+# scaled N: N pixels at 96 DPI on this screen.
+scaled() { echo $(( ($1 * dpi + 48) / 96 )); }
+screen="$(scaled 800)x$(scaled 600)"
+
 exe=$root/build/win/win32/setupclient/setupclient.exe
 driver=$root/build/win/tests/wine/guidriver.exe
 uninstall=$root/build/win/win32/uninstall/Uninstall.exe
-desktop="shots,800x600"
+desktop="shots,$screen"
 export WINEDEBUG=-all
 
 # ---- inside the X server: start the wizard and take the pictures
@@ -112,18 +118,23 @@ wineserver -w
 wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d x11 /f >/dev/null 2>&1
 wineserver -k; wineserver -w
 
-SCREENSHOTS_INSIDE=1 out=$out xvfb-run -a -s '-screen 0 800x600x24' bash "$0" "$out"
+# Wine reads the screen's DPI when it starts.
+wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null 2>&1
+wineserver -k; wineserver -w
+
+SCREENSHOTS_INSIDE=1 out=$out xvfb-run -a -s "-screen 0 ${screen}x24" bash "$0" "$out" "$dpi"
 
 # Mid-drop: a frame after the flash in which the computer's blue screen is
 # inside the picture but above where it lands. The window is centred: its
-# client area (477 x 305) starts at (161, 147), the picture at (12, 12) in it.
+# client area (477 x 305 at 96 DPI) starts at (161, 147), the picture at
+# (12, 12) in it; at another DPI all of it scales.
 pixel() { convert "$1" -crop "1x1+$2+$3" -format '%[fx:int(255*r)],%[fx:int(255*g)],%[fx:int(255*b)]' info: 2>/dev/null; }
 picked=""
 for f in "$out"/frame-*.png; do
-    [ "$(pixel "$f" 250 165)" != "0,0,0" ] || continue          # still the black flash
-    [ "$(pixel "$f" 210 270)" != "32,64,160" ] || continue      # already landed
+    [ "$(pixel "$f" "$(scaled 250)" "$(scaled 165)")" != "0,0,0" ] || continue        # still the black flash
+    [ "$(pixel "$f" "$(scaled 210)" "$(scaled 270)")" != "32,64,160" ] || continue    # already landed
     for y in $(seq 165 10 255); do
-        if [ "$(pixel "$f" 210 "$y")" = "32,64,160" ]; then picked=$f; break 2; fi
+        if [ "$(pixel "$f" "$(scaled 210)" "$(scaled "$y")")" = "32,64,160" ]; then picked=$f; break 2; fi
     done
 done
 if [ -n "$picked" ]; then

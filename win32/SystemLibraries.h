@@ -44,4 +44,17 @@ inline HMODULE LoadSystemLibrary(const wchar_t* fileName) {
     return module;
 }
 
+// The common controls of the version the program's manifest asks for: the
+// activation context maps the name to the system's side-by-side assembly
+// before any folder is searched, while a full path to the system directory
+// would load the old version 5 there. Without such a mapping, that one.
+inline HMODULE LoadCommonControls() {
+    ACTCTX_SECTION_KEYED_DATA redirected{};
+    redirected.cbSize = sizeof(redirected);
+    if (FindActCtxSectionStringW(0, nullptr, ACTIVATION_CONTEXT_SECTION_DLL_REDIRECTION, L"comctl32.dll",
+                                 &redirected))
+        return LoadLibraryExW(L"comctl32.dll", nullptr, 0);
+    return LoadSystemLibrary(L"comctl32.dll");
+}
+
 } // namespace win32

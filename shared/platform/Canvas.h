@@ -29,7 +29,8 @@ enum class RasterOp {
 class Canvas {
 public:
     virtual ~Canvas() = default;
-    // The screen's twips per pixel.
+    // Twips per pixel of the drawing: 15, a pixel at 96 DPI, whatever the
+    // screen's; the window layer scales the drawing to the screen.
     virtual int twipsPerPixelX() = 0;
     virtual int twipsPerPixelY() = 0;
     // Inner drawing area of a picture (inside its border), in twips.

@@ -29,3 +29,12 @@ target_link_libraries(win32_trace_test PRIVATE win32_platform gtest)
 target_include_directories(win32_trace_test PRIVATE ${PROJECT_SOURCE_DIR})
 add_test(NAME wine.win32_trace COMMAND bash ${IN_FRESH_PREFIX} ${WINE_TEMPLATE} wine $<TARGET_FILE:win32_trace_test>)
 set_tests_properties(wine.win32_trace PROPERTIES LABELS wine TIMEOUT 300)
+
+# The application manifests of the three programs, read by the system.
+add_executable(program_manifest_test ${CMAKE_CURRENT_LIST_DIR}/system/ProgramManifestTest.cpp)
+target_link_libraries(program_manifest_test PRIVATE gtest)
+target_include_directories(program_manifest_test PRIVATE ${PROJECT_SOURCE_DIR})
+add_test(NAME wine.program_manifest
+         COMMAND bash ${IN_FRESH_PREFIX} ${WINE_TEMPLATE} wine $<TARGET_FILE:program_manifest_test>
+                 Z:$<TARGET_FILE:setupclient> Z:$<TARGET_FILE:uninstall> Z:$<TARGET_FILE:spc>)
+set_tests_properties(wine.program_manifest PROPERTIES LABELS wine TIMEOUT 300)

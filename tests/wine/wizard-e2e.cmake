@@ -16,7 +16,7 @@ wine_script_test(guidriver ${CMAKE_CURRENT_LIST_DIR}/driver/testwindow-test.sh
 # The setup program, patched by the native build tool (scripts/build.sh
 # builds build/native before build/win).
 set(SETUPMAKER ${PROJECT_SOURCE_DIR}/build/native/tool/setupmaker)
-foreach(script wizard-pages target-dir abort relocation)
+foreach(script wizard-pages target-dir abort relocation high-dpi)
     wine_script_test(wizard_e2e.${script} ${GUI_TESTS}/${script}.sh
         $<TARGET_FILE:guidriver> $<TARGET_FILE:setupclient> ${SETUPMAKER})
 endforeach()

@@ -64,6 +64,30 @@ HBITMAP loadBitmapResource(HINSTANCE instance, int id) {
     return section;
 }
 
+// The DPI of the monitor a window is on. Looked up, not imported: systems
+// before Windows 10 lack the call, and there every window has the system's.
+int windowDpi(HWND window, int systemDpi) {
+    using GetDpiForWindowFn = UINT(WINAPI*)(HWND);
+    const auto get = reinterpret_cast<GetDpiForWindowFn>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetDpiForWindow")));
+    const UINT dpi = get ? get(window) : 0;
+    return dpi ? static_cast<int>(dpi) : systemDpi;
+}
+
+// Layout pixels at a DPI.
+int scaleTo(int pixels, int dpi) { return MulDiv(pixels, dpi, 96); }
+
+// Copies a drawing onto another of any size. Halftone averages the source
+// pixels under each target pixel: a picture grows without blocks or seams.
+bool stretch(HDC to, int x, int y, int width, int height, HDC from, int fromX, int fromY, int fromWidth,
+             int fromHeight, DWORD rop) {
+    if (width == fromWidth && height == fromHeight) return BitBlt(to, x, y, width, height, from, fromX, fromY, rop);
+    // The mode stays: every stretch onto a drawing is one of these.
+    SetStretchBltMode(to, HALFTONE);
+    SetBrushOrgEx(to, 0, 0, nullptr);
+    return StretchBlt(to, x, y, width, height, from, fromX, fromY, fromWidth, fromHeight, rop);
+}
+
 } // namespace
 
 Win32Form::Win32Form(HINSTANCE instance, platform::FormSpec spec, platform::FormEvents& events)
@@ -113,8 +137,8 @@ bool Win32Form::registerClasses(HINSTANCE instance) {
     return true;
 }
 
-int Win32Form::toPixelsX(double twips) const { return static_cast<int>(std::lround(twips / tppX_)); }
-int Win32Form::toPixelsY(double twips) const { return static_cast<int>(std::lround(twips / tppY_)); }
+int Win32Form::toPixelsX(double twips) const { return static_cast<int>(std::lround(twips * dpi_ / 1440.0)); }
+int Win32Form::toPixelsY(double twips) const { return static_cast<int>(std::lround(twips * dpi_ / 1440.0)); }
 
 COLORREF Win32Form::resolve(platform::Colour colour) {
     if (colour & platform::kSystemColourFlag) return GetSysColor(static_cast<int>(colour & 0xFF));
@@ -124,10 +148,7 @@ COLORREF Win32Form::resolve(platform::Colour colour) {
 HFONT Win32Form::makeFont(const platform::FontSpec& font) {
     const auto face = win32::toWide(font.face, "CreateFontW");
     if (font.face.empty() || !face) return nullptr;
-    HDC screen = GetDC(nullptr);
-    int dpi = GetDeviceCaps(screen, LOGPIXELSY);
-    ReleaseDC(nullptr, screen);
-    int height = -static_cast<int>(std::lround(font.points * dpi / 72.0));
+    int height = -static_cast<int>(std::lround(font.points * dpi_ / 72.0));
     // The system's character set, not a Western one: the texts may be in
     // any script, and the font chosen must show the user's.
     return CreateFontW(height, 0, 0, 0, font.bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE,
@@ -140,7 +161,7 @@ bool Win32Form::create() {
     // full path: comctl32 is no Known DLL, so an import of it would be
     // looked for beside the program first. Kept loaded for the program's life.
     using InitCommonControlsExFn = BOOL(WINAPI*)(const INITCOMMONCONTROLSEX*);
-    static const HMODULE commonControls = win32::LoadSystemLibrary(L"comctl32.dll");
+    static const HMODULE commonControls = win32::LoadCommonControls();
     if (const auto init = commonControls ? reinterpret_cast<InitCommonControlsExFn>(reinterpret_cast<void*>(
                                                GetProcAddress(commonControls, "InitCommonControlsEx")))
                                          : nullptr) {
@@ -149,12 +170,11 @@ bool Win32Form::create() {
     }
     if (!registerClasses(instance_)) return false;
 
+    // The system's DPI until the window is there to tell its own.
     HDC screen = GetDC(nullptr);
-    int dpiX = GetDeviceCaps(screen, LOGPIXELSX);
-    int dpiY = GetDeviceCaps(screen, LOGPIXELSY);
+    const int systemDpi = GetDeviceCaps(screen, LOGPIXELSY);
     ReleaseDC(nullptr, screen);
-    if (dpiX > 0) tppX_ = std::max(1, 1440 / dpiX);
-    if (dpiY > 0) tppY_ = std::max(1, 1440 / dpiY);
+    if (systemDpi > 0) dpi_ = systemDpi;
 
     DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
     RECT r{0, 0, toPixelsX(spec_.clientWidth), toPixelsY(spec_.clientHeight)};
@@ -165,6 +185,18 @@ bool Win32Form::create() {
     if (!window_) {
         traceLastError("CreateWindowExW", spec_.caption);
         return false;
+    }
+    // A window on a monitor of another DPI than the system's: its client
+    // area is sized again for that monitor, its frame is already.
+    if (const int dpi = windowDpi(window_, dpi_); dpi != dpi_) {
+        dpi_ = dpi;
+        RECT frame{}, client{};
+        GetWindowRect(window_, &frame);
+        GetClientRect(window_, &client);
+        SetWindowPos(window_, nullptr, 0, 0,
+                     toPixelsX(spec_.clientWidth) + (frame.right - frame.left) - client.right,
+                     toPixelsY(spec_.clientHeight) + (frame.bottom - frame.top) - client.bottom,
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
 
     defaultFont_ = makeFont(spec_.font);
@@ -192,56 +224,79 @@ bool Win32Form::create() {
 Win32Form::Picture* Win32Form::createPicture(Control& c, int width, int height) {
     auto* p = new Picture;
     pictures_.push_back(p);
+    p->dpi = dpi_;
     if (c.spec.image) {
         p->image = loadBitmapResource(instance_, c.spec.image);
         if (p->image) {
-            // A picture with an image takes the image's size.
+            // A picture with an image takes the image's size, and its
+            // resolution: pixel work on it stays exact.
             BITMAP bm{};
             GetObjectW(p->image, sizeof(bm), &bm);
             width = bm.bmWidth;
             height = std::abs(bm.bmHeight);
+            p->dpi = kLayoutDpi;
         }
     }
-    if (c.spec.icon)
-        p->icon = static_cast<HICON>(LoadImageW(instance_, MAKEINTRESOURCEW(c.spec.icon), IMAGE_ICON,
-                                                GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON), 0));
-    p->width = std::max(width, 1);
-    p->height = std::max(height, 1);
+    loadIcon(*p, c.spec.icon);
+    p->width = std::max(MulDiv(width, kLayoutDpi, p->dpi), 1);
+    p->height = std::max(MulDiv(height, kLayoutDpi, p->dpi), 1);
+    p->fore = 0;
+    p->back = c.spec.hasBackColour ? c.spec.backColour : platform::systemColour(COLOR_BTNFACE);
+    if (makeSurface(*p, std::max(width, 1), std::max(height, 1))) paintPictureBackground(*p);
+    return p;
+}
+
+void Win32Form::loadIcon(Picture& p, int icon) {
+    if (!icon) return;
+    if (p.icon) DestroyIcon(p.icon);
+    // The icon's own image for the size, where the file holds one.
+    const int size = scaleTo(32, p.dpi);
+    p.icon = static_cast<HICON>(LoadImageW(instance_, MAKEINTRESOURCEW(icon), IMAGE_ICON, size, size, 0));
+}
+
+bool Win32Form::makeSurface(Picture& p, int width, int height) {
     BITMAPINFO bi{};
     bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
-    bi.bmiHeader.biWidth = p->width;
-    bi.bmiHeader.biHeight = -p->height;
+    bi.bmiHeader.biWidth = width;
+    bi.bmiHeader.biHeight = -height;
     bi.bmiHeader.biPlanes = 1;
     bi.bmiHeader.biBitCount = 32;
     bi.bmiHeader.biCompression = BI_RGB;
     void* bits = nullptr;
     HDC screen = GetDC(nullptr);
-    p->dc = CreateCompatibleDC(screen);
-    if (!p->dc) traceLastError("CreateCompatibleDC");
-    p->bitmap = CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-    if (!p->bitmap)
-        traceLastError("CreateDIBSection", std::to_string(p->width) + " x " + std::to_string(p->height));
+    HDC dc = CreateCompatibleDC(screen);
+    if (!dc) traceLastError("CreateCompatibleDC");
+    HBITMAP bitmap = CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (!bitmap) traceLastError("CreateDIBSection");
     ReleaseDC(nullptr, screen);
-    if (!p->dc || !p->bitmap) {
-        // A picture without its drawing surface stays blank: drawing into it
-        // is skipped rather than done on a device context without a bitmap.
-        if (p->dc) DeleteDC(p->dc);
-        if (p->bitmap) DeleteObject(p->bitmap);
-        p->dc = nullptr;
-        p->bitmap = nullptr;
-        return p;
+    if (!dc || !bitmap) {
+        // A picture without its drawing surface stays blank (or keeps the
+        // one it had): drawing into it is skipped rather than done on a
+        // device context without a bitmap.
+        if (dc) DeleteDC(dc);
+        if (bitmap) DeleteObject(bitmap);
+        return false;
     }
-    p->oldBitmap = SelectObject(p->dc, p->bitmap);
-    p->fore = 0;
-    p->back = c.spec.hasBackColour ? c.spec.backColour : platform::systemColour(COLOR_BTNFACE);
-    paintPictureBackground(*p);
-    return p;
+    HGDIOBJ oldBitmap = SelectObject(dc, bitmap);
+    if (p.dc) {
+        // What was drawn stays, at the new size.
+        stretch(dc, 0, 0, width, height, p.dc, 0, 0, p.surfaceWidth, p.surfaceHeight, SRCCOPY);
+        SelectObject(p.dc, p.oldBitmap);
+        DeleteDC(p.dc);
+        DeleteObject(p.bitmap);
+    }
+    p.dc = dc;
+    p.bitmap = bitmap;
+    p.oldBitmap = oldBitmap;
+    p.surfaceWidth = width;
+    p.surfaceHeight = height;
+    return true;
 }
 
 void Win32Form::paintPictureBackground(Picture& p) {
     if (!p.dc) return;
     HBRUSH brush = CreateSolidBrush(resolve(p.back));
-    RECT all{0, 0, p.width, p.height};
+    RECT all{0, 0, p.surfaceWidth, p.surfaceHeight};
     FillRect(p.dc, &all, brush);
     DeleteObject(brush);
     if (p.image) {
@@ -253,12 +308,14 @@ void Win32Form::paintPictureBackground(Picture& p) {
         SelectObject(src, old);
         DeleteDC(src);
     }
-    if (p.icon) DrawIconEx(p.dc, 0, 0, p.icon, 0, 0, 0, nullptr, DI_NORMAL);
+    if (p.icon) {
+        const int size = scaleTo(32, p.dpi);
+        DrawIconEx(p.dc, 0, 0, p.icon, size, size, 0, nullptr, DI_NORMAL);
+    }
 }
 
-void Win32Form::createControl(Control& c) {
+RECT Win32Form::controlRect(const Control& c) {
     const auto& s = c.spec;
-    if (s.kind == ControlKind::Line) return;  // drawn by the form
     int left = s.left, top = s.top;
     if (s.container != platform::kFormItself) {
         if (Control* parent = find(s.container)) {
@@ -266,7 +323,15 @@ void Win32Form::createControl(Control& c) {
             top += parent->spec.top;
         }
     }
-    int x = toPixelsX(left), y = toPixelsY(top), w = toPixelsX(s.width), h = toPixelsY(s.height);
+    const int x = toPixelsX(left), y = toPixelsY(top);
+    return {x, y, x + toPixelsX(s.width), y + toPixelsY(s.height)};
+}
+
+void Win32Form::createControl(Control& c) {
+    const auto& s = c.spec;
+    if (s.kind == ControlKind::Line) return;  // drawn by the form
+    const RECT at = controlRect(c);
+    const int x = at.left, y = at.top, w = at.right - at.left, h = at.bottom - at.top;
     DWORD style = WS_CHILD | WS_CLIPSIBLINGS | (s.visible ? WS_VISIBLE : 0);
     DWORD exStyle = 0;
     const wchar_t* cls = L"STATIC";
@@ -301,8 +366,8 @@ void Win32Form::createControl(Control& c) {
         RECT inner{};
         GetClientRect(c.window, &inner);
         c.picture = createPicture(c, inner.right, inner.bottom);
-        c.picture->outerWidth = w;
-        c.picture->outerHeight = h;
+        c.picture->outerWidth = static_cast<int>(std::lround(static_cast<double>(s.width) / kLayoutTwipsPerPixel));
+        c.picture->outerHeight = static_cast<int>(std::lround(static_cast<double>(s.height) / kLayoutTwipsPerPixel));
         SetWindowLongPtrW(c.window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(c.picture));
     }
     auto tip = windowText(s.toolTip);
@@ -316,6 +381,40 @@ void Win32Form::createControl(Control& c) {
         ti.lpszText = tip.data();
         SendMessageW(toolTip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&ti));
     }
+}
+
+void Win32Form::changeDpi(int dpi, const RECT& suggested) {
+    if (dpi <= 0) return;
+    dpi_ = dpi;
+    // The system's proposal keeps the window where the user put it.
+    SetWindowPos(window_, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+                 suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    HFONT oldDefault = defaultFont_;
+    defaultFont_ = makeFont(spec_.font);
+    for (ControlId id : order_) {
+        Control& c = controls_[id];
+        if (!c.window) continue;
+        const RECT at = controlRect(c);
+        SetWindowPos(c.window, nullptr, at.left, at.top, at.right - at.left, at.bottom - at.top,
+                     SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
+        HFONT oldFont = c.font;
+        c.font = makeFont(c.spec.font);
+        HFONT font = c.font ? c.font : defaultFont_;
+        if (font) SendMessageW(c.window, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+        if (oldFont) DeleteObject(oldFont);
+        // A picture on the screen gets a drawing surface of its new size;
+        // one that holds an image keeps the image's.
+        if (Picture* p = c.picture; p && !p->image) {
+            RECT inner{};
+            GetClientRect(c.window, &inner);
+            p->dpi = dpi;
+            loadIcon(*p, c.spec.icon);
+            if (makeSurface(*p, std::max<int>(inner.right, 1), std::max<int>(inner.bottom, 1)) && p->icon)
+                paintPictureBackground(*p);
+        }
+    }
+    if (oldDefault) DeleteObject(oldDefault);
+    RedrawWindow(window_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
 }
 
 void Win32Form::centreOnScreen() {
@@ -436,19 +535,19 @@ void Win32Form::repaint(ControlId id) {
 
 int Win32Form::scaleWidth(ControlId id) {
     Picture* p = picture(id);
-    return p ? p->width * tppX_ : 0;
+    return p ? p->width * kLayoutTwipsPerPixel : 0;
 }
 int Win32Form::scaleHeight(ControlId id) {
     Picture* p = picture(id);
-    return p ? p->height * tppY_ : 0;
+    return p ? p->height * kLayoutTwipsPerPixel : 0;
 }
 int Win32Form::outerWidth(ControlId id) {
     Picture* p = picture(id);
-    return p ? p->outerWidth * tppX_ : 0;
+    return p ? p->outerWidth * kLayoutTwipsPerPixel : 0;
 }
 int Win32Form::outerHeight(ControlId id) {
     Picture* p = picture(id);
-    return p ? p->outerHeight * tppY_ : 0;
+    return p ? p->outerHeight * kLayoutTwipsPerPixel : 0;
 }
 int Win32Form::pixelWidth(ControlId id) {
     Picture* p = picture(id);
@@ -480,9 +579,9 @@ void Win32Form::setBackColour(ControlId id, platform::Colour colour) {
 void Win32Form::fillRectangle(ControlId id, double x1, double y1, double x2, double y2,
                               platform::Colour colour) {
     Picture* p = picture(id);
-    if (!p) return;
-    RECT r{toPixelsX(std::min(x1, x2)), toPixelsY(std::min(y1, y2)), toPixelsX(std::max(x1, x2)),
-           toPixelsY(std::max(y1, y2))};
+    if (!p || !p->dc) return;
+    const auto at = [&](double twips) { return static_cast<int>(std::lround(twips * p->dpi / 1440.0)); };
+    RECT r{at(std::min(x1, x2)), at(std::min(y1, y2)), at(std::max(x1, x2)), at(std::max(y1, y2))};
     HBRUSH brush = CreateSolidBrush(resolve(colour));
     FillRect(p->dc, &r, brush);
     DeleteObject(brush);
@@ -496,7 +595,7 @@ bool Win32Form::blit(ControlId destination, int x, int y, int width, int height,
                      int sourceX, int sourceY, platform::RasterOp op) {
     Picture* d = picture(destination);
     Picture* s = picture(source);
-    if (!d || !s) return false;
+    if (!d || !s || !d->dc || !s->dc) return false;
     DWORD rop = SRCCOPY;
     switch (op) {
     case platform::RasterOp::SrcCopy: rop = SRCCOPY; break;
@@ -504,7 +603,11 @@ bool Win32Form::blit(ControlId destination, int x, int y, int width, int height,
     case platform::RasterOp::MergePaint: rop = MERGEPAINT; break;
     case platform::RasterOp::SrcAnd: rop = SRCAND; break;
     }
-    return BitBlt(d->dc, x, y, width, height, s->dc, sourceX, sourceY, rop) != 0;
+    // A copy between pictures of one resolution stays exact; one from a
+    // picture held at its image's resolution onto the screen's is scaled.
+    return stretch(d->dc, scaleTo(x, d->dpi), scaleTo(y, d->dpi), scaleTo(width, d->dpi), scaleTo(height, d->dpi),
+                   s->dc, scaleTo(sourceX, s->dpi), scaleTo(sourceY, s->dpi), scaleTo(width, s->dpi),
+                   scaleTo(height, s->dpi), rop);
 }
 
 // ---------------------------------------------------------------- window procedures
@@ -564,6 +667,9 @@ LRESULT Win32Form::handleFormMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) 
         EndPaint(hwnd, &ps);
         return 0;
     }
+    case WM_DPICHANGED:  // moved to a monitor of another DPI
+        changeDpi(LOWORD(wp), *reinterpret_cast<const RECT*>(lp));
+        return 0;
     case WM_CLOSE:
         if (events_.closeRequested()) return 0;
         DestroyWindow(hwnd);
@@ -589,7 +695,14 @@ LRESULT CALLBACK Win32Form::PictureProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM l
     case WM_PAINT: {
         PAINTSTRUCT ps;
         HDC dc = BeginPaint(hwnd, &ps);
-        if (p) BitBlt(dc, 0, 0, p->width, p->height, p->dc, 0, 0, SRCCOPY);
+        const auto* form = reinterpret_cast<const Win32Form*>(GetWindowLongPtrW(GetParent(hwnd), GWLP_USERDATA));
+        if (p && p->dc && form) {
+            // A picture held at its image's resolution is shown at the
+            // screen's.
+            const int dpi = form->dpi_;
+            stretch(dc, 0, 0, MulDiv(p->surfaceWidth, dpi, p->dpi), MulDiv(p->surfaceHeight, dpi, p->dpi), p->dc, 0,
+                    0, p->surfaceWidth, p->surfaceHeight, SRCCOPY);
+        }
         EndPaint(hwnd, &ps);
         return 0;
     }

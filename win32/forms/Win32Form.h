@@ -5,6 +5,10 @@
 // Every control window carries its table id as its control id
 // (GetDlgCtrlID), so a test driver can find it. Events go to the form
 // logic's platform::FormEvents.
+//
+// The table and the drawing calls are in the layout's units at 96 DPI (15
+// twips a pixel); the windows, fonts and pictures are scaled to the DPI of
+// the monitor the form is on, and follow it when it moves to another.
 #pragma once
 
 #include "shared/platform/Canvas.h"
@@ -47,8 +51,8 @@ public:
     void repaint(platform::ControlId control) override;
 
     // platform::Canvas
-    int twipsPerPixelX() override { return tppX_; }
-    int twipsPerPixelY() override { return tppY_; }
+    int twipsPerPixelX() override { return kLayoutTwipsPerPixel; }
+    int twipsPerPixelY() override { return kLayoutTwipsPerPixel; }
     int scaleWidth(platform::ControlId picture) override;
     int scaleHeight(platform::ControlId picture) override;
     int outerWidth(platform::ControlId picture) override;
@@ -66,14 +70,22 @@ public:
               platform::ControlId source, int sourceX, int sourceY, platform::RasterOp op) override;
 
 private:
+    static constexpr int kLayoutTwipsPerPixel = 15;
+    static constexpr int kLayoutDpi = 96;
+
     struct Picture {
         HDC dc = nullptr;           // memory DC holding the drawing
         HBITMAP bitmap = nullptr;   // selected into dc
         HGDIOBJ oldBitmap = nullptr;
         HBITMAP image = nullptr;    // the picture's own image, or null
         HICON icon = nullptr;       // an icon drawn over the background, or null
-        int width = 0, height = 0;  // drawing area, pixels
-        int outerWidth = 0, outerHeight = 0;
+        int width = 0, height = 0;  // drawing area, layout pixels
+        int outerWidth = 0, outerHeight = 0;  // layout pixels
+        // The drawing's resolution: a picture with an image holds it at the
+        // image's own (a buffer for exact pixel work), a picture on the
+        // screen at its window's.
+        int dpi = kLayoutDpi;
+        int surfaceWidth = 0, surfaceHeight = 0;  // of the memory bitmap
         platform::Colour fore = 0;
         platform::Colour back = 0;
     };
@@ -95,7 +107,11 @@ private:
     int toPixelsY(double twips) const;
     HFONT makeFont(const platform::FontSpec& font);
     void createControl(Control& control);
+    RECT controlRect(const Control& control);
     Picture* createPicture(Control& control, int width, int height);
+    bool makeSurface(Picture& picture, int width, int height);
+    void loadIcon(Picture& picture, int icon);
+    void changeDpi(int dpi, const RECT& suggested);
     void paintPictureBackground(Picture& picture);
     void paintLines(HDC dc);
     Control* find(platform::ControlId id);
@@ -108,7 +124,7 @@ private:
     HWND window_ = nullptr;
     HWND toolTip_ = nullptr;
     HFONT defaultFont_ = nullptr;
-    int tppX_ = 15, tppY_ = 15;
+    int dpi_ = kLayoutDpi;  // of the window
     std::map<platform::ControlId, Control> controls_;
     std::vector<platform::ControlId> order_;
     std::vector<Picture*> pictures_;

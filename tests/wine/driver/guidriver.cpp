@@ -19,7 +19,8 @@
 //   type CTRL TEXT             one WM_CHAR per character at the end ("\b" deletes)
 //   expect CTRL PROP [VALUE]   wait until PROP holds: text V, contains V, like V
 //                              ('*' any run, '?' any one character), enabled,
-//                              disabled, visible, hidden, checked, unchecked
+//                              disabled, visible, hidden, checked, unchecked, size WxH
+//                              (its client area, each side within one pixel)
 //   box                        wait for a message box; then "expect box text V",
 //                              "expect box title V", "expect box contains V"
 //   press BUTTON               press a button of the box (ok cancel abort retry
@@ -39,6 +40,8 @@
 //                              the ANSI code page only (a character outside it
 //                              comes back as '?'); Windows keeps any
 //   alive                      the process still runs
+//   module NAME PART           wait until the process has loaded the library NAME from
+//                              a path that contains PART (letter case ignored)
 //   sleep MS / echo TEXT / list (all windows and controls, for debugging)
 #include <windows.h>
 #include <commctrl.h>
@@ -253,6 +256,7 @@ private:
     bool NoWindow();
     bool Hold(const std::string& path);
     bool Release(const std::string& path);
+    bool Module(const std::string& name, const std::string& part);
 
     DWORD timeoutMs_ = 10000;
     DWORD pid_ = 0;
@@ -511,8 +515,8 @@ bool Driver::Expect(const std::vector<std::string>& w) {
     if (w.size() < 3) return Fail("usage: expect CTRL PROPERTY [VALUE]");
     const std::string& spec = w[1];
     const std::string& property = w[2];
-    const bool needsValue =
-        property == "text" || property == "contains" || property == "like" || property == "title";
+    const bool needsValue = property == "text" || property == "contains" || property == "like" ||
+                            property == "title" || property == "size";
     if (needsValue != (w.size() == 4)) return Fail("property " + property + (needsValue ? " needs" : " takes no") + " value");
     const std::string value = needsValue ? w[3] : "";
 
@@ -552,6 +556,17 @@ bool Driver::Expect(const std::vector<std::string>& w) {
             actual = visible ? "visible" : "hidden";
             return visible == (property == "visible");
         }
+        if (property == "size") {
+            RECT client{};
+            GetClientRect(target, &client);
+            actual = std::to_string(client.right) + "x" + std::to_string(client.bottom);
+            long width = 0, height = 0;
+            const auto x = value.find('x');
+            if (x == std::string::npos || !ParseNumber(value.substr(0, x), width) ||
+                !ParseNumber(value.substr(x + 1), height))
+                return false;
+            return std::labs(client.right - width) <= 1 && std::labs(client.bottom - height) <= 1;
+        }
         if (property == "checked" || property == "unchecked") {
             DWORD_PTR state = 0;
             if (!SendMessageTimeoutA(target, BM_GETCHECK, 0, 0, SMTO_ABORTIFHUNG, kSendTimeoutMs, &state)) {
@@ -565,7 +580,7 @@ bool Driver::Expect(const std::vector<std::string>& w) {
         return false;
     };
     if (property != "text" && property != "contains" && property != "like" && property != "title" &&
-        property != "enabled" &&
+        property != "size" && property != "enabled" &&
         property != "disabled" && property != "visible" && property != "hidden" && property != "checked" &&
         property != "unchecked")
         return Fail("unknown property " + Quote(property));
@@ -757,6 +772,31 @@ bool Driver::Hold(const std::string& path) {
     return true;
 }
 
+bool Driver::Module(const std::string& name, const std::string& part) {
+    if (!pid_) return Fail("no program: use 'start' or 'attach' first");
+    const auto lower = [](std::wstring text) {
+        CharLowerBuffW(text.data(), static_cast<DWORD>(text.size()));
+        return text;
+    };
+    const std::wstring wantedName = lower(wideOf(name)), wantedPart = lower(wideOf(part));
+    std::string seen = "not loaded";
+    const bool found = WaitUntil([&] {
+        HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPMODULE, pid_);
+        if (snapshot == INVALID_HANDLE_VALUE) return false;
+        MODULEENTRY32W entry{};
+        entry.dwSize = sizeof(entry);
+        bool match = false;
+        for (BOOL more = Module32FirstW(snapshot, &entry); more && !match; more = Module32NextW(snapshot, &entry)) {
+            if (lower(entry.szModule) != wantedName) continue;
+            seen = utf8Of(entry.szExePath);
+            match = lower(entry.szExePath).find(wantedPart) != std::wstring::npos;
+        }
+        CloseHandle(snapshot);
+        return match;
+    }, timeoutMs_);
+    return found ? true : Fail(name + ": expected a path containing " + Quote(part) + ", found " + seen);
+}
+
 bool Driver::Release(const std::string& path) {
     auto it = held_.find(path);
     if (it == held_.end()) return Fail(Quote(path) + " is not held");
@@ -807,6 +847,7 @@ bool Driver::Run(const Step& step) {
     if (cmd == "quiet-exit") return QuietExit(w);
     if (cmd == "link") return two("link LNKPATH TARGET") && Link(w[1], w[2], false);
     if (cmd == "link-ansi") return two("link-ansi LNKPATH TARGET") && Link(w[1], w[2], true);
+    if (cmd == "module") return two("module NAME PART") && Module(w[1], w[2]);
     if (cmd == "alive") {
         DWORD code = 0;
         if (!process_) return Fail("no program: use 'start' or 'attach' first");

@@ -243,4 +243,114 @@ TEST_F(WizardFormTest, ImagesLoadWithTheirOwnColours) {
     ReleaseDC(form.controlWindow(SetupPicture), dc);
 }
 
+// The form on a monitor of another DPI: the system sends the new DPI and a
+// window rectangle for it, as when the user drags the window there.
+class WizardFormDpiTest : public WizardFormTest, public ::testing::WithParamInterface<int> {
+protected:
+    void moveToDpi(int dpi) {
+        RECT frame;
+        GetWindowRect(form.window(), &frame);
+        RECT suggested{frame.left, frame.top, frame.left + MulDiv(frame.right - frame.left, dpi, 96),
+                       frame.top + MulDiv(frame.bottom - frame.top, dpi, 96)};
+        SendMessageW(form.window(), WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
+    }
+    static LONG fontHeight(HWND control) {
+        LOGFONTW font{};
+        GetObjectW(reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0)), sizeof(font), &font);
+        return font.lfHeight;
+    }
+};
+
+TEST_P(WizardFormDpiTest, ControlsFontsAndPicturesScaleToTheNewDpi) {
+    using namespace client::mfrm;
+    const int dpi = GetParam();
+    form.fillRectangle(SetupPicture, 0, 0, 1860, 3540, platform::rgbColour(255, 0, 0));
+    moveToDpi(dpi);
+    // The Next button: 85 x 25 at (380, 272) in the layout's pixels.
+    struct Expected {
+        int dpi;
+        RECT next;
+        LONG formFont, bigBoldFont;
+        SIZE picture;
+    };
+    const Expected table[] = {
+        {96, {380, 272, 465, 297}, -11, -16, {124, 236}},
+        {144, {570, 408, 698, 446}, -16, -24, {186, 354}},
+        {192, {760, 544, 930, 594}, -21, -32, {248, 472}},
+    };
+    const auto* expected = std::find_if(std::begin(table), std::end(table), [&](auto& e) { return e.dpi == dpi; });
+    ASSERT_NE(expected, std::end(table));
+    const RECT next = rectInParent(form.controlWindow(GUINextCommand));
+    EXPECT_EQ(next.left, expected->next.left);
+    EXPECT_EQ(next.top, expected->next.top);
+    EXPECT_EQ(next.right, expected->next.right);
+    EXPECT_EQ(next.bottom, expected->next.bottom);
+    EXPECT_EQ(fontHeight(form.controlWindow(GUINextCommand)), expected->formFont);
+    EXPECT_EQ(fontHeight(form.controlWindow(GUI1WelcomeLabel)), expected->bigBoldFont);
+
+    // The drawing programs see the layout's units whatever the screen.
+    EXPECT_EQ(form.twipsPerPixelX(), 15);
+    EXPECT_EQ(form.outerWidth(SetupPicture), 1860);
+    EXPECT_EQ(form.pixelWidth(SetupCreationPicture), 130);
+
+    // What was drawn on the visible picture fills it at its new size; an
+    // image copied onto it is scaled with it, its colours kept inside
+    // their regions.
+    form.setVisible(platform::kFormItself, true);
+    HWND picture = form.controlWindow(SetupPicture);
+    RECT client;
+    GetClientRect(picture, &client);
+    EXPECT_EQ(client.right, expected->picture.cx);
+    EXPECT_EQ(client.bottom, expected->picture.cy);
+    form.repaint(SetupPicture);
+    HDC dc = GetDC(picture);
+    EXPECT_EQ(GetPixel(dc, client.right - 1, client.bottom - 1), RGB(255, 0, 0));
+    ReleaseDC(picture, dc);
+    // The sky at (100, 40) and the floor at (60, 185) of the scene.
+    EXPECT_TRUE(form.blit(SetupPicture, 0, 0, 124, 236, SetupCreationPicture, 0, 0, platform::RasterOp::SrcCopy));
+    form.repaint(SetupPicture);
+    dc = GetDC(picture);
+    EXPECT_EQ(GetPixel(dc, MulDiv(100, dpi, 96), MulDiv(40, dpi, 96)), RGB(176, 216, 232));
+    EXPECT_EQ(GetPixel(dc, MulDiv(60, dpi, 96), MulDiv(185, dpi, 96)), RGB(112, 70, 34));
+    ReleaseDC(picture, dc);
+}
+
+// Every caption fits its control in the control's own font: a label's
+// wrapped lines its height, a button's, check box's or frame's one line its
+// width beside the box or inside the border (as drawn at 96 DPI: 16 pixels
+// for the box and its gap, 4 for a button's border, 8 for a frame's).
+TEST_P(WizardFormDpiTest, NoCaptionIsClipped) {
+    const int dpi = GetParam();
+    moveToDpi(dpi);
+    for (const auto& spec : client::MfrmLayout().controls) {
+        if (spec.caption.empty() || spec.kind == ControlKind::TextBox || spec.kind == ControlKind::Picture ||
+            spec.kind == ControlKind::Line)
+            continue;
+        SCOPED_TRACE(spec.caption);
+        HWND control = form.controlWindow(spec.id);
+        RECT client;
+        GetClientRect(control, &client);
+        int room = client.right;
+        UINT format = DT_CALCRECT | DT_NOPREFIX;
+        switch (spec.kind) {
+        case ControlKind::Label: format |= DT_WORDBREAK; break;
+        case ControlKind::CheckBox: room -= MulDiv(16, dpi, 96); format |= DT_SINGLELINE; break;
+        case ControlKind::Button: room -= 2 * MulDiv(4, dpi, 96); format |= DT_SINGLELINE; break;
+        default: room -= 2 * MulDiv(8, dpi, 96); format |= DT_SINGLELINE; break;
+        }
+        wchar_t text[512] = {};
+        GetWindowTextW(control, text, 512);
+        HDC dc = GetDC(control);
+        HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0)));
+        RECT needed{0, 0, room, 0};
+        DrawTextW(dc, text, -1, &needed, format);
+        SelectObject(dc, old);
+        ReleaseDC(control, dc);
+        EXPECT_LE(needed.right, room);
+        EXPECT_LE(needed.bottom, client.bottom);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Dpi, WizardFormDpiTest, ::testing::Values(96, 144, 192));
+
 } // namespace
