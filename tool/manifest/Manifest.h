@@ -62,6 +62,11 @@ struct Manifest {
     std::vector<ManifestFile> files;           // in manifest order, directory trees sorted
     std::vector<shared::RegistryEntry> registry;
     std::vector<shared::ShortcutEntry> shortcuts;
+    // "user" (the default): installed for the user who runs the setup;
+    // "machine": for all users (Program Files, HKEY_LOCAL_MACHINE, the
+    // Start menu and desktop of all users), which needs administrator rights.
+    std::string scope = "user";
+    bool desktopShortcut = true;  // proposed on page 5 and made by /S
 };
 
 struct LoadResult {
