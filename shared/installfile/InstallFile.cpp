@@ -268,6 +268,9 @@ InstallFileStatus InstallFile_Read(platform::Machine& machine, const std::string
     script.Files.clear();
     script.RegistryEntries.clear();
     script.Shortcuts.clear();
+    // The settings are the file's: absent ones are the usual.
+    script.MachineScope = false;
+    script.DesktopShortcut = true;
 
     Cursor in(*file);
     std::array<std::uint8_t, kHeaderSize> header{};  // a short file leaves NULs

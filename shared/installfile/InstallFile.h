@@ -30,7 +30,8 @@
 //                   where the script differs from the usual:
 //                   "scope" "machine"           MachineScope
 //                   "desktop_shortcut" "false"  DesktopShortcut false
-// A reader takes what it does not know in them as absent; one that cannot
+// A read starts from the usual settings; a reader takes what it does not
+// know in them as absent; one that cannot
 // read such a record whole passes its kind byte over as a stray byte.
 #pragma once
 

@@ -132,19 +132,36 @@ std::string Win32Shell::temporaryDirectory() {
     return directoryText("GetTempPathW", [](LPWSTR buffer, UINT size) -> UINT { return GetTempPathW(size, buffer); });
 }
 
-std::string Win32Shell::userProgramFiles() {
-    // FOLDERID_UserProgramFiles; the folder is made when the user has none yet.
-    static const KNOWNFOLDERID kUserProgramFiles = {
-        0x5cd7aee2, 0x2219, 0x4a67, {0xb8, 0x5d, 0x6c, 0x9c, 0xe1, 0x56, 0x60, 0xcb}};
+namespace {
+
+// A known folder's path, made when missing; empty when the shell has none.
+std::string knownFolder(const KNOWNFOLDERID& id, const char* name) {
     PWSTR path = nullptr;
-    const HRESULT result = SHGetKnownFolderPath(kUserProgramFiles, KF_FLAG_CREATE, nullptr, &path);
+    const HRESULT result = SHGetKnownFolderPath(id, KF_FLAG_CREATE, nullptr, &path);
     std::string text;
     if (SUCCEEDED(result) && path)
         text = fromSystemPath(path).value_or(std::string());
     else
-        traceFailure("SHGetKnownFolderPath(UserProgramFiles)", static_cast<unsigned long>(result), "");
+        traceFailure("SHGetKnownFolderPath", static_cast<unsigned long>(result), name);
     CoTaskMemFree(path);
     return text;
+}
+
+} // namespace
+
+std::string Win32Shell::userProgramFiles() {
+    static const KNOWNFOLDERID kUserProgramFiles = {
+        0x5cd7aee2, 0x2219, 0x4a67, {0xb8, 0x5d, 0x6c, 0x9c, 0xe1, 0x56, 0x60, 0xcb}};
+    static const KNOWNFOLDERID kLocalAppData = {
+        0xf1b32785, 0x6fba, 0x4fcf, {0x9d, 0x55, 0x7b, 0x8e, 0x7f, 0x15, 0x70, 0x91}};
+    std::string folder = knownFolder(kUserProgramFiles, "UserProgramFiles");
+    // A shell that does not know the folder (Wine's, for one) is given its
+    // defined place: Programs in the user's local application data.
+    if (folder.empty()) {
+        folder = knownFolder(kLocalAppData, "LocalAppData");
+        if (!folder.empty()) folder += "\\Programs";
+    }
+    return folder;
 }
 
 bool Win32Shell::writeShellLink(const std::string& linkPath, const std::string& target,

@@ -192,7 +192,15 @@ TEST_F(UnattendedTest, InstallsExactlyWhatTheWizardInstallsWhenTheUserChangesNot
     EXPECT_EQ(log.Application.StartMenuFolder, "Demo Folder");
 
     const std::string programs = std::string(fakes::kProgramsFolder) + "\\";
-    EXPECT_EQ(logLines(),
+    // Whether the user can make folders in Program Files was tried with a
+    // folder of its own, gone again.
+    auto lines = logLines();
+    const std::string probe = "Folder: C:\\Program Files\\~setup-probe-";
+    ASSERT_EQ(std::count_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.starts_with(probe); }), 1);
+    const auto probeLine = std::find_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.starts_with(probe); });
+    EXPECT_FALSE(quiet.files.attributes(probeLine->substr(8)));
+    lines.erase(probeLine);
+    EXPECT_EQ(lines,
               (std::vector<std::string>{
                   "Setup: C:\\SETUP\\setupclient.EXE",
                   "Application: Demo",
@@ -301,8 +309,10 @@ protected:
 
     void expectRefused() {
         makeMachineApplication();
+        const std::size_t keys = quiet.registry.keyCount();
         ASSERT_EQ(runQuietly("/S /LOG=\"C:\\setup log.txt\""), SetupExitCode::TargetNotUsable);
-        EXPECT_TRUE(nothingInstalled());
+        EXPECT_EQ(quiet.registry.keyCount(), keys);
+        EXPECT_TRUE(quiet.shell.links.empty());
         EXPECT_FALSE(quiet.files.isDirectory("C:\\Program Files\\Demo"));
         const auto lines = logLines();
         EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& line) {

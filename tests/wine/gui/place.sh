@@ -109,6 +109,7 @@ STEPS
     drive <<STEPS || fail "removing"
 timeout 60000
 start '"$own\\Uninstall.exe" /S'
+child
 quiet-exit 0
 STEPS
     [ ! -e "$unix_own" ] || fail "the installation folder stayed: $(ls -A "$unix_own")"
@@ -143,6 +144,7 @@ STEPS
     drive <<STEPS || fail "removing"
 timeout 60000
 start '"$target\\Uninstall.exe" /S'
+child
 quiet-exit 0
 STEPS
     wine reg query "$key" >/dev/null 2>&1 && fail "the entry for all users stayed"

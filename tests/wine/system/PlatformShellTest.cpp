@@ -24,6 +24,11 @@ TEST(Win32ShellTest, SpecialFoldersAreTheUsersFolders) {
     EXPECT_FALSE(shell.specialFolder(CSIDL_DRIVES));
 }
 
+TEST(Win32ShellTest, TheUsersOwnProgramsFolderIsInTheLocalApplicationData) {
+    win32::Win32Shell shell;
+    EXPECT_EQ(shell.userProgramFiles(), usersFolder() + "\\AppData\\Local\\Programs");
+}
+
 TEST(Win32ShellTest, WindowsAndSystemDirectories) {
     win32::Win32Shell shell;
     EXPECT_EQ(shell.windowsDirectory(), "C:\\windows");
@@ -57,6 +62,18 @@ TEST(Win32ShellTest, LinksPointToTheirTargetWithArgumentsOnlyWhenGiven) {
     // Writing again replaces the link.
     ASSERT_TRUE(shell.writeShellLink(desktop + "Demo App.lnk", "C:\\other.exe", {}));
     EXPECT_EQ(readLink(desktop + "Demo App.lnk")->target, "C:\\other.exe");
+
+    // Every detail reads back as written.
+    const platform::ShellLinkDetails details{"/x", "C:\\Program Files\\Demo App", "C:\\icons\\demo.ico", -3,
+                                             "Starts Demo \xC3\xA9"};
+    ASSERT_TRUE(shell.writeShellLink(desktop + "Demo Details.lnk", target, details));
+    const auto detailed = readLink(desktop + "Demo Details.lnk");
+    ASSERT_TRUE(detailed);
+    EXPECT_EQ(detailed->workingDirectory, details.workingDirectory);
+    EXPECT_EQ(detailed->icon, "C:\\icons\\demo.ico,-3");
+    EXPECT_EQ(detailed->description, details.description);
+    EXPECT_EQ(plain->workingDirectory, "");
+    EXPECT_EQ(plain->description, "");
 
     EXPECT_FALSE(shell.writeShellLink(desktop + "No Such Folder\\Demo.lnk", target, {}));
     EXPECT_FALSE(exists(desktop + "No Such Folder"));
