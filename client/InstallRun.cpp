@@ -143,7 +143,7 @@ void InstallRun::InstallRun_CreateRegistryEntries(std::vector<RegistryEntry>& en
     // and the uninstaller removes the whole key.
     if (const auto key = AppsEntry_KeyOfScript(entries)) {
         const std::string program = packmod_.GFSPack_ExpandPath(fields_.Script.Application.ProgramPath);
-        const auto added = AppsEntry_InstallEntries(*key, fields_.TargetDir, program);
+        const auto added = AppsEntry_InstallEntries(*key, fields_.TargetDir, program, AppsEntry_RootOfScript(entries));
         entries.insert(entries.end(), added.begin(), added.end());
     }
     for (const RegistryEntry& entry : entries)

@@ -10,6 +10,7 @@
 #include "shared/installfile/InstallLog.h"
 #include "shared/system/FolderBrowse.h"
 #include "shared/system/FreeSpace.h"
+#include "shared/system/InstallPlace.h"
 #include "shared/system/Paths.h"
 #include "shared/system/ShellLinks.h"
 #include "shared/system/ShellRegistration.h"
@@ -37,6 +38,31 @@ constexpr platform::Colour kBlack = platform::rgbColour(0, 0, 0);
 bool endsWith(const std::string& s, const std::string& tail) {
     return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
 }
+
+// A shortcut starts its program in the program's own folder, where it
+// finds the files it was installed with. A drive root keeps its "\".
+std::string shortcutFolderOf(const std::string& target) {
+    std::string folder = shared::directoryOfPath(target);
+    if (folder.size() > 3) folder = shared::withoutTrailingBackslashes(std::move(folder));
+    return folder;
+}
+
+} // namespace
+
+platform::ShellLinkDetails Mfrm::shortcutDetails(const ShortcutEntry& shortcut, const std::string& target) {
+    platform::ShellLinkDetails details;
+    details.arguments = shortcut.Arguments;
+    details.workingDirectory = shortcutFolderOf(target);
+    details.description = shortcut.Description;
+    if (!shortcut.Icon.empty()) {
+        const IconLocation icon = IconLocation_Parse(shortcut.Icon);
+        details.iconPath = packmod_.GFSPack_ExpandPath(icon.path);
+        details.iconIndex = icon.index;
+    }
+    return details;
+}
+
+namespace {
 
 } // namespace
 
@@ -68,6 +94,11 @@ Mfrm::LoadOutcome Mfrm::Form_Load() {
     Setup_InitTexts();
     progressBar_.GFProgressBar_Init(GUI4ProgressBarPicture);
     if (LoadExtractorForm) LoadExtractorForm();
+    // Said before any page, rather than after the user's choices fail.
+    if (!Setup_CheckMachineRights()) {
+        exitCode_ = SetupExitCode::TargetNotUsable;
+        return LoadOutcome::ProgramEnds;
+    }
     Setup_BuildPalettes();
 
     form_.setVisible(GUI1WelcomeLabel, false);
@@ -318,6 +349,7 @@ const std::optional<InstalledApplication>& Mfrm::Setup_FindInstalled() {
                                       shared::directoryOfPath(InstallFilePath), carried)) {
             installed_ = Upgrade_FindInstalled(machine_, carried);
             carriedVersion_ = Upgrade_ScriptVersion(carried);
+            carriedMachineScope_ = carried.MachineScope;
         }
     }
     return installed_;
@@ -341,8 +373,24 @@ std::string Mfrm::Setup_ProposedTargetDir() {
     if (!CommandLineTargetDir.empty()) return CommandLineTargetDir;
     // An upgrade goes where the installed version is.
     if (const auto& installed = Setup_FindInstalled()) return installed->folder;
-    const std::string root = Path_GetRoot(GFShellRegistration_GetWindowsDirectory(machine_));
-    return shared::withBackslash(root + "Program Files\\" + AppName);
+    return InstallPlace_Proposed(machine_, AppName, Setup_IsMachineScope(),
+                                 [this] { return "~setup-probe-" + compression::TempFileDigits(random_.next()); });
+}
+
+bool Mfrm::Setup_IsMachineScope() {
+    Setup_FindInstalled();
+    return carriedMachineScope_;
+}
+
+bool Mfrm::Setup_CheckMachineRights() {
+    if (!Setup_IsMachineScope()) return true;
+    const std::string programFiles = InstallPlace_ProgramFiles(machine_);
+    const bool files = InstallPlace_CanCreateFolderIn(
+        machine_, programFiles, [this] { return "~setup-probe-" + compression::TempFileDigits(random_.next()); });
+    if (files && InstallPlace_CanWriteMachineRegistry(machine_)) return true;
+    ask(mfrm::NeedsAdministratorText(AppName, programFiles), MessageButtons::Ok, MessageIcon::Exclamation,
+        kSetupTitle);
+    return false;
 }
 
 bool Mfrm::TargetDirPage_Leave() {
@@ -412,6 +460,8 @@ void Mfrm::ShortcutsPage_Enter() {
     }
     if (!Script.Application.ProgramPath.empty()) {
         form_.setEnabled(GUI5CreateDesktopShortCutCheck, true);
+        // A script that proposes none leaves the box for the user to tick.
+        if (!Script.DesktopShortcut) form_.setChecked(GUI5CreateDesktopShortCutCheck, false);
     } else {
         form_.setChecked(GUI5CreateDesktopShortCutCheck, false);
         form_.setEnabled(GUI5CreateDesktopShortCutCheck, false);
@@ -438,7 +488,11 @@ Mfrm::ShortcutChoices Mfrm::Shortcuts_Proposed() const {
     // Page 5's check boxes are both ticked as designed; its set-up unticks
     // what the script does not name.
     return {!Script.Application.StartMenuFolder.empty(), Script.Application.StartMenuFolder,
-            !Script.Application.ProgramPath.empty()};
+            !Script.Application.ProgramPath.empty() && Script.DesktopShortcut};
+}
+
+shared::LinkOwner Mfrm::Shortcuts_Owner() const {
+    return Script.MachineScope ? LinkOwner::AllUsers : LinkOwner::User;
 }
 
 Mfrm::ShortcutsOutcome Mfrm::Shortcuts_Install(const ShortcutChoices& choices) {
@@ -453,8 +507,10 @@ Mfrm::ShortcutsOutcome Mfrm::Shortcuts_Install(const ShortcutChoices& choices) {
     }
     if (choices.desktopShortcut) {
         const std::string program = packmod_.GFSPack_ExpandPath(Script.Application.ProgramPath);
+        platform::ShellLinkDetails details;
+        details.workingDirectory = shortcutFolderOf(program);
         if (!GFShellRegistration_CreateShellLink(machine_, "..\\..\\Desktop", Script.Application.ApplicationName,
-                                                 program)) {
+                                                 program, details, Shortcuts_Owner())) {
             ask("Creating desktop short cut failed !", MessageButtons::Ok, MessageIcon::Exclamation,
                 machine_.processes.program().applicationTitle);
             complete = false;
@@ -508,7 +564,8 @@ bool Mfrm::StartMenuFolder_Create(const std::string& name) {
             MessageIcon::Exclamation, kSetupTitle);
         return true;
     }
-    const std::string programs = GFShellRegistration_GetSpecialFolder(machine_, kSpecialFolderPrograms);
+    const std::string programs = GFShellRegistration_GetSpecialFolder(
+        machine_, Script.MachineScope ? kSpecialFolderCommonPrograms : kSpecialFolderPrograms);
     if (!programs.empty()) {
         const std::string folder = shared::withBackslash(programs) + name;
         // Too long for the Start menu: the user shortens the name, as for
@@ -538,11 +595,13 @@ bool Mfrm::Shortcuts_Create(const std::vector<ShortcutEntry>& shortcuts, const s
         // A folder of the script's own is made as needed, below the
         // programs folder only: a text that would lead elsewhere is refused
         // and its shortcut not created.
-        if (!userFolder && !ShellLink_CreateFolder(machine_, folder)) {
+        if (!userFolder && !ShellLink_CreateFolder(machine_, folder, Shortcuts_Owner())) {
             all = false;
             continue;
         }
-        if (!GFShellRegistration_CreateShellLink(machine_, folder, shortcut.LinkName, target)) all = false;
+        if (!GFShellRegistration_CreateShellLink(machine_, folder, shortcut.LinkName, target,
+                                                 shortcutDetails(shortcut, target), Shortcuts_Owner()))
+            all = false;
     }
     return all;
 }

@@ -20,6 +20,7 @@
 #include "shared/platform/Forms.h"
 #include "shared/platform/Platform.h"
 #include "shared/system/DirectoryCreation.h"
+#include "shared/system/ShellLinks.h"
 
 #include <cstdint>
 #include <functional>
@@ -129,8 +130,15 @@ public:
     // ---- page 3, target directory
     void TargetDirPage_Enter();
     // The folder page 3 proposes: the command line's, the folder of an
-    // installed version, or Program Files\AppName\.
+    // installed version, or Program Files\AppName\ (the user's own
+    // programs folder instead when this user cannot make folders in
+    // Program Files and the setup is not one for all users).
     std::string Setup_ProposedTargetDir();
+    // Whether the carried script installs for all users of the machine.
+    bool Setup_IsMachineScope();
+    // For a setup for all users: false, having said why, when this process
+    // cannot write Program Files or the machine's part of the registry.
+    bool Setup_CheckMachineRights();
     // The installed version of this application, looked up once.
     const std::optional<InstalledApplication>& Setup_FindInstalled();
     // Whether this setup's version is older than the installed one.
@@ -186,6 +194,8 @@ public:
     static bool StartMenuFolder_IsValidName(const std::string& name);
     // True when every shortcut was created.
     bool Shortcuts_Create(const std::vector<shared::ShortcutEntry>& shortcuts, const std::string& folderName);
+    // Whose Start menu and desktop get the shortcuts.
+    shared::LinkOwner Shortcuts_Owner() const;
 
     // ---- page 6, finish
     void FinishPage_Enter();
@@ -203,6 +213,8 @@ public:
     bool closeRequested() override;
 
 private:
+    // The link details of a script's shortcut to `target` (expanded).
+    platform::ShellLinkDetails shortcutDetails(const shared::ShortcutEntry& shortcut, const std::string& target);
     bool leavePage(std::int16_t page);  // true: cancel
     void enterPage(std::int16_t page);
     bool LicensePage_Leave();
@@ -234,6 +246,7 @@ private:
     bool installedLookedUp_ = false;
     std::optional<InstalledApplication> installed_;
     std::string carriedVersion_;
+    bool carriedMachineScope_ = false;
 };
 
 } // namespace client

@@ -44,6 +44,12 @@ inline std::string InstalledElsewhereText(const std::string& appName, const std:
     return appName + " is already installed in '" + folder +
            "'. Setup updates it there.\nTo install it into another folder, uninstall it first.";
 }
+// A setup for all users started without administrator rights.
+inline std::string NeedsAdministratorText(const std::string& appName, const std::string& programFiles) {
+    return "Setup installs " + appName + " for all users of this computer, which needs administrator rights: "
+           "it cannot create folders in '" + programFiles + "' or register programs for all users.\n"
+           "Please start Setup again as an administrator.";
+}
 // Page 6 after a run that failed (and was undone).
 inline std::string NotInstalledText(const std::string& appName) {
     return appName + " has not been installed completely !\r\n\r\nNothing of it was left on this computer. "

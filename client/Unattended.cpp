@@ -50,6 +50,7 @@ SetupExitCode Setup_RunUnattended(Mfrm& wizard, platform::Machine& machine, pack
     }
     log.write("Application", wizard.AppName);
     if (wizard.LoadExtractorForm) wizard.LoadExtractorForm();
+    if (!wizard.Setup_CheckMachineRights()) return finish(log, SetupExitCode::TargetNotUsable);
 
     // An older version over a newer one only when the command line allows it.
     if (wizard.Setup_IsOlderThanInstalled() && !wizard.AllowDowngrade) {

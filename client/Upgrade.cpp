@@ -23,10 +23,11 @@ public:
     }
 };
 
-std::optional<std::string> stringValue(platform::Registry& registry, const std::string& key, const char* name) {
+std::optional<std::string> stringValue(platform::Registry& registry, std::int32_t root, const std::string& key,
+                                       const char* name) {
     std::uint32_t type = 0;
     std::vector<std::uint8_t> data;
-    if (registry.queryValue(static_cast<std::uint32_t>(shared::kAppsEntryRoot), key, name, type, data) != 0)
+    if (registry.queryValue(static_cast<std::uint32_t>(root), key, name, type, data) != 0)
         return std::nullopt;
     if (type != 1 && type != 2) return std::nullopt;  // REG_SZ, REG_EXPAND_SZ
     std::string text(data.begin(), data.end());
@@ -71,10 +72,11 @@ std::optional<InstalledApplication> Upgrade_FindInstalled(platform::Machine& mac
                                                           const shared::InstallScript& carried) {
     const auto key = shared::AppsEntry_KeyOfScript(carried.RegistryEntries);
     if (!key) return std::nullopt;
-    const auto folder = stringValue(machine.registry, *key, "InstallLocation");
+    const std::int32_t root = shared::AppsEntry_RootOfScript(carried.RegistryEntries);
+    const auto folder = stringValue(machine.registry, root, *key, "InstallLocation");
     if (!folder || folder->empty()) return std::nullopt;
     return InstalledApplication{shared::withBackslash(*folder),
-                                stringValue(machine.registry, *key, "DisplayVersion").value_or("")};
+                                stringValue(machine.registry, root, *key, "DisplayVersion").value_or("")};
 }
 
 std::string Upgrade_ScriptVersion(const shared::InstallScript& script) {

@@ -36,7 +36,9 @@ public:
     std::string windowsDirectory() override { return {}; }
     std::string systemDirectory() override { return {}; }
     std::string temporaryDirectory() override { return {}; }
-    bool writeShellLink(const std::string&, const std::string&, const std::string&) override { return false; }
+    bool writeShellLink(const std::string&, const std::string&, const platform::ShellLinkDetails&) override {
+        return false;
+    }
     std::string browseForFolder(const std::string&) override { return {}; }
     std::string groupingSeparator() override { return ","; }
 };

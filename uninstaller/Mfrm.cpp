@@ -89,7 +89,8 @@ void Mfrm::Uninstall_RemoveAll() {
     AllFilesRemoved = Uninstall_RemoveFiles(machine_, files) && kept.empty();
     Uninstall_RemoveFolders(machine_, Script.Files, Script.Application.ProgramPath, Directories, kept);
     Uninstall_RemoveShortcuts(machine_, Script.Shortcuts, Script.Application.ApplicationName,
-                              Script.Application.StartMenuFolder);
+                              Script.Application.StartMenuFolder,
+                              Script.MachineScope ? LinkOwner::AllUsers : LinkOwner::User);
     Removed = true;
 }
 

@@ -342,14 +342,16 @@ void Uninstall_RemoveFolders(platform::Machine& machine, const std::vector<FileE
 }
 
 void Uninstall_RemoveShortcuts(platform::Machine& machine, const std::vector<ShortcutEntry>& shortcuts,
-                               const std::string& applicationName, const std::string& startMenuFolder) {
-    GFShellRegistration_RemoveShellLink(machine, "..\\..\\Desktop", applicationName);
+                               const std::string& applicationName, const std::string& startMenuFolder,
+                               LinkOwner owner) {
+    GFShellRegistration_RemoveShellLink(machine, "..\\..\\Desktop", applicationName, owner);
     for (const ShortcutEntry& shortcut : shortcuts)
-        GFShellRegistration_RemoveShellLink(machine, shortcut.Folder, shortcut.LinkName);
+        GFShellRegistration_RemoveShellLink(machine, shortcut.Folder, shortcut.LinkName, owner);
     // After all links are gone, so that a folder shared by several is empty.
-    for (const ShortcutEntry& shortcut : shortcuts) ShellLink_RemoveEmptyFolders(machine, shortcut.Folder);
+    for (const ShortcutEntry& shortcut : shortcuts) ShellLink_RemoveEmptyFolders(machine, shortcut.Folder, owner);
     if (startMenuFolder.empty()) return;
-    const std::string programs = GFShellRegistration_GetSpecialFolder(machine, kSpecialFolderPrograms);
+    const std::string programs = GFShellRegistration_GetSpecialFolder(
+        machine, owner == LinkOwner::AllUsers ? kSpecialFolderCommonPrograms : kSpecialFolderPrograms);
     if (programs.empty()) return;
     const std::string folder = shared::withBackslash(programs) + startMenuFolder;
     if (Directory_Exists(machine, folder)) machine.files.removeDirectory(folder);

@@ -5,6 +5,7 @@
 
 #include "shared/installfile/InstallScript.h"
 #include "shared/platform/Platform.h"
+#include "shared/system/ShellLinks.h"
 
 #include <cstdint>
 #include <string>
@@ -112,6 +113,9 @@ bool Uninstall_IsSharedFolder(platform::Machine& machine, const std::string& fol
 // Removes the desktop shortcut named applicationName, every recorded
 // shortcut from its (expanded) folder, then each shortcut's folder below the
 // programs folder with the levels above it up to the programs folder, and
-// the application's Start-menu folder, each when it is empty.
+// the application's Start-menu folder, each when it is empty; in the Start
+// menu and on the desktop of all users for an application installed for
+// all of them.
 void Uninstall_RemoveShortcuts(platform::Machine& machine, const std::vector<shared::ShortcutEntry>& shortcuts,
-                               const std::string& applicationName, const std::string& startMenuFolder);
+                               const std::string& applicationName, const std::string& startMenuFolder,
+                               shared::LinkOwner owner = shared::LinkOwner::User);

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <optional>
 #include <vector>
 
@@ -18,6 +19,11 @@ constexpr char kHeader[] = "InstallFile";
 constexpr std::size_t kHeaderSize = sizeof(kHeader) - 1;
 
 enum Kind : std::uint8_t { kApplication = 1, kFile = 2, kRegistry = 3, kShortcut = 4 };
+enum ExtraKind : std::uint8_t { kShortcutDetails = 6, kSetting = 7 };
+constexpr std::size_t kExtraLengthDigits = 8;
+constexpr char kScopeSetting[] = "scope";
+constexpr char kMachineScope[] = "machine";
+constexpr char kDesktopShortcutSetting[] = "desktop_shortcut";
 
 // The UTF-8 mark: a kind-05 record holding the text "UTF-8" (see the header).
 constexpr std::uint8_t kUtf8MarkKind = 5;
@@ -62,6 +68,32 @@ public:
     }
 
     void skip(std::uint64_t n) { offset_ += std::min(n, left()); }
+
+    // For a record that may turn out unreadable: back to where it began.
+    std::uint64_t offset() const { return offset_; }
+    void rewind(std::uint64_t offset) {
+        offset_ = offset;
+        failed_ = false;
+    }
+
+    // A text of the additions: its length in hex digits, then its bytes.
+    std::optional<std::string> extraText() {
+        std::array<std::uint8_t, kExtraLengthDigits> digits;
+        if (!bytes(digits)) return std::nullopt;
+        std::uint64_t length = 0;
+        for (const std::uint8_t d : digits) {
+            const int value = d >= '0' && d <= '9' ? d - '0' : d >= 'A' && d <= 'F' ? d - 'A' + 10 : -1;
+            if (value < 0) return std::nullopt;
+            length = length * 16 + static_cast<std::uint64_t>(value);
+        }
+        if (length > left()) return std::nullopt;
+        std::string s(static_cast<std::size_t>(length), '\0');
+        if (!bytes({reinterpret_cast<std::uint8_t*>(s.data()), s.size()})) return std::nullopt;
+        for (const unsigned char c : s)
+            if (c < 0x20) return std::nullopt;
+        if (!storedTextToUtf8(s, form)) return std::nullopt;
+        return s;
+    }
 
     std::optional<std::uint8_t> byte() {
         std::uint8_t b;
@@ -118,6 +150,26 @@ void append(std::vector<Entry>& list, Entry&& entry, bool& full) {
     list.push_back(std::move(entry));
 }
 
+// A record of the additions; one that cannot be read whole counts as a
+// stray kind byte, as for an older reader.
+void readExtra(Cursor& in, std::uint8_t kind, InstallScript& script) {
+    const std::uint64_t start = in.offset();
+    if (kind == kShortcutDetails) {
+        auto a = in.extraText(), b = a ? in.extraText() : std::nullopt, c = b ? in.extraText() : std::nullopt;
+        if (!c) return in.rewind(start);
+        if (script.Shortcuts.empty()) return;  // details of no shortcut
+        ShortcutEntry& shortcut = script.Shortcuts.back();
+        shortcut.Arguments = std::move(*a);
+        shortcut.Icon = std::move(*b);
+        shortcut.Description = std::move(*c);
+        return;
+    }
+    auto name = in.extraText(), value = name ? in.extraText() : std::nullopt;
+    if (!value) return in.rewind(start);
+    if (*name == kScopeSetting) script.MachineScope = *value == kMachineScope;
+    if (*name == kDesktopShortcutSetting) script.DesktopShortcut = *value != "false";
+}
+
 // Reads the records after the header; false when a record was cut short
 // (or, in a marked file, held a text that is not UTF-8).
 bool readRecords(Cursor& in, InstallScript& script, bool& full) {
@@ -151,6 +203,10 @@ bool readRecords(Cursor& in, InstallScript& script, bool& full) {
             append(script.Shortcuts, ShortcutEntry{std::move(*a), std::move(*b), std::move(*c)}, full);
             break;
         }
+        case kShortcutDetails:
+        case kSetting:
+            readExtra(in, *kind, script);
+            break;
         default:
             break;  // stray byte between records (the CR LF after the header among them)
         }
@@ -166,6 +222,25 @@ void putInteger(std::vector<std::uint8_t>& out, std::int32_t value) {
 void putText(std::vector<std::uint8_t>& out, const std::string& text) {
     putInteger(out, static_cast<std::int32_t>(text.size()));
     out.insert(out.end(), text.begin(), text.end());
+}
+
+bool storableExtra(const std::string& text) {
+    return text.size() < (std::uint64_t{1} << (4 * kExtraLengthDigits)) &&
+           std::none_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; });
+}
+
+// A record of the additions, or nothing when one of its texts cannot be
+// stored so that an older reader passes it over.
+void putExtra(std::vector<std::uint8_t>& out, std::uint8_t kind, std::initializer_list<const std::string*> texts) {
+    for (const std::string* text : texts)
+        if (!storableExtra(*text)) return;
+    out.push_back(kind);
+    for (const std::string* text : texts) {
+        const std::size_t length = text->size();
+        for (std::size_t digit = kExtraLengthDigits; digit-- > 0;)
+            out.push_back(static_cast<std::uint8_t>("0123456789ABCDEF"[(length >> (4 * digit)) & 0xF]));
+        out.insert(out.end(), text->begin(), text->end());
+    }
 }
 
 } // namespace
@@ -193,6 +268,9 @@ InstallFileStatus InstallFile_Read(platform::Machine& machine, const std::string
     script.Files.clear();
     script.RegistryEntries.clear();
     script.Shortcuts.clear();
+    // The settings are the file's: absent ones are the usual.
+    script.MachineScope = false;
+    script.DesktopShortcut = true;
 
     Cursor in(*file);
     std::array<std::uint8_t, kHeaderSize> header{};  // a short file leaves NULs
@@ -222,6 +300,10 @@ std::vector<std::uint8_t> InstallFile_Serialize(const InstallScript& script) {
     out.push_back(kApplication);
     for (const auto* t : {&app.CarriedPath, &app.ApplicationName, &app.ProgramPath, &app.StartMenuFolder})
         putText(out, *t);
+    static const std::string scope = kScopeSetting, machine = kMachineScope;
+    static const std::string desktop = kDesktopShortcutSetting, no = "false";
+    if (script.MachineScope) putExtra(out, kSetting, {&scope, &machine});
+    if (!script.DesktopShortcut) putExtra(out, kSetting, {&desktop, &no});
     for (const auto& f : script.Files) {
         out.push_back(kFile);
         putText(out, f.CarriedPath);
@@ -240,6 +322,8 @@ std::vector<std::uint8_t> InstallFile_Serialize(const InstallScript& script) {
         putText(out, s.Folder);
         putText(out, s.LinkName);
         putText(out, s.TargetPath);
+        if (!s.Arguments.empty() || !s.Icon.empty() || !s.Description.empty())
+            putExtra(out, kShortcutDetails, {&s.Arguments, &s.Icon, &s.Description});
     }
     return out;
 }
@@ -267,6 +351,9 @@ std::optional<std::vector<std::uint8_t>> InstallFile_SerializeCodePage1252(const
         convert(sc.Folder);
         convert(sc.LinkName);
         convert(sc.TargetPath);
+        convert(sc.Arguments);
+        convert(sc.Icon);
+        convert(sc.Description);
     }
     if (!fits) return std::nullopt;
     // The same bytes without the mark behind the header's CR LF.

@@ -18,6 +18,21 @@
 // without the mark (written before texts became UTF-8) holds code page 1252
 // texts, which the reader converts to UTF-8. In a marked file a text that is
 // not UTF-8 ends the reading like a record cut short.
+//
+// Additions an older reader passes over the same way: records whose every
+// byte lies outside 01..04, so that no byte of them starts a record there.
+// Their texts are 8 upper-case hex digits giving the byte count, then the
+// bytes, none below 32 (a text with such a byte is not written: the build
+// tool refuses them).
+//   06 shortcut details, right behind its kind-04 record:
+//                   Arguments Icon Description (written when any is given)
+//   07 setting:     name value, behind the application record; written only
+//                   where the script differs from the usual:
+//                   "scope" "machine"           MachineScope
+//                   "desktop_shortcut" "false"  DesktopShortcut false
+// A read starts from the usual settings; a reader takes what it does not
+// know in them as absent; one that cannot
+// read such a record whole passes its kind byte over as a stray byte.
 #pragma once
 
 #include "shared/base/TextEncoding.h"

@@ -38,6 +38,11 @@ struct ShortcutEntry {
     std::string Folder;  // relative to the Start-menu programs folder, or "%USERFOLDER%"
     std::string LinkName;
     std::string TargetPath;
+    // Details of the link (empty: none). Icon is a path that may hold
+    // placeholders, optionally followed by "," and the icon's index.
+    std::string Arguments;
+    std::string Icon;
+    std::string Description;
 
     bool operator==(const ShortcutEntry&) const = default;
 };
@@ -47,6 +52,12 @@ struct InstallScript {
     std::vector<FileEntry> Files;
     std::vector<RegistryEntry> RegistryEntries;
     std::vector<ShortcutEntry> Shortcuts;
+    // Installed for every user of the machine: the Start menu and desktop
+    // of all users (the Apps & Features entry's root says so on its own).
+    bool MachineScope = false;
+    // Whether the desktop shortcut is proposed (page 5's box ticked, made
+    // by a setup without its window).
+    bool DesktopShortcut = true;
 
     bool operator==(const InstallScript&) const = default;
 };

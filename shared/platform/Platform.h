@@ -171,6 +171,17 @@ public:
 
 // ---------------------------------------------------------------- shell
 
+// What a shell link holds besides its target.
+struct ShellLinkDetails {
+    std::string arguments;
+    std::string workingDirectory;  // empty: none
+    std::string iconPath;          // empty: the target's own icon
+    int iconIndex = 0;
+    std::string description;
+
+    bool operator==(const ShellLinkDetails&) const = default;
+};
+
 class Shell {
 public:
     virtual ~Shell() = default;
@@ -185,7 +196,11 @@ public:
     virtual std::string temporaryDirectory() = 0;
     // Writes a shell link file at linkPath (a full path ending in ".lnk").
     virtual bool writeShellLink(const std::string& linkPath, const std::string& target,
-                                const std::string& arguments) = 0;
+                                const ShellLinkDetails& details) = 0;
+    // The user's own folder for programs (SHGetKnownFolderPath of
+    // FOLDERID_UserProgramFiles, made when missing), as the system gives it;
+    // empty on a system without one.
+    virtual std::string userProgramFiles() { return {}; }
     // SHBrowseForFolderA (file-system directories only) + SHGetPathFromIDListA;
     // empty when cancelled or when no path can be had.
     virtual std::string browseForFolder(const std::string& title) = 0;

@@ -54,17 +54,19 @@ struct FolderLevels {
     bool desktop = false;
 };
 
-std::optional<FolderLevels> folderLevels(platform::Machine& machine, const std::string& folderText) {
+std::optional<FolderLevels> folderLevels(platform::Machine& machine, const std::string& folderText,
+                                         LinkOwner owner) {
+    const bool allUsers = owner == LinkOwner::AllUsers;
     std::string folder = folderText;
     std::replace(folder.begin(), folder.end(), '/', '\\');
     folder = shared::withoutTrailingBackslashes(std::move(folder));
     if (shared::equalsIgnoringCase(folder, "..\\..\\Desktop")) {
-        auto desktop = specialFolderPath(machine, kSpecialFolderDesktop);
+        auto desktop = specialFolderPath(machine, allUsers ? kSpecialFolderCommonDesktop : kSpecialFolderDesktop);
         if (!desktop) return std::nullopt;
         return FolderLevels{*desktop, {}, true};
     }
 
-    auto path = specialFolderPath(machine, kSpecialFolderPrograms);
+    auto path = specialFolderPath(machine, allUsers ? kSpecialFolderCommonPrograms : kSpecialFolderPrograms);
     if (!path) return std::nullopt;
     FolderLevels levels{*path, {}, false};
     std::size_t start = 0;
@@ -82,8 +84,23 @@ std::optional<FolderLevels> folderLevels(platform::Machine& machine, const std::
 
 } // namespace
 
-std::optional<std::string> ShellLink_FolderPath(platform::Machine& machine, const std::string& folderText) {
-    auto levels = folderLevels(machine, folderText);
+IconLocation IconLocation_Parse(const std::string& text) {
+    const std::size_t comma = text.rfind(',');
+    if (comma == std::string::npos) return {text, 0};
+    const std::string number = text.substr(comma + 1);
+    const std::size_t digits = !number.empty() && number[0] == '-' ? 1 : 0;
+    // At most 9 digits: the index stays an int.
+    if (number.size() == digits || number.size() - digits > 9 ||
+        number.find_first_not_of("0123456789", digits) != std::string::npos)
+        return {text, 0};
+    int index = 0;
+    for (std::size_t i = digits; i < number.size(); ++i) index = index * 10 + (number[i] - '0');
+    return {text.substr(0, comma), digits ? -index : index};
+}
+
+std::optional<std::string> ShellLink_FolderPath(platform::Machine& machine, const std::string& folderText,
+                                                LinkOwner owner) {
+    auto levels = folderLevels(machine, folderText, owner);
     if (!levels) return std::nullopt;
     std::string path = levels->base;
     for (const std::string& name : levels->names) path += '\\' + name;
@@ -96,10 +113,11 @@ bool ShellLink_FolderFits(platform::Machine& machine, const std::string& folderP
     return false;
 }
 
-bool ShellLink_CreateFolder(platform::Machine& machine, const std::string& folderText) {
-    auto levels = folderLevels(machine, folderText);
+bool ShellLink_CreateFolder(platform::Machine& machine, const std::string& folderText, LinkOwner owner) {
+    auto levels = folderLevels(machine, folderText, owner);
     if (!levels || !Directory_Exists(machine, levels->base)) return false;
-    if (auto folder = ShellLink_FolderPath(machine, folderText); !folder || !ShellLink_FolderFits(machine, *folder))
+    if (auto folder = ShellLink_FolderPath(machine, folderText, owner);
+        !folder || !ShellLink_FolderFits(machine, *folder))
         return false;
     std::string path = levels->base;
     for (const std::string& name : levels->names) {
@@ -109,8 +127,8 @@ bool ShellLink_CreateFolder(platform::Machine& machine, const std::string& folde
     return true;
 }
 
-void ShellLink_RemoveEmptyFolders(platform::Machine& machine, const std::string& folderText) {
-    auto levels = folderLevels(machine, folderText);
+void ShellLink_RemoveEmptyFolders(platform::Machine& machine, const std::string& folderText, LinkOwner owner) {
+    auto levels = folderLevels(machine, folderText, owner);
     if (!levels || levels->desktop) return;
     std::vector<std::string> paths;
     std::string path = levels->base;
@@ -122,27 +140,28 @@ void ShellLink_RemoveEmptyFolders(platform::Machine& machine, const std::string&
 }
 
 std::optional<std::string> ShellLink_Path(platform::Machine& machine, const std::string& folder,
-                                          const std::string& linkName) {
+                                          const std::string& linkName, LinkOwner owner) {
     if (!isPlainName(linkName)) return std::nullopt;
-    auto path = ShellLink_FolderPath(machine, folder);
+    auto path = ShellLink_FolderPath(machine, folder, owner);
     if (!path) return std::nullopt;
     return *path + '\\' + linkName + ".lnk";
 }
 
 bool ShellLink_Create(platform::Machine& machine, const std::string& folder, const std::string& linkName,
-                      const std::string& target, const std::string& arguments) {
-    auto folderPath = ShellLink_FolderPath(machine, folder);
-    auto linkPath = ShellLink_Path(machine, folder, linkName);
+                      const std::string& target, const platform::ShellLinkDetails& details, LinkOwner owner) {
+    auto folderPath = ShellLink_FolderPath(machine, folder, owner);
+    auto linkPath = ShellLink_Path(machine, folder, linkName, owner);
     if (!folderPath || !linkPath || !Directory_Exists(machine, *folderPath)) return false;
     if (systemLength(*linkPath) > kShellLinkPathLimit || systemLength(target) > kShellLinkPathLimit) {
         refuse(machine, msg::linkTooLong(*linkPath));
         return false;
     }
-    return machine.shell.writeShellLink(*linkPath, target, arguments);
+    return machine.shell.writeShellLink(*linkPath, target, details);
 }
 
-bool ShellLink_Remove(platform::Machine& machine, const std::string& folder, const std::string& linkName) {
-    auto linkPath = ShellLink_Path(machine, folder, linkName);
+bool ShellLink_Remove(platform::Machine& machine, const std::string& folder, const std::string& linkName,
+                      LinkOwner owner) {
+    auto linkPath = ShellLink_Path(machine, folder, linkName, owner);
     if (!linkPath) return false;
     // Hidden or system link files are deleted as well: they are still ours.
     auto a = machine.files.attributes(*linkPath);

@@ -22,13 +22,14 @@ std::string GFShellRegistration_GetSpecialFolder(platform::Machine& machine, int
 }
 
 bool GFShellRegistration_CreateShellLink(platform::Machine& machine, const std::string& folder,
-                                         const std::string& linkName, const std::string& targetPath) {
-    return ShellLink_Create(machine, folder, linkName, targetPath, "");
+                                         const std::string& linkName, const std::string& targetPath,
+                                         const platform::ShellLinkDetails& details, LinkOwner owner) {
+    return ShellLink_Create(machine, folder, linkName, targetPath, details, owner);
 }
 
 bool GFShellRegistration_RemoveShellLink(platform::Machine& machine, const std::string& folder,
-                                         const std::string& linkName) {
-    return ShellLink_Remove(machine, folder, linkName);
+                                         const std::string& linkName, LinkOwner owner) {
+    return ShellLink_Remove(machine, folder, linkName, owner);
 }
 
 std::string GFShellRegistration_GetWindowsDirectory(platform::Machine& machine) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "shared/platform/Platform.h"
+#include "shared/system/ShellLinks.h"
 
 #include <string>
 
@@ -12,14 +13,16 @@ namespace shared {
 std::string GFShellRegistration_GetSpecialFolder(platform::Machine& machine, int folderNumber);
 
 // Creates the link `linkName` in `folder` (relative to the Start-menu programs
-// folder, or "..\..\Desktop"; see ShellLinks.h) to `targetPath` with no
-// arguments. True on success.
+// folder, or "..\..\Desktop"; see ShellLinks.h) to `targetPath` with the
+// given details (none: no arguments). True on success.
 bool GFShellRegistration_CreateShellLink(platform::Machine& machine, const std::string& folder,
-                                         const std::string& linkName, const std::string& targetPath);
+                                         const std::string& linkName, const std::string& targetPath,
+                                         const platform::ShellLinkDetails& details = {},
+                                         LinkOwner owner = LinkOwner::User);
 
 // Removes that link again. True on success.
 bool GFShellRegistration_RemoveShellLink(platform::Machine& machine, const std::string& folder,
-                                         const std::string& linkName);
+                                         const std::string& linkName, LinkOwner owner = LinkOwner::User);
 
 // Empty only when the system gives no directory at all.
 std::string GFShellRegistration_GetWindowsDirectory(platform::Machine& machine);

@@ -146,8 +146,8 @@ std::int32_t LoggingMachine::Registry::deleteValue(std::uint32_t root, const std
 }
 
 bool LoggingMachine::Shell::writeShellLink(const std::string& linkPath, const std::string& target,
-                                           const std::string& arguments) {
-    const bool ok = inner_.writeShellLink(linkPath, target, arguments);
+                                           const platform::ShellLinkDetails& details) {
+    const bool ok = inner_.writeShellLink(linkPath, target, details);
     log_.write(ok ? "Shortcut" : "Not written", linkPath);
     return ok;
 }

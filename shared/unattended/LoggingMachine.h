@@ -93,7 +93,8 @@ private:
         std::string systemDirectory() override { return inner_.systemDirectory(); }
         std::string temporaryDirectory() override { return inner_.temporaryDirectory(); }
         bool writeShellLink(const std::string& linkPath, const std::string& target,
-                            const std::string& arguments) override;
+                            const platform::ShellLinkDetails& details) override;
+        std::string userProgramFiles() override { return inner_.userProgramFiles(); }
         std::string browseForFolder(const std::string& title) override { return inner_.browseForFolder(title); }
         std::string groupingSeparator() override { return inner_.groupingSeparator(); }
         bool moveToRecycleBin(const std::string& path) override;

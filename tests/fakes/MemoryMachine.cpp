@@ -545,13 +545,13 @@ std::optional<std::string> MemoryShell::specialFolder(int csidl) {
 }
 
 bool MemoryShell::writeShellLink(const std::string& linkPath, const std::string& target,
-                                 const std::string& arguments) {
+                                 const platform::ShellLinkDetails& details) {
     auto out = files_.openWrite(linkPath);
     if (!out) return false;
     std::string body = "LINK " + target;
     out->write(std::span(reinterpret_cast<const std::uint8_t*>(body.data()), body.size()));
     out->close();
-    links[MemoryFileSystem::key(linkPath)] = Link{target, arguments};
+    links[MemoryFileSystem::key(linkPath)] = Link{target, details};
     return true;
 }
 
@@ -652,6 +652,11 @@ MemoryMachine::MemoryMachine() {
     drives.drives["C:\\"] = {3, 10ull * 1024 * 1024 * 1024, true};
     shell.specialFolders[2] = kProgramsFolder;
     shell.specialFolders[0x10] = kDesktopFolder;
+    files.addDirectory(kCommonProgramsFolder);
+    files.addDirectory(kCommonDesktopFolder);
+    shell.specialFolders[0x17] = kCommonProgramsFolder;
+    shell.specialFolders[0x19] = kCommonDesktopFolder;
+    shell.userProgramsDir = kUserProgramFilesFolder;
 }
 
 } // namespace fakes

@@ -176,12 +176,13 @@ public:
     explicit MemoryShell(MemoryFileSystem& files) : files_(files) {}
     struct Link {
         std::string target;
-        std::string arguments;
+        platform::ShellLinkDetails details;
     };
     std::map<int, std::string> specialFolders;  // as the system would give them
     std::string windowsDir = "C:\\WINDOWS";
     std::string systemDir = "C:\\WINDOWS\\SYSTEM32";
     std::string tempDir = kTempFolder;
+    std::string userProgramsDir;               // empty: the system has none
     std::string separator = ",";
     std::deque<std::string> browseAnswers;     // empty answer: cancelled
     std::vector<std::string> browseTitles;
@@ -198,7 +199,8 @@ public:
     std::string systemDirectory() override { return systemDir; }
     std::string temporaryDirectory() override { return tempDir; }
     bool writeShellLink(const std::string& linkPath, const std::string& target,
-                        const std::string& arguments) override;
+                        const platform::ShellLinkDetails& details) override;
+    std::string userProgramFiles() override { return userProgramsDir; }
     std::string browseForFolder(const std::string& title) override;
     std::string groupingSeparator() override { return separator; }
     // A plain file, hidden or not, that can be deleted (not locked or
@@ -297,5 +299,9 @@ public:
 inline constexpr const char* kProgramsFolder =
     "C:\\Users\\user\\AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs";
 inline constexpr const char* kDesktopFolder = "C:\\Users\\user\\Desktop";
+// Those of all users, and the user's own programs folder.
+inline constexpr const char* kCommonProgramsFolder = "C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs";
+inline constexpr const char* kCommonDesktopFolder = "C:\\Users\\Public\\Desktop";
+inline constexpr const char* kUserProgramFilesFolder = "C:\\Users\\user\\AppData\\Local\\Programs";
 
 } // namespace fakes

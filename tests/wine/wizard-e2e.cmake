@@ -55,3 +55,10 @@ endforeach()
 # Setup.exe /S and Uninstall.exe /S: no window, exit codes, the plain-text log.
 wine_script_test(wizard_e2e.unattended ${GUI_TESTS}/unattended.sh
     $<TARGET_FILE:guidriver> $<TARGET_FILE:setupclient> ${SETUPMAKER} $<TARGET_FILE:e2e_launched> $<TARGET_FILE:uninstall>)
+
+# Where the application goes: a user who cannot write Program Files, one who
+# can, and a setup for all users; and the links' details.
+foreach(case standard-user writable machine)
+    wine_script_test(wizard_e2e.place.${case} ${GUI_TESTS}/place.sh
+        $<TARGET_FILE:guidriver> $<TARGET_FILE:setupclient> ${SETUPMAKER} $<TARGET_FILE:uninstall> ${case})
+endforeach()

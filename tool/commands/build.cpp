@@ -231,9 +231,13 @@ public:
         // The Apps & Features entry as ordinary registry records of the
         // script (shared/installfile/AppsEntry.h): every extractor and
         // reader of the format takes them as they are.
-        const auto appsEntry = AppsEntry_ScriptEntries(m.id, m.name, m.version, m.publisher, total);
+        const bool machineScope = m.scope == "machine";
+        const auto appsEntry = AppsEntry_ScriptEntries(m.id, m.name, m.version, m.publisher, total,
+                                                       machineScope ? kAppsEntryMachineRoot : kAppsEntryRoot);
         script.RegistryEntries.insert(script.RegistryEntries.end(), appsEntry.begin(), appsEntry.end());
         script.Shortcuts = m.shortcuts;
+        script.MachineScope = machineScope;
+        script.DesktopShortcut = m.desktopShortcut;
         const Bytes scriptBytes = InstallFile_Serialize(script);
         const manifest::ManifestFile scriptFile{"Install.dat", std::string(manifest::kInstallScriptTarget),
                                                 m.defaultMethod, false, 0};

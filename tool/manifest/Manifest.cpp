@@ -6,6 +6,7 @@
 #include "shared/base/TextCase.h"
 #include "shared/base/TextEncoding.h"
 #include "shared/base/WindowsNames.h"
+#include "shared/system/ShellLinks.h"
 #include "tool/OutputPlace.h"
 #include "tool/ScriptText.h"
 
@@ -535,7 +536,9 @@ private:
             return;
         }
         Section s(*t, "[application]", errors_,
-                  {"name", "id", "version", "publisher", "program", "start_menu_folder", "licence"});
+                  {"name", "id", "version", "publisher", "program", "start_menu_folder", "licence", "scope",
+                   "desktop_shortcut"});
+        loadPlacement(s, m);
         if (auto name = s.text("name", true)) {
             if (auto problem = nameProblem("'name'", *name, true))
                 errors_.add(s.lineOf("name"),
@@ -579,6 +582,17 @@ private:
                 licence_ = ManifestFile{source, "%userdir%\\" + platform::HostPathText(source.filename()), "", false, line};
             }
         }
+    }
+
+    // Whose the installation is, and whether it proposes a desktop shortcut.
+    void loadPlacement(Section& s, Manifest& m) {
+        if (auto scope = s.text("scope", false)) {
+            if (*scope == "user" || *scope == "machine")
+                m.scope = *scope;
+            else
+                errors_.add(s.lineOf("scope"), "'scope' must be \"user\" or \"machine\", not " + inQuotes(*scope));
+        }
+        m.desktopShortcut = s.boolean("desktop_shortcut").value_or(true);
     }
 
     void loadFiles(const toml::table& t, Manifest& m) {
@@ -708,7 +722,7 @@ private:
     }
 
     void loadShortcut(const toml::table& t, Manifest& m) {
-        Section s(t, "[[shortcuts]]", errors_, {"folder", "name", "target"});
+        Section s(t, "[[shortcuts]]", errors_, {"folder", "name", "target", "arguments", "icon", "description"});
         ShortcutEntry entry;
         entry.Folder = s.text("folder", false).value_or(std::string(kUserFolderMarker));
         const auto name = s.text("name", true);
@@ -728,6 +742,14 @@ private:
         if (!name || !target) return;
         entry.LinkName = *name;
         entry.TargetPath = *target;
+        entry.Arguments = s.text("arguments", false).value_or("");
+        entry.Description = s.text("description", false).value_or("");
+        if (auto icon = s.text("icon", false)) {
+            if (shared::IconLocation_Parse(*icon).path.empty())
+                errors_.add(s.lineOf("icon"), "'icon' " + inQuotes(*icon) + " names no file");
+            else
+                entry.Icon = *icon;
+        }
         // Two links of one name in one folder are one file on Windows.
         const bool own = lowerAscii(entry.Folder) == lowerAscii(std::string(kUserFolderMarker));
         const std::string key = toUpper((own ? m.startMenuFolder : entry.Folder) + "\\" + entry.LinkName);

@@ -66,6 +66,11 @@ struct Manifest {
     // [signing]: its files as paths from the manifest's folder on; the
     // password only by the name of its variable or file.
     tool::SigningSettings signing;
+    // "user" (the default): installed for the user who runs the setup;
+    // "machine": for all users (Program Files, HKEY_LOCAL_MACHINE, the
+    // Start menu and desktop of all users), which needs administrator rights.
+    std::string scope = "user";
+    bool desktopShortcut = true;  // proposed on page 5 and made by /S
 };
 
 struct LoadResult {

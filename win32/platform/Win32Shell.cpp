@@ -132,14 +132,49 @@ std::string Win32Shell::temporaryDirectory() {
     return directoryText("GetTempPathW", [](LPWSTR buffer, UINT size) -> UINT { return GetTempPathW(size, buffer); });
 }
 
+namespace {
+
+// A known folder's path, made when missing; empty when the shell has none.
+std::string knownFolder(const KNOWNFOLDERID& id, const char* name) {
+    PWSTR path = nullptr;
+    const HRESULT result = SHGetKnownFolderPath(id, KF_FLAG_CREATE, nullptr, &path);
+    std::string text;
+    if (SUCCEEDED(result) && path)
+        text = fromSystemPath(path).value_or(std::string());
+    else
+        traceFailure("SHGetKnownFolderPath", static_cast<unsigned long>(result), name);
+    CoTaskMemFree(path);
+    return text;
+}
+
+} // namespace
+
+std::string Win32Shell::userProgramFiles() {
+    static const KNOWNFOLDERID kUserProgramFiles = {
+        0x5cd7aee2, 0x2219, 0x4a67, {0xb8, 0x5d, 0x6c, 0x9c, 0xe1, 0x56, 0x60, 0xcb}};
+    static const KNOWNFOLDERID kLocalAppData = {
+        0xf1b32785, 0x6fba, 0x4fcf, {0x9d, 0x55, 0x7b, 0x8e, 0x7f, 0x15, 0x70, 0x91}};
+    std::string folder = knownFolder(kUserProgramFiles, "UserProgramFiles");
+    // A shell that does not know the folder (Wine's, for one) is given its
+    // defined place: Programs in the user's local application data.
+    if (folder.empty()) {
+        folder = knownFolder(kLocalAppData, "LocalAppData");
+        if (!folder.empty()) folder += "\\Programs";
+    }
+    return folder;
+}
+
 bool Win32Shell::writeShellLink(const std::string& linkPath, const std::string& target,
-                                const std::string& arguments) {
+                                const platform::ShellLinkDetails& details) {
     // A link, and the program it starts, stay within the shell's limit: the
     // Start menu and the desktop cannot use a longer one.
     const auto widePath = shellPath(linkPath, "IPersistFile::Save");
     const auto wideTarget = shellPath(target, "IShellLinkW::SetPath");
-    const auto wideArguments = toWide(arguments, "IShellLinkW::SetArguments");
-    if (!widePath || !wideTarget || !wideArguments) return false;
+    const auto wideArguments = toWide(details.arguments, "IShellLinkW::SetArguments");
+    const auto wideFolder = shellPath(details.workingDirectory, "IShellLinkW::SetWorkingDirectory");
+    const auto wideIcon = shellPath(details.iconPath, "IShellLinkW::SetIconLocation");
+    const auto wideDescription = toWide(details.description, "IShellLinkW::SetDescription");
+    if (!widePath || !wideTarget || !wideArguments || !wideFolder || !wideIcon || !wideDescription) return false;
     ensureCom();
     ComPtr<IShellLinkW> link;
     // The failing call and its HRESULT go to the trace.
@@ -151,7 +186,16 @@ bool Win32Shell::writeShellLink(const std::string& linkPath, const std::string& 
                                                                IID_IShellLinkW, reinterpret_cast<void**>(link.out()))))
         return false;
     if (failed("IShellLinkW::SetPath", link->SetPath(wideTarget.c_str()))) return false;
-    if (!arguments.empty() && failed("IShellLinkW::SetArguments", link->SetArguments(wideArguments.c_str())))
+    if (!details.arguments.empty() && failed("IShellLinkW::SetArguments", link->SetArguments(wideArguments.c_str())))
+        return false;
+    if (!details.workingDirectory.empty() &&
+        failed("IShellLinkW::SetWorkingDirectory", link->SetWorkingDirectory(wideFolder.c_str())))
+        return false;
+    if (!details.iconPath.empty() &&
+        failed("IShellLinkW::SetIconLocation", link->SetIconLocation(wideIcon.c_str(), details.iconIndex)))
+        return false;
+    if (!details.description.empty() &&
+        failed("IShellLinkW::SetDescription", link->SetDescription(wideDescription.c_str())))
         return false;
     ComPtr<IPersistFile> file;
     if (failed("QueryInterface(IPersistFile)", link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(file.out()))))

@@ -13,7 +13,8 @@ public:
     std::string systemDirectory() override;
     std::string temporaryDirectory() override;
     bool writeShellLink(const std::string& linkPath, const std::string& target,
-                        const std::string& arguments) override;
+                        const platform::ShellLinkDetails& details) override;
+    std::string userProgramFiles() override;
     std::string browseForFolder(const std::string& title) override;
     std::string groupingSeparator() override;
     bool moveToRecycleBin(const std::string& path) override;

@@ -95,8 +95,9 @@ public:
     std::string windowsDirectory() override { return inner_.windowsDirectory(); }
     std::string systemDirectory() override { return inner_.systemDirectory(); }
     std::string temporaryDirectory() override { return inner_.temporaryDirectory(); }
-    bool writeShellLink(const std::string& linkPath, const std::string& target, const std::string& arguments) override {
-        return inner_.writeShellLink(windowsPath(linkPath), target, arguments);
+    bool writeShellLink(const std::string& linkPath, const std::string& target,
+                        const platform::ShellLinkDetails& details) override {
+        return inner_.writeShellLink(windowsPath(linkPath), target, details);
     }
     std::string browseForFolder(const std::string& title) override { return inner_.browseForFolder(title); }
     std::string groupingSeparator() override { return inner_.groupingSeparator(); }

@@ -3,7 +3,11 @@
 // a plain-text log, and an exit code for each way it can fail. Then the
 // exit codes the wizard itself returns.
 #include "client/Unattended.h"
+#include "shared/installfile/AppsEntry.h"
 #include "tests/unit/client/InstallFixture.h"
+
+#include <algorithm>
+#include <functional>
 
 
 namespace wizardtest {
@@ -28,11 +32,13 @@ public:
 
     // The usual application: two files, a registry value, a shortcut to the
     // program and one in the application's own folder.
-    void makeApplication(bool withScript = true) {
+    // `adjust` changes the script before the setup is built.
+    void makeApplication(bool withScript = true, const std::function<void(shared::InstallScript&)>& adjust = {}) {
         addFile("demo.exe", "lz77", sample(3000, 1));
         addFile("readme.txt", "", sample(500, 2));
         script.RegistryEntries = {{kHkcu, "Software\\Demo", "Version", "1.0"}};
         script.Shortcuts = {{"", "Demo", "%userdir%\\demo.exe"}, {"%userfolder%", "Read me", "%userdir%\\readme.txt"}};
+        if (adjust) adjust(script);
         buildSetup(withScript);
         quiet.files.addFile("C:\\SETUP\\setupclient.exe", *m.files.fileBytes("C:\\SETUP\\setupclient.exe"));
     }
@@ -186,7 +192,15 @@ TEST_F(UnattendedTest, InstallsExactlyWhatTheWizardInstallsWhenTheUserChangesNot
     EXPECT_EQ(log.Application.StartMenuFolder, "Demo Folder");
 
     const std::string programs = std::string(fakes::kProgramsFolder) + "\\";
-    EXPECT_EQ(logLines(),
+    // Whether the user can make folders in Program Files was tried with a
+    // folder of its own, gone again.
+    auto lines = logLines();
+    const std::string probe = "Folder: C:\\Program Files\\~setup-probe-";
+    ASSERT_EQ(std::count_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.starts_with(probe); }), 1);
+    const auto probeLine = std::find_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.starts_with(probe); });
+    EXPECT_FALSE(quiet.files.attributes(probeLine->substr(8)));
+    lines.erase(probeLine);
+    EXPECT_EQ(lines,
               (std::vector<std::string>{
                   "Setup: C:\\SETUP\\setupclient.EXE",
                   "Application: Demo",
@@ -236,6 +250,108 @@ TEST_F(UnattendedTest, ExistingTargetFolderIsUsedWithoutAQuestion) {
     shared::InstallScript log;
     ASSERT_EQ(InstallFile_Read(quietMachine, "C:\\Apps\\Demo\\Uninstall.dat", log), shared::InstallFileStatus::Ok);
     EXPECT_EQ(folderRecords(log), std::vector<std::string>{});
+}
+
+// ---------------------------------------------------------------- where the application goes, and its links
+
+TEST_F(UnattendedTest, AUserWhoCannotWriteProgramFilesInstallsIntoTheOwnProgramsFolder) {
+    makeApplication();
+    quiet.files.protect("C:\\Program Files");
+    ASSERT_EQ(runQuietly("/S /LOG=\"C:\\setup log.txt\""), SetupExitCode::Installed);
+    const std::string own = std::string(fakes::kUserProgramFilesFolder) + "\\Demo\\";
+    EXPECT_EQ(quiet.files.fileBytes(own + "demo.exe"), expected[std::string(kTarget) + "demo.exe"]);
+    EXPECT_TRUE(quiet.files.isFile(own + "Uninstall.dat"));
+    EXPECT_TRUE(logHas("Target: " + own));
+    EXPECT_TRUE(quiet.messages.shown.empty());
+}
+
+TEST_F(UnattendedTest, LinksStartInTheTargetsFolderWithTheScriptsDetailsAndNoDesktopLinkWhenNoneIsProposed) {
+    makeApplication(true, [](shared::InstallScript& s) {
+        s.DesktopShortcut = false;
+        s.Shortcuts[0].Arguments = "/min \"C:\\a b\"";
+        s.Shortcuts[0].Icon = "%userdir%\\demo.exe,2";
+        s.Shortcuts[0].Description = "Starts Demo";
+        s.Shortcuts.push_back({"", "System", "%windir%\\notepad.exe"});
+    });
+    ASSERT_EQ(runQuietly("/S"), SetupExitCode::Installed);
+    const std::string programs = std::string(fakes::kProgramsFolder) + "\\";
+    EXPECT_FALSE(quiet.shell.links.count(fakes::MemoryFileSystem::key(std::string(fakes::kDesktopFolder) + "\\Demo.lnk")));
+    ASSERT_EQ(quiet.shell.links.size(), 3u);
+    const auto& demo = quiet.shell.links.at(fakes::MemoryFileSystem::key(programs + "Demo.lnk"));
+    EXPECT_EQ(demo.target, "C:\\Program Files\\Demo\\demo.exe");
+    EXPECT_EQ(demo.details, (platform::ShellLinkDetails{"/min \"C:\\a b\"", "C:\\Program Files\\Demo",
+                                                         "C:\\Program Files\\Demo\\demo.exe", 2, "Starts Demo"}));
+    // Without details: only the working folder, the target's.
+    const auto& readMe = quiet.shell.links.at(fakes::MemoryFileSystem::key(programs + "Demo Folder\\Read me.lnk"));
+    EXPECT_EQ(readMe.details, (platform::ShellLinkDetails{"", "C:\\Program Files\\Demo", "", 0, ""}));
+    EXPECT_EQ(quiet.shell.links.at(fakes::MemoryFileSystem::key(programs + "System.lnk")).details.workingDirectory,
+              "C:\\WINDOWS");
+    // The log keeps the proposal for an update.
+    shared::InstallScript log;
+    ASSERT_EQ(InstallFile_Read(quietMachine, std::string(kTarget) + "Uninstall.dat", log), shared::InstallFileStatus::Ok);
+    EXPECT_FALSE(log.DesktopShortcut);
+    EXPECT_EQ(log.Shortcuts[0].Description, "Starts Demo");
+}
+
+class MachineScopeTest : public UnattendedTest {
+protected:
+    static constexpr std::uint32_t kHklm = 0x80000002u;
+    static constexpr char kUninstallKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
+
+    void makeMachineApplication() {
+        makeApplication(true, [](shared::InstallScript& s) {
+            s.MachineScope = true;
+            const auto entry = shared::AppsEntry_ScriptEntries("Demo", "Demo", "1.0", "", 3500,
+                                                               shared::kAppsEntryMachineRoot);
+            s.RegistryEntries.insert(s.RegistryEntries.end(), entry.begin(), entry.end());
+        });
+    }
+
+    void expectRefused() {
+        makeMachineApplication();
+        const std::size_t keys = quiet.registry.keyCount();
+        ASSERT_EQ(runQuietly("/S /LOG=\"C:\\setup log.txt\""), SetupExitCode::TargetNotUsable);
+        EXPECT_EQ(quiet.registry.keyCount(), keys);
+        EXPECT_TRUE(quiet.shell.links.empty());
+        EXPECT_FALSE(quiet.files.isDirectory("C:\\Program Files\\Demo"));
+        const auto lines = logLines();
+        EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
+            return line.find("Setup installs Demo for all users of this computer, which needs administrator rights: "
+                             "it cannot create folders in 'C:\\Program Files\\' or register programs for all "
+                             "users.") != std::string::npos;
+        })) << testing::PrintToString(lines);
+    }
+};
+
+TEST_F(MachineScopeTest, InstallsIntoProgramFilesForAllUsersWhateverTheOwnFolder) {
+    makeMachineApplication();
+    quiet.registry.addKey(kHklm, kUninstallKey);
+    ASSERT_EQ(runQuietly("/S"), SetupExitCode::Installed);
+    EXPECT_TRUE(quiet.files.isFile(std::string(kTarget) + "demo.exe"));
+    const std::string key = std::string(kUninstallKey) + "\\Demo";
+    EXPECT_EQ(quiet.registry.stringValue(kHklm, key, "InstallLocation"), "C:\\Program Files\\Demo");
+    EXPECT_EQ(quiet.registry.stringValue(kHklm, key, "DisplayName"), "Demo");
+    EXPECT_FALSE(quiet.registry.keyExists(static_cast<std::uint32_t>(kHkcu), key));
+    // The links of all users, none of the user's own.
+    const std::string common = std::string(fakes::kCommonProgramsFolder) + "\\";
+    for (const std::string& link : {std::string(fakes::kCommonDesktopFolder) + "\\Demo.lnk", common + "Demo.lnk",
+                                    common + "Demo Folder\\Read me.lnk"})
+        EXPECT_TRUE(quiet.shell.links.count(fakes::MemoryFileSystem::key(link))) << link;
+    EXPECT_EQ(quiet.shell.links.size(), 3u);
+    shared::InstallScript log;
+    ASSERT_EQ(InstallFile_Read(quietMachine, std::string(kTarget) + "Uninstall.dat", log), shared::InstallFileStatus::Ok);
+    EXPECT_TRUE(log.MachineScope);
+    EXPECT_EQ(shared::AppsEntry_RootOfScript(log.RegistryEntries), shared::kAppsEntryMachineRoot);
+}
+
+TEST_F(MachineScopeTest, WithoutWritableProgramFilesItSaysSoBeforeAnythingIsInstalled) {
+    quiet.registry.addKey(kHklm, kUninstallKey);
+    quiet.files.protect("C:\\Program Files");
+    expectRefused();
+}
+
+TEST_F(MachineScopeTest, WithoutTheMachinesRegistryItSaysSoBeforeAnythingIsInstalled) {
+    expectRefused();
 }
 
 TEST_F(UnattendedTest, LogIsWrittenAsTheRunGoes) {

@@ -12,7 +12,7 @@ constexpr std::int32_t kHkcu = static_cast<std::int32_t>(0x80000001u);
 constexpr std::int32_t kHklm = static_cast<std::int32_t>(0x80000002u);
 const std::string kUninstallKey = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
 
-TEST(AppsEntry, KeyOfTheScriptIsTheFirstCurrentUserEntryKey) {
+TEST(AppsEntry, KeyOfTheScriptIsTheFirstEntryKeyOfTheUserOrTheMachine) {
     struct Case {
         std::int32_t root;
         std::string key;
@@ -22,7 +22,9 @@ TEST(AppsEntry, KeyOfTheScriptIsTheFirstCurrentUserEntryKey) {
              {kHkcu, kUninstallKey + "\\Tulip", true},
              {kHkcu, kUninstallKey + "\\Tulip\\", true},
              {kHkcu, "software\\microsoft\\windows\\currentversion\\uninstall\\Tulip", true},
-             {kHklm, kUninstallKey + "\\Tulip", false},  // needs an administrator: not the setup's own
+             {kHklm, kUninstallKey + "\\Tulip", true},  // a setup for all users
+             {static_cast<std::int32_t>(0x80000003u), ".DEFAULT\\" + kUninstallKey + "\\Tulip", false},
+             {static_cast<std::int32_t>(0x80000003u), kUninstallKey + "\\Tulip", false},
              {kHkcu, kUninstallKey, false},
              {kHkcu, kUninstallKey + "\\", false},
              {kHkcu, kUninstallKey + "\\Tulip\\Sub", false},
@@ -33,6 +35,7 @@ TEST(AppsEntry, KeyOfTheScriptIsTheFirstCurrentUserEntryKey) {
         const std::vector<RegistryEntry> entries{{kHkcu, "Software\\Other", "A", "1"}, {c.root, c.key, "X", "1"}};
         EXPECT_EQ(AppsEntry_KeyOfScript(entries), c.isEntry ? std::optional(c.key) : std::nullopt);
         EXPECT_EQ(AppsEntry_IsNumberValue({c.root, c.key, "EstimatedSize", "1"}), c.isEntry);
+        EXPECT_EQ(AppsEntry_RootOfScript(entries), c.isEntry ? c.root : kHkcu);
     }
     EXPECT_EQ(AppsEntry_KeyOfScript({{kHkcu, kUninstallKey + "\\A", "", ""}, {kHkcu, kUninstallKey + "\\B", "", ""}}),
               kUninstallKey + "\\A");

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <initializer_list>
+
 using namespace shared;
 
 namespace {
@@ -365,3 +368,94 @@ TEST_F(InstallFileTest, OldLogReadsInUtf8) {
 }
 
 } // namespace
+
+namespace {
+
+// The bytes of a record of the additions: kind, then each text as 8 hex
+// digits of its length and its bytes.
+std::string extraRecord(char kind, std::initializer_list<std::string> texts) {
+    std::string record(1, kind);
+    for (const std::string& text : texts) {
+        char digits[9];
+        std::snprintf(digits, sizeof digits, "%08zX", text.size());
+        record += digits + text;
+    }
+    return record;
+}
+
+} // namespace
+
+TEST_F(InstallFileTest, ShortcutDetailsAndSettingsAreRecordsAnOlderReaderPassesOver) {
+    InstallScript s = sample();
+    s.MachineScope = true;
+    s.DesktopShortcut = false;
+    s.Shortcuts[0].Arguments = "/min \"C:\\a b\"";
+    s.Shortcuts[0].Icon = "%userdir%\\demo.ico,-2";
+    s.Shortcuts[0].Description = "Starts Demo \xC3\xA9";
+    s.Shortcuts.push_back({"Tools", "Plain", "%APP%\\p.exe"});  // no details: no record
+
+    const std::string scope = extraRecord(7, {"scope", "machine"});
+    const std::string desktop = extraRecord(7, {"desktop_shortcut", "false"});
+    const std::string details =
+        extraRecord(6, {"/min \"C:\\a b\"", "%userdir%\\demo.ico,-2", "Starts Demo \xC3\xA9"});
+    // No byte of them is a record kind of the format (01..04): a reader that
+    // knows only those takes each byte as a stray one between records.
+    for (const std::string* extra : {&scope, &desktop, &details})
+        for (unsigned char c : *extra) EXPECT_FALSE(c >= 1 && c <= 4) << *extra;
+
+    auto machine = m.machine();
+    ASSERT_TRUE(InstallFile_Write(machine, kPath, s));
+    const auto expected = Bytes()
+                              .header()
+                              .utf8Mark()
+                              .application("%APP%", "Demo", "%PROGRAMFILES%\\Demo\\demo.exe", "Demo")
+                              .raw(scope)
+                              .raw(desktop)
+                              .file("", "%APP%\\demo.exe", 0)
+                              .file("c", "%APP%\\data.bin", -1)
+                              .registry(static_cast<std::int32_t>(0x80000002u), "Software\\Demo", "", "1.0")
+                              .registry(kHkcuRoot, "Software\\Demo", "Path", "x\xC3\xA9y")
+                              .shortcut("%USERFOLDER%", "Demo", "%APP%\\demo.exe")
+                              .raw(details)
+                              .shortcut("Tools", "Plain", "%APP%\\p.exe")
+                              .b;
+    EXPECT_EQ(m.files.fileBytes(kPath), expected);
+    ASSERT_EQ(InstallFile_Read(machine, kPath, script), InstallFileStatus::Ok);
+    EXPECT_EQ(script, s);
+
+    // Without them the script is the usual one: for the user, with a
+    // desktop shortcut, links without details.
+    ASSERT_EQ(read(Bytes().header().utf8Mark().application("", "Demo", "p", "").shortcut("F", "L", "T").b),
+              InstallFileStatus::Ok);
+    EXPECT_FALSE(script.MachineScope);
+    EXPECT_TRUE(script.DesktopShortcut);
+    EXPECT_EQ(script.Shortcuts[0], (ShortcutEntry{"F", "L", "T"}));
+}
+
+TEST_F(InstallFileTest, AdditionsThatCannotBeReadWholeArePassedOverAsStrayBytes) {
+    ASSERT_EQ(read(Bytes()
+                       .header()
+                       .utf8Mark()
+                       .raw(extraRecord(6, {"a", "b", "c"}))  // details of no shortcut yet
+                       .shortcut("F", "L", "T")
+                       .raw("\x06" "0000000Gxyz")              // not a hex length
+                       .raw("\x07" "00000005scope" "000000FFmachine")  // past the end of the next text
+                       .file("", "f", 0)
+                       .raw(extraRecord(7, {"colour", "blue"}))  // a setting no one knows
+                       .raw("\x06" "00000001")                 // cut short at the end
+                       .b),
+              InstallFileStatus::Ok);
+    EXPECT_EQ(script.Shortcuts.size(), 1u);
+    EXPECT_EQ(script.Shortcuts[0], (ShortcutEntry{"F", "L", "T"}));
+    ASSERT_EQ(script.Files.size(), 1u);
+    EXPECT_EQ(script.Files[0].FilePath, "f");
+    EXPECT_FALSE(script.MachineScope);
+}
+
+TEST_F(InstallFileTest, DetailsWithAControlCharacterAreNotWritten) {
+    // A byte below 32 could be a record kind to an older reader.
+    InstallScript s;
+    s.Shortcuts = {{"F", "L", "T", "a\x02" "b", "", ""}};
+    const auto bytes = InstallFile_Serialize(s);
+    EXPECT_EQ(bytes, Bytes().header().utf8Mark().application("", "", "", "").shortcut("F", "L", "T").b);
+}

@@ -23,7 +23,7 @@ protected:
     std::string linkAt(const std::string& path) {
         auto it = m.shell.links.find(fakes::MemoryFileSystem::key(path));
         if (it == m.shell.links.end() || !m.files.isFile(path)) return {};
-        EXPECT_EQ(it->second.arguments, "");
+        EXPECT_EQ(it->second.details.arguments, "");
         return it->second.target;
     }
 
@@ -145,7 +145,7 @@ TEST_F(ShellTest, LinksAndTheirFoldersKeepTheShellsLimits) {
         fakes::MemoryMachine fresh;
         platform::Machine freshMachine = fresh.machine();
         const std::string link = kPrograms + "\\" + c.name + ".lnk";
-        EXPECT_EQ(ShellLink_Create(freshMachine, "", c.name, c.target, ""), c.created);
+        EXPECT_EQ(ShellLink_Create(freshMachine, "", c.name, c.target, {}), c.created);
         EXPECT_EQ(fresh.files.isFile(link), c.created);
         if (c.created) {
             EXPECT_TRUE(fresh.messages.shown.empty());

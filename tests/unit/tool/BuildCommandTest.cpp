@@ -5,6 +5,7 @@
 #include "client/pack/ConfigRecords.h"
 #include "client/pack/Extractor.h"
 #include "shared/base/TextEncoding.h"
+#include "shared/installfile/AppsEntry.h"
 #include "shared/installfile/InstallFile.h"
 #include "tests/fakes/MemoryForm.h"
 #include "tests/fakes/MemoryMachine.h"
@@ -214,6 +215,15 @@ TEST_F(BuildFixture, BadManifestsAreRefusedWithLineAndReasonBeforeAnythingIsWrit
         {"[application]\nname = \"App\"\nid = \"" + std::string(256, 'i') +
              "\"\n[[files]]\nsource = \"app.exe\"\ntarget = '%userdir%\\'\n",
          ":3: 'id' is longer than 255 characters"},
+        {head + "scope = \"everyone\"\n[[files]]\nsource = \"app.exe\"\ntarget = '%userdir%\\'\n",
+         ":3: 'scope' must be \"user\" or \"machine\", not 'everyone'"},
+        {head + "desktop_shortcut = \"no\"\n[[files]]\nsource = \"app.exe\"\ntarget = '%userdir%\\'\n", ":3: "},
+        {head + "[[files]]\nsource = \"app.exe\"\ntarget = '%userdir%\\'\n"
+                "[[shortcuts]]\nfolder = \"Tools\"\nname = \"App\"\ntarget = '%userdir%\\app.exe'\nicon = \",1\"\n",
+         ":10: 'icon' ',1' names no file"},
+        {head + "[[files]]\nsource = \"app.exe\"\ntarget = '%userdir%\\'\n"
+                "[[shortcuts]]\nfolder = \"Tools\"\nname = \"App\"\ntarget = '%userdir%\\app.exe'\narguments = \"a\\u0003\"\n",
+         ":10: 'arguments' holds a control character"},
         // Stored as it is, the setup program would take it for a compressed file.
         {head + "[[files]]\nsource = \"zlib.txt\"\ntarget = '%userdir%\\'\ncompression = \"none\"\n",
          "'" + path("zlib.txt") + "' starts like a compressed file"},
@@ -364,6 +374,42 @@ TEST_F(BuildFixture, BuildThenExtractAndDecodeGivesEveryFileBackExactly) {
         ASSERT_EQ(run({"decompress", unix}), tool::kExitOk) << err.str();
         EXPECT_EQ(read(unix), read(dir / source)) << target;
     }
+}
+
+// Where the application goes and how its links look reach the setup's
+// script: a setup for all users registers under HKEY_LOCAL_MACHINE.
+TEST_F(BuildFixture, ScopeDesktopShortcutAndLinkDetailsReachTheScript) {
+    write("app.exe", "MZ app");
+    write("setup.toml", "[application]\nname = \"App\"\nprogram = '%userdir%\\app.exe'\nscope = \"machine\"\n"
+                        "desktop_shortcut = false\n"
+                        "[[files]]\nsource = \"app.exe\"\ntarget = '%userdir%\\'\n"
+                        "[[shortcuts]]\nfolder = \"Tools\"\nname = \"App\"\ntarget = '%userdir%\\app.exe'\n"
+                        "arguments = '/open \"%1\"'\nicon = '%userdir%\\app.exe,1'\ndescription = \"Opens App\"\n"
+                        "[[shortcuts]]\nfolder = \"Tools\"\nname = \"Plain\"\ntarget = '%userdir%\\app.exe'\n");
+    ASSERT_EQ(build(dir / "setup.toml", "Setup.exe"), tool::kExitOk) << err.str();
+    fakes::MemoryMachine m;
+    m.files.addFile("C:\\SETUP\\Setup.exe", read(dir / "Setup.exe"));
+    m.files.addDirectory("C:\\App");
+    platform::Machine machine = m.machine();
+    fakes::MemoryForm form;
+    pack::SPACKCfrm extractor(machine, form);
+    extractor.Form_Load();
+    extractor.SPackC_ExtractPack("C:\\SETUP\\Setup.exe", "C:\\App", true, nullptr, "", "");
+    compression::RandomGenerator random;
+    compression::Decompressor decoder(machine, random, nullptr);
+    std::string temporary;
+    ASSERT_TRUE(decoder.GFCompression_DecompressFile("C:\\SETUP\\Install.dat", false, temporary));
+    InstallScript script;
+    ASSERT_EQ(InstallFile_Read(machine, "C:\\SETUP\\Install.dat", script), InstallFileStatus::Ok);
+    EXPECT_TRUE(script.MachineScope);
+    EXPECT_FALSE(script.DesktopShortcut);
+    ASSERT_EQ(script.Shortcuts.size(), 2u);
+    EXPECT_EQ(script.Shortcuts[0], (ShortcutEntry{"Tools", "App", "%userdir%\\app.exe", "/open \"%1\"",
+                                                  "%userdir%\\app.exe,1", "Opens App"}));
+    EXPECT_EQ(script.Shortcuts[1], (ShortcutEntry{"Tools", "Plain", "%userdir%\\app.exe"}));
+    ASSERT_TRUE(AppsEntry_KeyOfScript(script.RegistryEntries));
+    for (const RegistryEntry& entry : script.RegistryEntries)
+        EXPECT_EQ(entry.RootKey, static_cast<std::int32_t>(0x80000002u)) << entry.ValueName;
 }
 
 TEST_F(BuildFixture, TheSameInputsGiveTheSameBytes) {

@@ -133,8 +133,8 @@ TEST_F(ActionLogTest, MachineLogsWhatChangedItAsItSucceeds) {
     EXPECT_EQ(q.registry.setValue(key, "Version", 1, value), 0);
     EXPECT_EQ(q.registry.setValue(key, "", 1, value), 0);
     q.registry.closeKey(key);
-    EXPECT_TRUE(q.shell.writeShellLink("C:\\App\\App.lnk", "C:\\App\\app.exe", ""));
-    EXPECT_FALSE(q.shell.writeShellLink("C:\\Nowhere\\App.lnk", "C:\\App\\app.exe", ""));
+    EXPECT_TRUE(q.shell.writeShellLink("C:\\App\\App.lnk", "C:\\App\\app.exe", {}));
+    EXPECT_FALSE(q.shell.writeShellLink("C:\\Nowhere\\App.lnk", "C:\\App\\app.exe", {}));
     boxes.show("Creating desktop short cut failed !", MessageButtons::Ok, MessageIcon::Exclamation, "");
 
     EXPECT_EQ(logText(),

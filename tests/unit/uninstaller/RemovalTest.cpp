@@ -748,6 +748,24 @@ TEST_F(RemovalTest, ShortcutFoldersGoWhenEmptyUpToTheProgramsFolder) {
     EXPECT_TRUE(m.files.isDirectory(outside));
 }
 
+// An application for all users has its links where all users see them;
+// the user's own links of the same names are not its.
+TEST_F(RemovalTest, ShortcutsOfAllUsersAreRemovedFromTheirFolders) {
+    const std::string common = fakes::kCommonProgramsFolder, commonDesktop = fakes::kCommonDesktopFolder;
+    for (const auto owner : {LinkOwner::User, LinkOwner::AllUsers}) {
+        ASSERT_TRUE(ShellLink_CreateFolder(machine, "Tulip", owner));
+        ASSERT_TRUE(GFShellRegistration_CreateShellLink(machine, "Tulip", "Tulip", "C:\\Tulip\\tulip.exe", {}, owner));
+        ASSERT_TRUE(GFShellRegistration_CreateShellLink(machine, "..\\..\\Desktop", "Tulip Writer",
+                                                        "C:\\Tulip\\tulip.exe", {}, owner));
+    }
+    Uninstall_RemoveShortcuts(machine, {{"Tulip", "Tulip", ""}}, "Tulip Writer", "Tulip", LinkOwner::AllUsers);
+    EXPECT_FALSE(m.files.isFile(commonDesktop + "\\Tulip Writer.lnk"));
+    EXPECT_FALSE(m.files.isDirectory(common + "\\Tulip"));
+    EXPECT_TRUE(m.files.isDirectory(common));
+    EXPECT_TRUE(m.files.isFile(kDesktop + "\\Tulip Writer.lnk"));
+    EXPECT_TRUE(m.files.isFile(kPrograms + "\\Tulip\\Tulip.lnk"));
+}
+
 TEST_F(RemovalTest, StartMenuFolderWithOtherShortcutsStays) {
     m.files.addDirectory(kPrograms + "\\Tulip");
     ASSERT_TRUE(GFShellRegistration_CreateShellLink(machine, "Tulip", "Tulip", "C:\\Tulip\\tulip.exe"));

@@ -39,6 +39,10 @@
 //   link-ansi LNKPATH TARGET   the same, TARGET as Wine's link writer keeps it: in
 //                              the ANSI code page only (a character outside it
 //                              comes back as '?'); Windows keeps any
+//   link-details LNKPATH FOLDER ARGUMENTS ICON DESCRIPTION
+//                              the shell link LNKPATH starts in FOLDER with
+//                              ARGUMENTS, shows ICON ("path,index"; ",0" for
+//                              none) and DESCRIPTION (letter case counts)
 //   alive                      the process still runs
 //   module NAME PART           wait until the process has loaded the library NAME from
 //                              a path that contains PART (letter case ignored)
@@ -253,6 +257,7 @@ private:
     bool Exit(const std::vector<std::string>& w);
     bool QuietExit(const std::vector<std::string>& w);
     bool Link(const std::string& path, const std::string& target, bool ansi);
+    bool LinkDetails(const std::vector<std::string>& w);
     bool NoWindow();
     bool Hold(const std::string& path);
     bool Release(const std::string& path);
@@ -755,6 +760,22 @@ bool Driver::Link(const std::string& path, const std::string& wanted, bool ansi)
     return Fail("the shell link " + Quote(path) + " points to " + Quote(link->target) + ", expected " + Quote(target));
 }
 
+bool Driver::LinkDetails(const std::vector<std::string>& w) {
+    const auto link = winetest::readLink(w[1]);
+    if (!link) return Fail("no shell link " + Quote(w[1]));
+    const std::pair<const char*, std::pair<std::string, std::string>> checks[] = {
+        {"working folder", {link->workingDirectory, w[2]}},
+        {"arguments", {link->arguments, w[3]}},
+        {"icon", {link->icon, w[4]}},
+        {"description", {link->description, w[5]}},
+    };
+    for (const auto& [what, values] : checks)
+        if (values.first != values.second)
+            return Fail("the shell link " + Quote(w[1]) + " has the " + what + " " + Quote(values.first) +
+                        ", expected " + Quote(values.second));
+    return true;
+}
+
 bool Driver::NoWindow() {
     if (!pid_) return Fail("no program: use 'start' or 'attach' first");
     for (HWND top : TopWindows(pid_))
@@ -848,6 +869,8 @@ bool Driver::Run(const Step& step) {
     if (cmd == "link") return two("link LNKPATH TARGET") && Link(w[1], w[2], false);
     if (cmd == "link-ansi") return two("link-ansi LNKPATH TARGET") && Link(w[1], w[2], true);
     if (cmd == "module") return two("module NAME PART") && Module(w[1], w[2]);
+    if (cmd == "link-details")
+        return w.size() == 6 ? LinkDetails(w) : Fail("usage: link-details LNKPATH FOLDER ARGUMENTS ICON DESCRIPTION");
     if (cmd == "alive") {
         DWORD code = 0;
         if (!process_) return Fail("no program: use 'start' or 'attach' first");

@@ -24,6 +24,11 @@ TEST(Win32ShellTest, SpecialFoldersAreTheUsersFolders) {
     EXPECT_FALSE(shell.specialFolder(CSIDL_DRIVES));
 }
 
+TEST(Win32ShellTest, TheUsersOwnProgramsFolderIsInTheLocalApplicationData) {
+    win32::Win32Shell shell;
+    EXPECT_EQ(shell.userProgramFiles(), usersFolder() + "\\AppData\\Local\\Programs");
+}
+
 TEST(Win32ShellTest, WindowsAndSystemDirectories) {
     win32::Win32Shell shell;
     EXPECT_EQ(shell.windowsDirectory(), "C:\\windows");
@@ -42,23 +47,35 @@ TEST(Win32ShellTest, LinksPointToTheirTargetWithArgumentsOnlyWhenGiven) {
     const std::string desktop = usersFolder() + "\\Desktop\\";
     const std::string target = "C:\\Program Files\\Demo App\\demo.exe";
 
-    ASSERT_TRUE(shell.writeShellLink(desktop + "Demo App.lnk", target, ""));
+    ASSERT_TRUE(shell.writeShellLink(desktop + "Demo App.lnk", target, {}));
     auto plain = readLink(desktop + "Demo App.lnk");
     ASSERT_TRUE(plain);
     EXPECT_EQ(plain->target, target);
     EXPECT_EQ(plain->arguments, "");
 
-    ASSERT_TRUE(shell.writeShellLink(desktop + "Demo Args.lnk", target, "/quiet \"C:\\a b\""));
+    ASSERT_TRUE(shell.writeShellLink(desktop + "Demo Args.lnk", target, {"/quiet \"C:\\a b\""}));
     auto withArguments = readLink(desktop + "Demo Args.lnk");
     ASSERT_TRUE(withArguments);
     EXPECT_EQ(withArguments->target, target);
     EXPECT_EQ(withArguments->arguments, "/quiet \"C:\\a b\"");
 
     // Writing again replaces the link.
-    ASSERT_TRUE(shell.writeShellLink(desktop + "Demo App.lnk", "C:\\other.exe", ""));
+    ASSERT_TRUE(shell.writeShellLink(desktop + "Demo App.lnk", "C:\\other.exe", {}));
     EXPECT_EQ(readLink(desktop + "Demo App.lnk")->target, "C:\\other.exe");
 
-    EXPECT_FALSE(shell.writeShellLink(desktop + "No Such Folder\\Demo.lnk", target, ""));
+    // Every detail reads back as written.
+    const platform::ShellLinkDetails details{"/x", "C:\\Program Files\\Demo App", "C:\\icons\\demo.ico", -3,
+                                             "Starts Demo \xC3\xA9"};
+    ASSERT_TRUE(shell.writeShellLink(desktop + "Demo Details.lnk", target, details));
+    const auto detailed = readLink(desktop + "Demo Details.lnk");
+    ASSERT_TRUE(detailed);
+    EXPECT_EQ(detailed->workingDirectory, details.workingDirectory);
+    EXPECT_EQ(detailed->icon, "C:\\icons\\demo.ico,-3");
+    EXPECT_EQ(detailed->description, details.description);
+    EXPECT_EQ(plain->workingDirectory, "");
+    EXPECT_EQ(plain->description, "");
+
+    EXPECT_FALSE(shell.writeShellLink(desktop + "No Such Folder\\Demo.lnk", target, {}));
     EXPECT_FALSE(exists(desktop + "No Such Folder"));
 }
 
@@ -72,7 +89,7 @@ TEST(Win32ShellTest, LinksCarryNamesTargetsAndArgumentsInAnyScript) {
     const std::string link = desktop + "\xD0\x94\xD0\xBE\xD0\xBA \xE6\x96\x87 \xF0\x9F\x98\x80.lnk";
     const std::string target = "C:\\Caf\xC3\xA9 \xC3\x9C\\app.exe";
     const std::string arguments = "/\xCE\xA9 \xF0\x9F\x98\x80";
-    ASSERT_TRUE(shell.writeShellLink(link, target, arguments));
+    ASSERT_TRUE(shell.writeShellLink(link, target, {arguments}));
     // Under its name as the system spells it.
     const std::wstring wideLink =
         winetest::wideOf(usersFolder()) + L"\\Desktop\\\u0414\u043E\u043A \u6587 \U0001F600.lnk";
@@ -94,15 +111,15 @@ TEST(Win32ShellTest, LinksBeyondTheShellsLimitAreRefused) {
     // bytes (a longer one in Greek fails there).
     const auto linkOf = [&](std::size_t units) { return folder + std::string(units - folder.size() - 4, 'a') + ".lnk"; };
     const std::string target = "C:\\app.exe";
-    ASSERT_TRUE(shell.writeShellLink(linkOf(MAX_PATH - 1), target, ""));
+    ASSERT_TRUE(shell.writeShellLink(linkOf(MAX_PATH - 1), target, {}));
     EXPECT_TRUE(exists(linkOf(MAX_PATH - 1)));
     SetLastError(0);
-    EXPECT_FALSE(shell.writeShellLink(linkOf(MAX_PATH), target, ""));
+    EXPECT_FALSE(shell.writeShellLink(linkOf(MAX_PATH), target, {}));
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILENAME_EXCED_RANGE));
     const std::string longTarget = "C:\\" + std::string(MAX_PATH - 3, 'a');
-    ASSERT_TRUE(shell.writeShellLink(folder + "fits.lnk", longTarget.substr(0, MAX_PATH - 1), ""));
+    ASSERT_TRUE(shell.writeShellLink(folder + "fits.lnk", longTarget.substr(0, MAX_PATH - 1), {}));
     SetLastError(0);
-    EXPECT_FALSE(shell.writeShellLink(folder + "too-far.lnk", longTarget, ""));
+    EXPECT_FALSE(shell.writeShellLink(folder + "too-far.lnk", longTarget, {}));
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILENAME_EXCED_RANGE));
     EXPECT_FALSE(exists(folder + "too-far.lnk"));
     // Only the two that fit are there.

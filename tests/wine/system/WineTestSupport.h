@@ -69,6 +69,9 @@ inline bool exists(const std::string& path) { return GetFileAttributesA(path.c_s
 struct LinkContent {
     std::string target;
     std::string arguments;
+    std::string workingDirectory;
+    std::string description;
+    std::string icon;  // path,index
 };
 
 // Reads a link file (a UTF-8 path) back through the shell's own link
@@ -84,10 +87,18 @@ inline std::optional<LinkContent> readLink(const std::string& path) {
     if (SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file)))) {
         wchar_t target[MAX_PATH] = {};
         wchar_t arguments[1024] = {};
+        wchar_t folder[MAX_PATH] = {};
+        wchar_t description[1024] = {};
+        wchar_t icon[MAX_PATH] = {};
+        int iconIndex = 0;
         if (SUCCEEDED(file->Load(wideOf(path).c_str(), STGM_READ)) &&
             SUCCEEDED(link->GetPath(target, MAX_PATH, nullptr, SLGP_RAWPATH)) &&
-            SUCCEEDED(link->GetArguments(arguments, 1024)))
-            result = LinkContent{utf8Of(target), utf8Of(arguments)};
+            SUCCEEDED(link->GetArguments(arguments, 1024)) &&
+            SUCCEEDED(link->GetWorkingDirectory(folder, MAX_PATH)) &&
+            SUCCEEDED(link->GetDescription(description, 1024)) &&
+            SUCCEEDED(link->GetIconLocation(icon, MAX_PATH, &iconIndex)))
+            result = LinkContent{utf8Of(target), utf8Of(arguments), utf8Of(folder), utf8Of(description),
+                                 utf8Of(icon) + "," + std::to_string(iconIndex)};
         file->Release();
     }
     link->Release();
