@@ -16,6 +16,7 @@
 #pragma once
 
 #include "shared/installfile/InstallScript.h"
+#include "shared/texts/Texts.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -62,6 +63,10 @@ struct Manifest {
     std::vector<ManifestFile> files;           // in manifest order, directory trees sorted
     std::vector<shared::RegistryEntry> registry;
     std::vector<shared::ShortcutEntry> shortcuts;
+    // The programs' words ([texts], tool/manifest/ManifestTexts.h), in manifest order.
+    std::vector<std::pair<texts::TextId, std::string>> texts;
+    // The licence file's text for page 2 (LF line breaks); nothing: the built-in one.
+    std::optional<std::string> licenceText;
 };
 
 struct LoadResult {
