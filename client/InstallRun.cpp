@@ -60,7 +60,7 @@ InstallRun::Outcome InstallRun::InstallRun_Run(const std::string& directoryText)
     } else {
         machine_.messages.show(Say(TextId::MessageScriptNotFound, {{"path", fields_.InstallFilePath}}),
                                MessageButtons::Ok, MessageIcon::Exclamation,
-                               machine_.processes.program().applicationTitle);
+                               texts::Text_TitleOr(TextId::MessageTitle, machine_.processes.program().applicationTitle));
         failed = true;
     }
     if (view_.cancelRequested()) return undo(Outcome::Cancelled);

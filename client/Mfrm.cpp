@@ -134,7 +134,7 @@ bool Mfrm::Setup_IsSetupDirWritable() {
 }
 
 bool Mfrm::Setup_OfferRelocation() {
-    const std::string title = machine_.processes.program().applicationTitle;
+    const std::string title = texts::Text_TitleOr(TextId::MessageTitle, machine_.processes.program().applicationTitle);
     for (;;) {
         if (ask(texts::Text(TextId::MessageRelocateQuestion), MessageButtons::YesNo, MessageIcon::Question, title) != MessageResult::Yes)
             return false;
@@ -443,7 +443,7 @@ Mfrm::ShortcutsOutcome Mfrm::Shortcuts_Install(const ShortcutChoices& choices) {
         if (!GFShellRegistration_CreateShellLink(machine_, "..\\..\\Desktop", Script.Application.ApplicationName,
                                                  program)) {
             ask(texts::Text(TextId::MessageDesktopShortcutFailed), MessageButtons::Ok, MessageIcon::Exclamation,
-                machine_.processes.program().applicationTitle);
+                texts::Text_TitleOr(TextId::MessageTitle, machine_.processes.program().applicationTitle));
             complete = false;
         }
     }
@@ -508,7 +508,7 @@ bool Mfrm::StartMenuFolder_Create(const std::string& name) {
     }
     startMenuFolderFailed_ = true;
     ask(Say(TextId::MessageStartMenuFailed, {{"folder", name}}), MessageButtons::Ok, MessageIcon::Exclamation,
-        machine_.processes.program().applicationTitle);
+        texts::Text_TitleOr(TextId::MessageTitle, machine_.processes.program().applicationTitle));
     return false;
 }
 

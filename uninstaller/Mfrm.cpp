@@ -40,9 +40,11 @@ UninstallExitCode Mfrm::Form_Load() {
 
     const InstallFileStatus read = Uninstall_ReadLog();
 
-    // No title: the box carries the program's own.
+    // No title: the box carries the program's own, unless the application
+    // gave the uninstaller a title of its own words.
     if (machine_.messages.show(texts::Say(TextId::UninstallQuestion, {{"name", Script.Application.ApplicationName}}),
-                               MessageButtons::YesNo, MessageIcon::Question, "") != MessageResult::Yes)
+                               MessageButtons::YesNo, MessageIcon::Question,
+                               texts::Text_TitleOr(TextId::UninstallTitle, "")) != MessageResult::Yes)
         return UninstallExitCode::Cancelled;
 
     Uninstall_RemoveAll();

@@ -53,6 +53,12 @@ void Text_Set(TextId id, std::optional<std::string> text) {
     words().text[i] = text ? std::move(*text) : std::string();
 }
 
+bool Text_IsSet(TextId id) { return words().set[static_cast<std::size_t>(id)]; }
+
+std::string Text_TitleOr(TextId title, const std::string& programTitle) {
+    return Text_IsSet(title) ? Text(title) : programTitle;
+}
+
 void Text_ResetAll() {
     for (std::size_t i = 0; i < kTextCount; ++i) Text_Set(static_cast<TextId>(i), std::nullopt);
 }

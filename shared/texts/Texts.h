@@ -181,6 +181,11 @@ inline constexpr char kDefaultVersion[] = "2.2";
 std::string Text(TextId id);
 // Sets or resets (nothing) the words in use for one text.
 void Text_Set(TextId id, std::optional<std::string> words);
+// Whether the program's own words are set for the text.
+bool Text_IsSet(TextId id);
+// The title of a box the design leaves untitled (it carries the program's
+// own title): the words set for `title`, or programTitle when none are.
+std::string Text_TitleOr(TextId title, const std::string& programTitle);
 // Every text back to its default.
 void Text_ResetAll();
 

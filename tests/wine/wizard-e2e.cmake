@@ -55,3 +55,9 @@ endforeach()
 # Setup.exe /S and Uninstall.exe /S: no window, exit codes, the plain-text log.
 wine_script_test(wizard_e2e.unattended ${GUI_TESTS}/unattended.sh
     $<TARGET_FILE:guidriver> $<TARGET_FILE:setupclient> ${SETUPMAKER} $<TARGET_FILE:e2e_launched> $<TARGET_FILE:uninstall>)
+
+# examples/german built by the build command, installed through the wizard
+# in German and removed by the uninstaller in German.
+wine_script_test(wizard_e2e.german ${GUI_TESTS}/german.sh
+    $<TARGET_FILE:guidriver> $<TARGET_FILE:setupclient> ${SETUPMAKER} $<TARGET_FILE:uninstall>
+    $<TARGET_FILE:harbour> ${PROJECT_SOURCE_DIR})

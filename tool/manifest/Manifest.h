@@ -63,7 +63,7 @@ struct Manifest {
     std::vector<ManifestFile> files;           // in manifest order, directory trees sorted
     std::vector<shared::RegistryEntry> registry;
     std::vector<shared::ShortcutEntry> shortcuts;
-    // The programs' words ([texts], tool/manifest/ManifestTexts.h), in manifest order.
+    // The programs' words ([texts], tool/manifest/ManifestTexts.h), in key order.
     std::vector<std::pair<texts::TextId, std::string>> texts;
     // The licence file's text for page 2 (LF line breaks); nothing: the built-in one.
     std::optional<std::string> licenceText;

@@ -1,6 +1,7 @@
 // The wizard in the application's own words: the texts, licence and version
 // its setup file carries, loaded before the window is made, as the program
 // does; a setup file without them keeps the long-standing words.
+#include "client/LicenseText.h"
 #include "client/MfrmMessages.h"
 #include "client/SetupFileCheck.h"
 #include "client/pack/CarriedTexts.h"

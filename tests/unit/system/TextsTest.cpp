@@ -20,7 +20,9 @@ TEST_F(TextsTest, EveryKeyIsFoundAndEveryDefaultIsWellFormed) {
         const auto id = static_cast<TextId>(i);
         const texts::TextInfo& info = texts::Text_Info(id);
         SCOPED_TRACE(info.key);
-        if (i > 0) EXPECT_LT(std::string(texts::Text_Info(static_cast<TextId>(i - 1)).key), info.key) << "not sorted";
+        if (i > 0) {
+            EXPECT_LT(std::string(texts::Text_Info(static_cast<TextId>(i - 1)).key), info.key) << "not sorted";
+        }
         EXPECT_EQ(texts::Text_Find(info.key), id);
         EXPECT_TRUE(texts::Text_Placeholders(info.text)) << info.text;
         EXPECT_EQ(texts::Text(id), info.text);

@@ -48,7 +48,7 @@ TEST_F(BuildTextsTest, TheSetupCarriesItsWordsAndTheUninstallersGoBesideIt) {
     EXPECT_EQ(carried.licence, "Lizenz \u00e4\r\nZweite Zeile\r\n");
     // The setup carries its own texts and those both programs show.
     const std::vector<std::pair<TextId, std::string>> setupTexts = {
-        {TextId::Page1Welcome, "Willkommen!"}, {TextId::MessageInstallFileNotFound, "'{path}' fehlt."}};
+        {TextId::MessageInstallFileNotFound, "'{path}' fehlt."}, {TextId::Page1Welcome, "Willkommen!"}};
     EXPECT_EQ(carried.texts, setupTexts);
 
     // The install run puts the uninstaller's texts beside it; the log lists

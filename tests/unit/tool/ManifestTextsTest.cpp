@@ -45,12 +45,13 @@ TEST_F(ManifestTextsTest, TextsAreTakenByKey) {
                               "\"uninstall.question\" = \"'{name}' entfernen?\"\n"
                               "title = \"{name} {version} einrichten\"\n");
     ASSERT_TRUE(loaded.manifest) << (loaded.errors.empty() ? "" : loaded.errors[0]);
+    // In the order of their keys, whatever the manifest's.
     const std::vector<std::pair<TextId, std::string>> expected = {
-        {TextId::Page1Welcome, "Willkommen!"},
-        {TextId::Page1Intro, "Danke f\u00fcr {name}."},
         {TextId::MessageNotValidDirectory, "{path} geht nicht.\nBitte einen anderen Ordner."},
-        {TextId::UninstallQuestion, "'{name}' entfernen?"},
-        {TextId::Title, "{name} {version} einrichten"}};
+        {TextId::Page1Intro, "Danke f\u00fcr {name}."},
+        {TextId::Page1Welcome, "Willkommen!"},
+        {TextId::Title, "{name} {version} einrichten"},
+        {TextId::UninstallQuestion, "'{name}' entfernen?"}};
     EXPECT_EQ(loaded.manifest->texts, expected);
 }
 
@@ -83,7 +84,7 @@ TEST_F(ManifestTextsTest, FaultyTextsAreRefusedWithLineAndKey) {
          "[texts] 'page1.intro' is too long for its place in the window (docs/texts.md: Long texts)"},
         {"the uninstaller's line", "[texts]\n\"uninstall.wait\" = \"" + std::string(60, 'x') + "\"\n", 8,
          "[texts] 'uninstall.wait' is too long for its place in the window (docs/texts.md: Long texts)"},
-        {"texts not a table", "texts = \"x\"\n", 7, "'texts' must be written as a [texts] table"},
+        {"texts not a table", "[[texts]]\n", 7, "'texts' must be written as a [texts] table"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

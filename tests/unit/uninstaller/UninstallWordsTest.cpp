@@ -48,6 +48,8 @@ TEST_F(UninstallWordsTest, TheTextsFileBesideTheProgramGivesTheWords) {
     EXPECT_EQ(form.text(uninstaller::mfrm::Label1), "Bitte warten...");
     ASSERT_EQ(m.messages.shown.size(), 2u);
     EXPECT_EQ(m.messages.shown[0].text, "'Tulpe' wirklich entfernen?");
+    // The box the program leaves untitled takes the application's title too.
+    EXPECT_EQ(m.messages.shown[0].title, "Deinstallation");
     EXPECT_EQ(m.messages.shown[1].text, "Entfernt.");
     EXPECT_EQ(m.messages.shown[1].title, "Deinstallation");
     // Read first, removed with the rest.
@@ -61,6 +63,7 @@ TEST_F(UninstallWordsTest, WithoutTheFileTheDefaultsShow) {
     EXPECT_EQ(form.text(platform::kFormItself), "Uninstall");
     ASSERT_EQ(m.messages.shown.size(), 2u);
     EXPECT_EQ(m.messages.shown[0].text, "Do you really want to remove 'Tulpe' from this computer ?");
+    EXPECT_EQ(m.messages.shown[0].title, "");
     EXPECT_EQ(m.messages.shown[1].text, "Application has been removed successfully.");
 }
 
