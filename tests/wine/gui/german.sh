@@ -57,7 +57,7 @@ expect $GUI3UserDirBrowseCommand text "Suchen..."
 settext $GUI3UserDirText 'C:\Apps\Harbour'
 click $GUINextCommand
 box
-expect box text "Das Verzeichnis 'C:\\Apps\\Harbour\\' gibt es nicht. Soll Setup es anlegen?"
+expect box text "Das Verzeichnis 'C:\\\\Apps\\\\Harbour\\\\' gibt es nicht. Soll Setup es anlegen?"
 press yes
 expect $GUI4Label visible
 expect $GUI4Label text "Setup kann Harbour Demo jetzt installieren.\r\n\r\nKlicken Sie auf 'Installieren' oder auf 'Abbrechen', um Setup ohne Installation zu verlassen."
