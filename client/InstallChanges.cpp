@@ -225,12 +225,12 @@ void InstallChanges_RemoveFolders(platform::FileSystem& files, const std::vector
 }
 
 std::string InstallFailure_Message(const std::optional<InstallFailure>& failure) {
-    if (!failure) return mfrm::kInstallFailedText;
+    if (!failure) return mfrm::InstallFailedText();
     switch (failure->cause) {
     case FileError::PathTooLong: return mfrm::InstallFailedPathTooLongText(failure->path);
     case FileError::InUse: return mfrm::InstallFailedInUseText(failure->path);
     case FileError::AccessDenied: return mfrm::InstallFailedAccessDeniedText(failure->path);
-    default: return mfrm::kInstallFailedText;
+    default: return mfrm::InstallFailedText();
     }
 }
 

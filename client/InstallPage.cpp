@@ -52,7 +52,7 @@ std::int64_t Mfrm::packLengthOfSetupFile() {
 void Mfrm::GUI4InstallCommand_Click() {
     if (Setup_IsOlderThanInstalled() && !AllowDowngrade &&
         ask(OlderVersionQuestion(AppName, Setup_FindInstalled()->version, carriedVersion_),
-            platform::MessageButtons::YesNo, platform::MessageIcon::Question, kSetupTitle) != platform::MessageResult::Yes)
+            platform::MessageButtons::YesNo, platform::MessageIcon::Question, SetupTitle()) != platform::MessageResult::Yes)
         return;
     form_.setEnabled(GUIBackCommand, false);
     form_.setEnabled(GUI4InstallCommand, false);
@@ -78,14 +78,14 @@ void Mfrm::GUI4InstallCommand_Click() {
     case InstallRun::Outcome::Failed:
         runFailed_ = true;
         exitCode_ = SetupExitCode::InstallRunFailed;
-        showStatus("Error during installation !");
+        showStatus(texts::Text(TextId::Page4Error));
         statusPause(250);
         LastPage = 7;
         form_.setEnabled(GUINextCommand, true);
         return;
     case InstallRun::Outcome::Installed:
         runFailed_ = false;
-        showStatus("Finished successfully.");
+        showStatus(texts::Text(TextId::Page4Finished));
         statusPause(250);
         LastPage = 7;
         form_.setEnabled(GUINextCommand, true);

@@ -24,14 +24,13 @@ InstallRun::InstallRun(platform::Machine& machine, pack::GFSPackmod& packmod, co
 
 InstallRun::Outcome InstallRun::InstallRun_Run(const std::string& directoryText) {
     if (fields_.RequiredSize > GFFileAccess_GetFreeSpace(machine_, Path_GetRoot(directoryText))) {
-        if (machine_.messages.show("The space on drive \n" + Path_GetRoot(directoryText) +
-                                       "\nseems to be insufficient. Continue anyway ?",
-                                   MessageButtons::YesNo, MessageIcon::Question, kSetupTitle) != MessageResult::Yes)
+        if (machine_.messages.show(Say(TextId::MessageSpaceInsufficient, {{"drive", Path_GetRoot(directoryText)}}),
+                                   MessageButtons::YesNo, MessageIcon::Question, SetupTitle()) != MessageResult::Yes)
             return Outcome::SpaceDeclined;
     }
     fields_.TargetDir = directoryText;
     changes_.adoptCreatedFolders(fields_.CreatedFolders);
-    view_.showStatus("Copying files, please wait...");
+    view_.showStatus(texts::Text(TextId::Page4Copying));
 
     // The pack may end the program (its end command, or the user closing
     // the extractor's window): then nothing of the run goes on.
@@ -39,7 +38,7 @@ InstallRun::Outcome InstallRun::InstallRun_Run(const std::string& directoryText)
         return undo(Outcome::ProgramEnds);
     if (view_.cancelRequested()) return undo(Outcome::Cancelled);
     view_.statusPause(500);
-    view_.showStatus("Decompressing, please wait...");
+    view_.showStatus(texts::Text(TextId::Page4Decompressing));
 
     // A file the pack could not write leaves the installation incomplete:
     // it fails like a missing file.
@@ -59,15 +58,15 @@ InstallRun::Outcome InstallRun::InstallRun_Run(const std::string& directoryText)
         if (!failed && !view_.cancelRequested()) failed = !putFilesInPlace();
         view_.statusPause(500);
     } else {
-        machine_.messages.show("Error: InstallFile '" + fields_.InstallFilePath + "' not found !",
+        machine_.messages.show(Say(TextId::MessageScriptNotFound, {{"path", fields_.InstallFilePath}}),
                                MessageButtons::Ok, MessageIcon::Exclamation,
-                               machine_.processes.program().applicationTitle);
+                               texts::Text_TitleOr(TextId::MessageTitle, machine_.processes.program().applicationTitle));
         failed = true;
     }
     if (view_.cancelRequested()) return undo(Outcome::Cancelled);
     if (failed) return fail();
 
-    view_.showStatus("Creating registry entries...");
+    view_.showStatus(texts::Text(TextId::Page4Registry));
     view_.statusPause(500);
     InstallRun_CreateRegistryEntries(fields_.Script.RegistryEntries);
     changes_.keep();
@@ -90,7 +89,7 @@ InstallRun::Outcome InstallRun::undo(Outcome outcome) {
 InstallRun::Outcome InstallRun::fail() {
     const std::string message = InstallFailure_Message(changes_.failure());
     undo(Outcome::Failed);
-    machine_.messages.show(message, MessageButtons::Ok, MessageIcon::Exclamation, kSetupTitle);
+    machine_.messages.show(message, MessageButtons::Ok, MessageIcon::Exclamation, SetupTitle());
     return Outcome::Failed;
 }
 
@@ -127,7 +126,7 @@ bool InstallRun::putFilesInPlace() {
             }
             // Held by a running program: the user may close it and retry.
             if (machine_.messages.show(FileInUseQuestion(target), MessageButtons::RetryCancel,
-                                       MessageIcon::Exclamation, kSetupTitle) != MessageResult::Retry) {
+                                       MessageIcon::Exclamation, SetupTitle()) != MessageResult::Retry) {
                 changes_.noteFailure(target, platform::FileError::InUse);
                 view_.note("Not written", target);
                 return false;

@@ -3,6 +3,7 @@
 #include "client/MfrmControls.h"
 #include "client/MfrmMessages.h"
 #include "client/SetupFileCheck.h"
+#include "client/pack/CarriedTexts.h"
 #include "client/pack/ConfigRecords.h"
 #include "shared/base/PathText.h"
 #include "shared/base/PlainFile.h"
@@ -30,7 +31,6 @@ using platform::MessageResult;
 
 namespace {
 
-constexpr char kCrLf[] = "\r\n";
 constexpr char kScriptName[] = "Install.dat";
 constexpr platform::Colour kTeal = platform::rgbColour(0, 128, 128);
 constexpr platform::Colour kBlack = platform::rgbColour(0, 0, 0);
@@ -143,7 +143,7 @@ Mfrm::PrepareOutcome Mfrm::Setup_Prepare(bool offerRelocation) {
 }
 
 void Mfrm::Setup_ReportNoWorkFolder() {
-    ask(kNoWorkFolderText, MessageButtons::Ok, MessageIcon::Exclamation, kSetupTitle);
+    ask(NoWorkFolderText(), MessageButtons::Ok, MessageIcon::Exclamation, SetupTitle());
 }
 
 void Mfrm::Setup_InitPaths() {
@@ -165,30 +165,28 @@ bool Mfrm::Setup_IsSetupDirWritable() {
 }
 
 bool Mfrm::Setup_OfferRelocation() {
-    const std::string title = machine_.processes.program().applicationTitle;
+    const std::string title = texts::Text_TitleOr(TextId::MessageTitle, machine_.processes.program().applicationTitle);
     for (;;) {
-        if (ask("Sorry, installing from the current directory is not possible as the current directory is "
-                "write-protected. Do you want to copy the Installer to an other directory ?",
-                MessageButtons::YesNo, MessageIcon::Question, title) != MessageResult::Yes)
+        if (ask(texts::Text(TextId::MessageRelocateQuestion), MessageButtons::YesNo, MessageIcon::Question, title) != MessageResult::Yes)
             return false;
-        std::string directory = Folder_Browse(machine_, "Select Installer target directory:");
+        std::string directory = Folder_Browse(machine_, texts::Text(TextId::MessageRelocateFolderTitle));
         if (directory.empty()) return false;
         const std::string target = shared::withBackslash(directory) + FileNameOfPath(SetupExePath);
 
         const auto existing = machine_.files.attributes(target);
         if (existing && !existing->directory) {
-            if (ask("File already exists in the selected directory, overwrite ?", MessageButtons::YesNo,
+            if (ask(texts::Text(TextId::MessageRelocateOverwrite), MessageButtons::YesNo,
                     MessageIcon::Question, title) != MessageResult::Yes)
                 continue;
             machine_.files.deleteFile(target);
         }
         if (!machine_.files.copyFile(SetupExePath, target, false)) {
-            ask("Copying failed !", MessageButtons::Ok, MessageIcon::Exclamation, title);
+            ask(texts::Text(TextId::MessageRelocateCopyFailed), MessageButtons::Ok, MessageIcon::Exclamation, title);
             continue;
         }
         // Quoted, so that blanks in the path cannot split it.
         if (machine_.processes.start("\"" + target + "\"", true) != 0) return true;
-        const bool retry = ask("Starting Installer failed, retry copying ?", MessageButtons::YesNo,
+        const bool retry = ask(texts::Text(TextId::MessageRelocateStartFailed), MessageButtons::YesNo,
                                MessageIcon::Exclamation, title) == MessageResult::Yes;
         machine_.files.deleteFile(target);
         if (!retry) return false;
@@ -196,10 +194,11 @@ bool Mfrm::Setup_OfferRelocation() {
 }
 
 void Mfrm::Setup_InitTexts() {
-    form_.setText(platform::kFormItself, AppName + " " + "Installation" + " " + "v2.2");
-    form_.setText(GUI1IntroLabel, "Congratulations for purchasing " + AppName + ".");
-    form_.setText(GUI1NextLabel, std::string("Press 'Next' to start the installation now. ") + kCrLf +
-                                     "If you wish to leave Setup without installing then press 'Abort'.");
+    // The version is the one the setup carries, the long-standing one when it carries none.
+    form_.setText(platform::kFormItself,
+                  Say(TextId::Title, {{"name", AppName}, {"version", pack::CarriedTexts_Version()}}));
+    form_.setText(GUI1IntroLabel, Say(TextId::Page1Intro, {{"name", AppName}}));
+    form_.setText(GUI1NextLabel, texts::Text(TextId::Page1Next));
 }
 
 void Mfrm::Setup_BuildPalettes() {
@@ -232,7 +231,7 @@ bool Mfrm::Wizard_SwitchPage(std::int16_t oldPage, std::int16_t newPage) {
     if (page > LastPage) page = LastPage;
 
     if (leavePage(oldPage)) return false;
-    if (oldPage == 6) form_.setText(GUINextCommand, "Next >");
+    if (oldPage == 6) form_.setText(GUINextCommand, texts::Text(TextId::ButtonNext));
     enterPage(page);
 
     const bool firstPage = page == 1;
@@ -267,7 +266,7 @@ void Mfrm::enterPage(std::int16_t page) {
     case 5: ShortcutsPage_Enter(); break;
     case 6:
         FinishPage_Enter();
-        form_.setText(GUINextCommand, "Finish");
+        form_.setText(GUINextCommand, texts::Text(TextId::ButtonFinish));
         break;
     default: break;
     }
@@ -276,9 +275,7 @@ void Mfrm::enterPage(std::int16_t page) {
 bool Mfrm::LicensePage_Leave() {
     if (!movingForward()) return false;
     if (form_.isChecked(GUI2LicenseCheck)) return false;
-    ask(std::string("Sorry, you cannot continue the installation if you do not accept the license agreement !") +
-            "\n" + "Please enable the check box or press 'Abort'.",
-        MessageButtons::Ok, MessageIcon::Information, kSetupTitle);
+    ask(texts::Text(TextId::MessageLicenceNotAccepted), MessageButtons::Ok, MessageIcon::Information, SetupTitle());
     return true;
 }
 
@@ -304,8 +301,8 @@ void Mfrm::GUIAbortCommand_Click() {
 void Mfrm::Form_Unload(std::int16_t& Cancel) {
     if (Cancel != 0) {
         Cancel = 0;
-    } else if (ask("Are you sure you want to abort the installation ?", MessageButtons::YesNo,
-                   MessageIcon::Question, kSetupTitle) != MessageResult::Yes) {
+    } else if (ask(texts::Text(TextId::MessageAbortQuestion), MessageButtons::YesNo,
+                   MessageIcon::Question, SetupTitle()) != MessageResult::Yes) {
         Cancel = 1;
         return;
     }
@@ -331,13 +328,7 @@ void Mfrm::endNow() {
 // ---------------------------------------------------------------- page 3
 
 void Mfrm::TargetDirPage_Enter() {
-    form_.setText(GUI3Label,
-                  std::string("You now have the opportunity to select the folder Setup will use for installing.") +
-                      kCrLf + kCrLf +
-                      "If you do not agree with the default folder then you can enter a new path or press "
-                      "'Browse' to select an existing folder." +
-                      kCrLf + kCrLf +
-                      "You generally can leave Setup without installing through pressing 'Abort'.");
+    form_.setText(GUI3Label, texts::Text(TextId::Page3Text));
     if (form_.text(GUI3UserDirText).empty()) form_.setText(GUI3UserDirText, Setup_ProposedTargetDir());
 }
 
@@ -402,7 +393,7 @@ bool Mfrm::TargetDirPage_Leave() {
     // the installed version's folder is put back for an update.
     if (const auto installedIn = Setup_InstalledElsewhere(path)) {
         ask(mfrm::InstalledElsewhereText(AppName, *installedIn), MessageButtons::Ok, MessageIcon::Exclamation,
-            kSetupTitle);
+            SetupTitle());
         form_.setText(GUI3UserDirText, *installedIn);
         return true;
     }
@@ -410,7 +401,7 @@ bool Mfrm::TargetDirPage_Leave() {
 }
 
 void Mfrm::GUI3UserDirBrowseCommand_Click() {
-    std::string path = Folder_Browse(machine_, "Select target directory:");
+    std::string path = Folder_Browse(machine_, texts::Text(TextId::Page3BrowseTitle));
     if (path.empty()) return;
     path = shared::withBackslash(path);
     if (!endsWith(path, AppName + "\\")) path += AppName;
@@ -430,25 +421,21 @@ void Mfrm::GUI3UserDirText_Change() {
 // ---------------------------------------------------------------- page 4
 
 void Mfrm::InstallPage_Enter() {
-    form_.setText(GUI4Label, "You are now ready to install " + AppName + "." + kCrLf + kCrLf +
-                                 "Press 'Install now' to install or 'Abort' if you wish to leave Setup without "
-                                 "installing.");
+    form_.setText(GUI4Label, Say(TextId::Page4Text, {{"name", AppName}}));
     ExtractedBytes = 0;
     progressBar_.GFProgressBar_Draw("GUI4ProgressBar", GUI4ProgressBarPicture, 0);
-    form_.setText(GUI4SpaceRequiredLabel, "Space required: " + Size_FormatText(machine_, RequiredSize));
+    form_.setText(GUI4SpaceRequiredLabel,
+                  Say(TextId::Page4SpaceRequired, {{"size", Size_FormatText(machine_, RequiredSize)}}));
     const std::string root = Path_GetRoot(form_.text(GUI3UserDirText));
     form_.setText(GUI4SpaceAvailableLabel,
-                  "Space available: " + Size_FormatText(machine_, GFFileAccess_GetFreeSpace(machine_, root)));
+                  Say(TextId::Page4SpaceAvailable,
+                      {{"size", Size_FormatText(machine_, GFFileAccess_GetFreeSpace(machine_, root))}}));
 }
 
 // ---------------------------------------------------------------- page 5, shortcuts
 
 void Mfrm::ShortcutsPage_Enter() {
-    form_.setText(GUI5Label, std::string("You can make Setup create short cuts to the application being installed.") +
-                                 kCrLf + kCrLf + "These links allow you to start " + AppName + " quick and easy." +
-                                 kCrLf + kCrLf +
-                                 "Note that you can delete a link even after it has been created, so take advantage "
-                                 "of this feature !");
+    form_.setText(GUI5Label, Say(TextId::Page5Text, {{"name", AppName}}));
     if (!Script.Application.StartMenuFolder.empty()) {
         form_.setEnabled(GUI5StartMenuFolderEnabledCheck, true);
         form_.setEnabled(GUI5StartMenuFolderNameText, true);
@@ -511,8 +498,8 @@ Mfrm::ShortcutsOutcome Mfrm::Shortcuts_Install(const ShortcutChoices& choices) {
         details.workingDirectory = shortcutFolderOf(program);
         if (!GFShellRegistration_CreateShellLink(machine_, "..\\..\\Desktop", Script.Application.ApplicationName,
                                                  program, details, Shortcuts_Owner())) {
-            ask("Creating desktop short cut failed !", MessageButtons::Ok, MessageIcon::Exclamation,
-                machine_.processes.program().applicationTitle);
+            ask(texts::Text(TextId::MessageDesktopShortcutFailed), MessageButtons::Ok, MessageIcon::Exclamation,
+                texts::Text_TitleOr(TextId::MessageTitle, machine_.processes.program().applicationTitle));
             complete = false;
         }
     }
@@ -555,13 +542,13 @@ void Mfrm::removeFilesLeftBehind(const InstallScript& oldLog) {
 
 bool Mfrm::StartMenuFolder_Create(const std::string& name) {
     if (name.empty()) {
-        ask("If you want to create a start folder then you must enter its name !", MessageButtons::Ok,
-            MessageIcon::Exclamation, kSetupTitle);
+        ask(texts::Text(TextId::MessageStartMenuEmpty), MessageButtons::Ok,
+            MessageIcon::Exclamation, SetupTitle());
         return true;
     }
     if (!StartMenuFolder_IsValidName(name)) {
-        ask("A start menu folder name must not contain the following chars:\n<|>:\"/\\*?", MessageButtons::Ok,
-            MessageIcon::Exclamation, kSetupTitle);
+        ask(texts::Text(TextId::MessageStartMenuChars), MessageButtons::Ok,
+            MessageIcon::Exclamation, SetupTitle());
         return true;
     }
     const std::string programs = GFShellRegistration_GetSpecialFolder(
@@ -577,8 +564,8 @@ bool Mfrm::StartMenuFolder_Create(const std::string& name) {
         if (created && created->directory) return false;
     }
     startMenuFolderFailed_ = true;
-    ask("Error creating start menu folder '" + name + "' !", MessageButtons::Ok, MessageIcon::Exclamation,
-        machine_.processes.program().applicationTitle);
+    ask(Say(TextId::MessageStartMenuFailed, {{"folder", name}}), MessageButtons::Ok, MessageIcon::Exclamation,
+        texts::Text_TitleOr(TextId::MessageTitle, machine_.processes.program().applicationTitle));
     return false;
 }
 
@@ -616,8 +603,7 @@ void Mfrm::FinishPage_Enter() {
         form_.setEnabled(GUI6LaunchCheck, false);
         return;
     }
-    form_.setText(GUI6Label, AppName + " has been installed successfully !" + kCrLf + kCrLf +
-                                 "You can make Setup launch the installed program now.");
+    form_.setText(GUI6Label, Say(TextId::Page6Text, {{"name", AppName}}));
 }
 
 bool Mfrm::FinishPage_Leave() {
@@ -628,8 +614,8 @@ bool Mfrm::FinishPage_Leave() {
             if (shared::isPlainFile(machine_.files, program))
                 machine_.processes.start("\"" + program + "\"", true);
             else
-                ask("Error launching file: " + program + " !", MessageButtons::Ok, MessageIcon::Exclamation,
-                    kSetupTitle);
+                ask(Say(TextId::MessageLaunchFailed, {{"path", program}}), MessageButtons::Ok, MessageIcon::Exclamation,
+                    SetupTitle());
         }
         std::int16_t cancel = 1;
         Form_Unload(cancel);
@@ -656,7 +642,7 @@ void Mfrm::PlayWelcomeAnimation() {
     AnimationBusy = true;
     AnimationRuns = static_cast<std::int16_t>(AnimationRuns + 1);
     if (AnimationRuns >= 5)
-        ask("Ok, it's enough now !", MessageButtons::Ok, MessageIcon::Information, kSetupTitle);
+        ask(texts::Text(TextId::MessageEnough), MessageButtons::Ok, MessageIcon::Information, SetupTitle());
     if (AnimationRuns == 32767) AnimationRuns = 1;
 
     if (palette_.Palette_GetCurrent(1) == 1) {

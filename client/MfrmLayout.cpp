@@ -1,8 +1,9 @@
 #include "client/MfrmLayout.h"
 
-#include "client/LicenseText.h"
 #include "client/MfrmControls.h"
 #include "client/MfrmImages.h"
+#include "client/pack/CarriedTexts.h"
+#include "shared/texts/Texts.h"
 
 #include <cstdint>
 
@@ -27,6 +28,26 @@ enum Flag : std::uint8_t {
     kInFrame = 32,   // inside the target folder frame
 };
 
+// The controls whose design-time caption is a text of the table (the
+// setup's own words when it carries them).
+constexpr struct {
+    std::int16_t id;
+    texts::TextId text;
+} kCaptions[] = {
+    {GUI1WelcomeLabel, texts::TextId::Page1Welcome},
+    {GUI2LicenseLabel, texts::TextId::Page2Caption},
+    {GUI2LicenseCheck, texts::TextId::Page2Accept},
+    {GUI3UserDirFrame, texts::TextId::Page3Caption},
+    {GUI3UserDirBrowseCommand, texts::TextId::Page3Browse},
+    {GUI4InstallCommand, texts::TextId::Page4Install},
+    {GUI5StartMenuFolderEnabledCheck, texts::TextId::Page5StartMenu},
+    {GUI5CreateDesktopShortCutCheck, texts::TextId::Page5Desktop},
+    {GUI6LaunchCheck, texts::TextId::Page6Launch},
+    {GUIAbortCommand, texts::TextId::ButtonAbort},
+    {GUIBackCommand, texts::TextId::ButtonBack},
+    {GUINextCommand, texts::TextId::ButtonNext},
+};
+
 struct Row {
     std::int16_t id;
     ControlKind kind;
@@ -39,45 +60,45 @@ struct Row {
 };
 
 constexpr Row kRows[] = {
-    {GUI1WelcomeLabel, ControlKind::Label, 2460, 780, 4515, 435, "Welcome!", kBigBold, 0, 0, 0},
+    {GUI1WelcomeLabel, ControlKind::Label, 2460, 780, 4515, 435, "", kBigBold, 0, 0, 0},
     {GUI1IntroLabel, ControlKind::Label, 2460, 1740, 4515, 795, "[...]", kFormFont, 0, 0, 0},
     {GUI1NextLabel, ControlKind::Label, 2460, 2700, 4515, 915, "", kFormFont, 0, 0, 0},
 
-    {GUI2LicenseLabel, ControlKind::Label, 2460, 180, 4515, 255, "Please read the license agreement carefully:",
+    {GUI2LicenseLabel, ControlKind::Label, 2460, 180, 4515, 255, "",
      kFormFont, 0, 0, 0},
     // Read-only: the agreement is shown, not edited.
-    {GUI2LicenseText, ControlKind::TextBox, 2460, 480, 4515, 2775, kLicenseAgreement, kFormFont, kMultiLineReadOnly,
+    {GUI2LicenseText, ControlKind::TextBox, 2460, 480, 4515, 2775, "", kFormFont, kMultiLineReadOnly,
      0, 0},
-    {GUI2LicenseCheck, ControlKind::CheckBox, 2460, 3360, 4515, 255, "I accept the license agreement", kFormFont, 0,
+    {GUI2LicenseCheck, ControlKind::CheckBox, 2460, 3360, 4515, 255, "", kFormFont, 0,
      0, 0},
 
     {GUI3Label, ControlKind::Label, 2460, 180, 4260, 1875, "", kFormFont, 0, 0, 0},
-    {GUI3UserDirFrame, ControlKind::Frame, 2460, 2340, 4215, 855, "Please select installation directory:",
+    {GUI3UserDirFrame, ControlKind::Frame, 2460, 2340, 4215, 855, "",
      kFormFont, 0, 0, 0},
     {GUI3UserDirText, ControlKind::TextBox, 120, 360, 2775, 315, "", kFormFont, kInFrame, 0, 0},
-    {GUI3UserDirBrowseCommand, ControlKind::Button, 3000, 360, 1095, 315, "Browse...", kFormFont, kInFrame, 0, 0},
+    {GUI3UserDirBrowseCommand, ControlKind::Button, 3000, 360, 1095, 315, "", kFormFont, kInFrame, 0, 0},
 
     {GUI4Label, ControlKind::Label, 2460, 180, 4275, 1575, "", kFormFont, 0, 0, 0},
-    {GUI4InstallCommand, ControlKind::Button, 2460, 1320, 1335, 375, "Install now", kFormFont, 0, 0, 0},
+    {GUI4InstallCommand, ControlKind::Button, 2460, 1320, 1335, 375, "", kFormFont, 0, 0, 0},
     {GUI4ProgressLabel, ControlKind::Label, 2460, 1920, 4215, 255, "", kStatus, 0, 0, 0},
     {GUI4ProgressBarPicture, ControlKind::Picture, 2460, 2340, 4215, 255, "", kFormFont, kBorder, 0, 0},
     {GUI4SpaceRequiredLabel, ControlKind::Label, 2460, 3000, 4515, 255, "[...]", kStatus, 0, 0, 0},
     {GUI4SpaceAvailableLabel, ControlKind::Label, 2460, 3360, 4515, 255, "[...]", kStatus, 0, 0, 0},
 
     {GUI5Label, ControlKind::Label, 2460, 180, 4215, 1575, "", kFormFont, 0, 0, 0},
-    {GUI5StartMenuFolderEnabledCheck, ControlKind::CheckBox, 2460, 1860, 3195, 195, "Create Start Menu folder:",
+    {GUI5StartMenuFolderEnabledCheck, ControlKind::CheckBox, 2460, 1860, 3195, 195, "",
      kFormFont, kChecked, 0, 0},
     {GUI5StartMenuFolderNameText, ControlKind::TextBox, 2460, 2280, 3195, 285, "", kFormFont, 0, 0, 0},
-    {GUI5CreateDesktopShortCutCheck, ControlKind::CheckBox, 2460, 2820, 3195, 195, "Create desktop shortcut",
+    {GUI5CreateDesktopShortCutCheck, ControlKind::CheckBox, 2460, 2820, 3195, 195, "",
      kFormFont, kChecked, 0, 0},
 
     {GUI6Label, ControlKind::Label, 2460, 180, 4215, 1575, "", kFormFont, 0, 0, 0},
-    {GUI6LaunchCheck, ControlKind::CheckBox, 2460, 2820, 3195, 195, "Launch program file", kFormFont, kChecked, 0, 0},
+    {GUI6LaunchCheck, ControlKind::CheckBox, 2460, 2820, 3195, 195, "", kFormFont, kChecked, 0, 0},
 
     {SetupPicture, ControlKind::Picture, 180, 180, 1860, 3540, "", kFormFont, kSceneColour, 0, 0},
-    {GUIAbortCommand, ControlKind::Button, 2520, 4080, 1275, 375, "Abort", kFormFont, 0, 0, 0},
-    {GUIBackCommand, ControlKind::Button, 4320, 4080, 1275, 375, "< Back", kFormFont, 0, 0, 0},
-    {GUINextCommand, ControlKind::Button, 5700, 4080, 1275, 375, "Next >", kFormFont, 0, 0, 0},
+    {GUIAbortCommand, ControlKind::Button, 2520, 4080, 1275, 375, "", kFormFont, 0, 0, 0},
+    {GUIBackCommand, ControlKind::Button, 4320, 4080, 1275, 375, "", kFormFont, 0, 0, 0},
+    {GUINextCommand, ControlKind::Button, 5700, 4080, 1275, 375, "", kFormFont, 0, 0, 0},
 
     // Lines: their two end points x1, y1, x2, y2.
     {GUILine1, ControlKind::Line, 180, 3900, 6960, 3900, "", kFormFont, 0, 0, 21},
@@ -108,6 +129,9 @@ platform::FormSpec MfrmLayout() {
         c.width = row.width;
         c.height = row.height;
         c.caption = row.caption;
+        for (const auto& caption : kCaptions)
+            if (caption.id == row.id) c.caption = texts::Text(caption.text);
+        if (row.id == GUI2LicenseText) c.caption = pack::CarriedTexts_Licence();
         if (row.font == kBigBold) c.font = {"Arial", 12, true};
         if (row.font == kStatus) c.font = {"MS Sans Serif", 9.75, false};
         c.checked = row.flags & kChecked;
@@ -129,7 +153,7 @@ platform::FormSpec MfrmLayout() {
             c.backColour = platform::rgbColour(0, 128, 128);
         }
         if (row.lineColour != 0) c.backColour = platform::systemColour(row.lineColour);
-        if (row.id == GUIAbortCommand) c.toolTip = "press to leave Setup without installing";
+        if (row.id == GUIAbortCommand) c.toolTip = texts::Text(texts::TextId::ButtonAbortTip);
         form.controls.push_back(std::move(c));
     }
     return form;

@@ -1,5 +1,6 @@
 #include "client/SetupFileCheck.h"
 
+#include "client/pack/CarriedTexts.h"
 #include "client/pack/PackChecks.h"
 #include "shared/base/PathText.h"
 #include "shared/base/TextCase.h"
@@ -22,6 +23,11 @@ bool Setup_VerifySetupFile(platform::Machine& machine) {
     machine.messages.show(kSetupFileDamagedText, platform::MessageButtons::Ok, platform::MessageIcon::Exclamation,
                           "Setup");
     return false;
+}
+
+void Setup_LoadCarriedTexts(platform::Machine& machine) {
+    const std::string path = Setup_ProgramFilePath(machine.processes.program());
+    pack::CarriedTexts_Apply(pack::CarriedTexts_Read(machine.files, path));
 }
 
 } // namespace client

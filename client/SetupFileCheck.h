@@ -24,4 +24,10 @@ bool Setup_SetupFileIsWhole(platform::Machine& machine);
 // is false; the caller then ends the program with SetupExitCode::SetupFileDamaged.
 bool Setup_VerifySetupFile(platform::Machine& machine);
 
+// Makes the words the setup file carries the ones in use (its texts, its
+// licence, its version: client/pack/CarriedTexts.h). Called once the file
+// passed its check and before the wizard's window is made, whose controls
+// start with them.
+void Setup_LoadCarriedTexts(platform::Machine& machine);
+
 } // namespace client

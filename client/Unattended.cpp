@@ -108,7 +108,7 @@ SetupExitCode Setup_RunUnattended(Mfrm& wizard, platform::Machine& machine, pack
 }
 
 shared::ProgramDoor Setup_ProgramDoor() {
-    return {mfrm::kSetupTitle, true,
+    return {"Setup", true,
             "/S\tinstall without any window or question\r\n"
             "/LOG=file\twrite what Setup does to a text file\r\n"
             "/DOWNGRADE\tinstall over a newer version without asking\r\n"

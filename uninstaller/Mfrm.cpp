@@ -4,6 +4,8 @@
 #include "shared/installfile/InstallFile.h"
 #include "shared/system/Paths.h"
 #include "shared/system/ShellRegistration.h"
+#include "shared/texts/Texts.h"
+#include "uninstaller/MfrmControls.h"
 
 using namespace shared;
 
@@ -13,9 +15,12 @@ using platform::MessageButtons;
 using platform::MessageIcon;
 using platform::MessageResult;
 
+using texts::TextId;
+
 namespace {
 
 constexpr std::uint32_t kClosingPauseMs = 2000;
+constexpr std::uint64_t kTextsFileMaxBytes = 1 << 20;
 
 } // namespace
 
@@ -25,16 +30,21 @@ UninstallExitCode Mfrm::Form_Load() {
         return UninstallExitCode::LogNotFound;
     }
 
+    // The window was made before the log's folder was known: its texts are
+    // the application's words from here on.
+    form_.setText(platform::kFormItself, texts::Text(TextId::UninstallTitle));
+    form_.setText(mfrm::Label1, texts::Text(TextId::UninstallWait));
     form_.setEnabled(platform::kFormItself, true);
     form_.setVisible(platform::kFormItself, true);
     form_.repaint(platform::kFormItself);
 
     const InstallFileStatus read = Uninstall_ReadLog();
 
-    // No title: the box carries the program's own.
-    if (machine_.messages.show("Do you really want to remove '" + Script.Application.ApplicationName +
-                                   "' from this computer ?",
-                               MessageButtons::YesNo, MessageIcon::Question, "") != MessageResult::Yes)
+    // No title: the box carries the program's own, unless the application
+    // gave the uninstaller a title of its own words.
+    if (machine_.messages.show(texts::Say(TextId::UninstallQuestion, {{"name", Script.Application.ApplicationName}}),
+                               MessageButtons::YesNo, MessageIcon::Question,
+                               texts::Text_TitleOr(TextId::UninstallTitle, "")) != MessageResult::Yes)
         return UninstallExitCode::Cancelled;
 
     Uninstall_RemoveAll();
@@ -47,9 +57,8 @@ UninstallExitCode Mfrm::Form_Load() {
     form_.setEnabled(platform::kFormItself, false);
     form_.repaint(platform::kFormItself);
 
-    machine_.messages.show(AllFilesRemoved ? "Application has been removed successfully."
-                                           : "Uninstalling finished, not all files have been removed.",
-                           MessageButtons::Ok, MessageIcon::Information, kUninstallTitle);
+    machine_.messages.show(texts::Text(AllFilesRemoved ? TextId::UninstallRemoved : TextId::UninstallNotAllRemoved),
+                           MessageButtons::Ok, MessageIcon::Information, UninstallTitle());
     if (read == InstallFileStatus::NotFound || read == InstallFileStatus::NotAnInstallFile)
         return UninstallExitCode::LogNotFound;
     return AllFilesRemoved ? UninstallExitCode::Removed : UninstallExitCode::NotAllRemoved;
@@ -60,13 +69,25 @@ bool Mfrm::Uninstall_FindLog() {
     Directories.SystemDir = GFShellRegistration_GetSystemDirectory(machine_);
     Directories.OwnDir = shared::withBackslash(machine_.processes.program().directory);
     Directories.LogPath = Directories.OwnDir + "Uninstall.dat";
+    Uninstall_LoadTexts();
     return shared::isPlainFile(machine_.files, Directories.LogPath);
 }
 
 void Mfrm::Uninstall_ReportMissingLog() {
-    machine_.messages.show("Sorry, uninstallling is not possible as 'Uninstall.dat' was not found in the current "
-                           "directory. Try to reinstall the target application and then start uninstall again.",
-                           MessageButtons::Ok, MessageIcon::Exclamation, kUninstallTitle);
+    machine_.messages.show(texts::Text(TextId::UninstallLogMissing), MessageButtons::Ok, MessageIcon::Exclamation,
+                           UninstallTitle());
+}
+
+void Mfrm::Uninstall_LoadTexts() {
+    const std::string path = Directories.OwnDir + texts::kUninstallTextsFile;
+    if (!shared::isPlainFile(machine_.files, path)) return;
+    auto file = machine_.files.openRead(path);
+    // A texts file is a few kilobytes; anything far larger is none of ours.
+    if (!file || file->size() > kTextsFileMaxBytes) return;
+    std::string content(static_cast<std::size_t>(file->size()), '\0');
+    const std::size_t read =
+        file->readAt(0, std::span(reinterpret_cast<std::uint8_t*>(content.data()), content.size()));
+    if (read == content.size()) texts::UninstallTexts_Apply(content);
 }
 
 InstallFileStatus Mfrm::Uninstall_ReadLog() { return InstallFile_Read(machine_, Directories.LogPath, Script); }

@@ -17,8 +17,6 @@
 
 namespace uninstaller {
 
-inline constexpr char kLabel1Text[] = "Please wait, uninstalling...";
-
 class Mfrm : public platform::FormEvents {
 public:
     Mfrm(platform::Form& form, platform::Machine& machine) : form_(form), machine_(machine) {}
@@ -45,6 +43,10 @@ public:
     // The run's steps, also for a run without a window:
     // the directories, and whether a plain file Uninstall.dat is beside the program;
     bool Uninstall_FindLog();
+    // the application's words for the uninstaller's texts, when its setup
+    // carried them (texts::kUninstallTextsFile beside the program; called by
+    // Uninstall_FindLog);
+    void Uninstall_LoadTexts();
     // the message for a missing log;
     void Uninstall_ReportMissingLog();
     // reading the log (its own messages shown by the reader);

@@ -2,6 +2,7 @@
 
 #include "uninstaller/Mfrm.h"
 #include "uninstaller/MfrmControls.h"
+#include "shared/texts/Texts.h"
 
 namespace uninstaller {
 
@@ -10,7 +11,7 @@ using namespace mfrm;
 platform::FormSpec MfrmLayout() {
     // A small progress window: the program's icon, and the one line beside it.
     platform::FormSpec form;
-    form.caption = "Uninstall";
+    form.caption = texts::Text(texts::TextId::UninstallTitle);
     form.clientWidth = 5040;
     form.clientHeight = 1080;
     form.font = {"MS Sans Serif", 8, false};
@@ -32,7 +33,7 @@ platform::FormSpec MfrmLayout() {
     label.top = 420;
     label.width = 3720;
     label.height = 255;
-    label.caption = kLabel1Text;
+    label.caption = texts::Text(texts::TextId::UninstallWait);
     label.font = {"MS Sans Serif", 9.75, false};
     form.controls.push_back(label);
     return form;

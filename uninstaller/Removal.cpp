@@ -251,8 +251,8 @@ bool Uninstall_RemoveFiles(platform::Machine& machine, const std::vector<FileEnt
             machine.files.deleteFile(file.FilePath);
             if (!shared::isPlainFile(machine.files, file.FilePath)) break;
             const auto answer = machine.messages.show(
-                "Error deleting file: " + file.FilePath + "\nPress 'Cancel' to skip this file.",
-                platform::MessageButtons::RetryCancel, platform::MessageIcon::Exclamation, kUninstallTitle);
+                texts::Say(texts::TextId::UninstallDeleteFailed, {{"path", file.FilePath}}),
+                platform::MessageButtons::RetryCancel, platform::MessageIcon::Exclamation, UninstallTitle());
             if (answer != platform::MessageResult::Retry) {
                 allFilesRemoved = false;
                 break;

@@ -6,13 +6,15 @@
 #include "shared/installfile/InstallScript.h"
 #include "shared/platform/Platform.h"
 #include "shared/system/ShellLinks.h"
+#include "shared/texts/Texts.h"
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
 // The title of the uninstaller's messages.
-inline constexpr char kUninstallTitle[] = "Uninstall";
+// The title of the uninstaller's message boxes.
+inline std::string UninstallTitle() { return texts::Text(texts::TextId::UninstallTitle); }
 
 // The directories the placeholders stand for; each ends with "\".
 struct UninstallDirectories {

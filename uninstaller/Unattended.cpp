@@ -32,7 +32,7 @@ void Uninstall_LogKeptFiles(const Mfrm& mfrm, shared::ActionLog& log) {
 }
 
 shared::ProgramDoor Uninstall_ProgramDoor() {
-    return {kUninstallTitle, false,
+    return {"Uninstall", false,
             "/S\tremove without any window or question\r\n"
             "/LOG=file\twrite what Uninstall does to a text file",
             true, [](int code) { return UninstallExitCode_Text(static_cast<UninstallExitCode>(code)); }};

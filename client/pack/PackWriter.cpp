@@ -16,8 +16,9 @@ PackWriter::PackWriter(PackChecks checks, shared::TextForm texts) : checks_(chec
 
 void PackWriter::raw(const std::string& bytes) { bytes_.insert(bytes_.end(), bytes.begin(), bytes.end()); }
 
-void PackWriter::record(std::int16_t code, const std::string& text2, const std::string& text3) {
-    const std::string text = PackRecord_Encode(code, text2, text3);
+void PackWriter::record(std::int16_t code, const std::string& text2, const std::string& text3,
+                        const std::string& text1) {
+    const std::string text = PackRecord_Encode(code, text2, text3, text1);
     longestRecord_ = std::max(longestRecord_, text.size());
     raw(text);
 }

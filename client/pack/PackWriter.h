@@ -34,7 +34,8 @@ public:
     void extractNestedPack(const std::string& packPath, std::int32_t startPosition);
     void pause(const std::string& seconds);
     // Any record, and raw bytes (gaps, for tests of the reader).
-    void record(std::int16_t code, const std::string& text2, const std::string& text3);
+    void record(std::int16_t code, const std::string& text2, const std::string& text3,
+                const std::string& text1 = "");
     void raw(const std::string& bytes);
 
     // The pack as written so far, without its PackCheck.

@@ -1,6 +1,8 @@
 // Every text that the InstallFile reader and writer show the user.
 #pragma once
 
+#include "shared/texts/Texts.h"
+
 #include <string>
 
 namespace shared {
@@ -8,16 +10,16 @@ namespace shared {
 namespace installfile_messages {
 
 inline std::string readNotFound(const std::string& path) {
-    return "internal error in InstallFile_Read(): file '" + path + "' not found !";
+    return texts::Say(texts::TextId::MessageInstallFileNotFound, {{"path", path}});
 }
 
 inline std::string notAnInstallFile(const std::string& path) {
-    return "Error: the file '" + path + "' is no valid InstallFile !";
+    return texts::Say(texts::TextId::MessageInstallFileNotValid, {{"path", path}});
 }
 
 // No closing apostrophe after the path: the text has always been like this.
 inline std::string writeFailed(const std::string& path) {
-    return "internal error in InstallFile_Write(): file '" + path + " not found !";
+    return texts::Say(texts::TextId::MessageInstallFileNotWritten, {{"path", path}});
 }
 
 } // namespace installfile_messages

@@ -25,7 +25,7 @@ std::size_t systemLength(const std::string& text) {
 }
 
 void refuse(platform::Machine& machine, const std::string& text) {
-    machine.messages.show(text, platform::MessageButtons::Ok, platform::MessageIcon::Exclamation, msg::kTitle);
+    machine.messages.show(text, platform::MessageButtons::Ok, platform::MessageIcon::Exclamation, msg::title());
 }
 
 // A single name that cannot leave its folder or name a stream or device path.

@@ -15,11 +15,11 @@ using platform::MessageResult;
 namespace {
 
 void warn(platform::Machine& machine, const std::string& text) {
-    machine.messages.show(text, MessageButtons::Ok, MessageIcon::Exclamation, msg::kTitle);
+    machine.messages.show(text, MessageButtons::Ok, MessageIcon::Exclamation, msg::title());
 }
 
 bool ask(platform::Machine& machine, const std::string& text) {
-    return machine.messages.show(text, MessageButtons::YesNo, MessageIcon::Question, msg::kTitle) ==
+    return machine.messages.show(text, MessageButtons::YesNo, MessageIcon::Question, msg::title()) ==
            MessageResult::Yes;
 }
 
@@ -62,12 +62,12 @@ bool TargetDir_Validate(platform::Machine& machine, DirectoryCreationDepth& dept
 
     if (hasValidForm(path)) {
         if (path.find_first_of("<|>*\"/?") != std::string::npos) {
-            warn(machine, msg::kForbiddenChars);
+            warn(machine, msg::forbiddenChars());
             return false;
         }
         auto type = Drive_GetTypeName(machine, Path_GetRoot(path));
         if (type != "hd" && type != "network" && type != "removable") {
-            warn(machine, msg::kWrongDriveType);
+            warn(machine, msg::wrongDriveType());
             return false;
         }
         if (namesOwnFolder(path)) {

@@ -62,3 +62,9 @@ foreach(case standard-user writable machine)
     wine_script_test(wizard_e2e.place.${case} ${GUI_TESTS}/place.sh
         $<TARGET_FILE:guidriver> $<TARGET_FILE:setupclient> ${SETUPMAKER} $<TARGET_FILE:uninstall> ${case})
 endforeach()
+
+# examples/german built by the build command, installed through the wizard
+# in German and removed by the uninstaller in German.
+wine_script_test(wizard_e2e.german ${GUI_TESTS}/german.sh
+    $<TARGET_FILE:guidriver> $<TARGET_FILE:setupclient> ${SETUPMAKER} $<TARGET_FILE:uninstall>
+    $<TARGET_FILE:harbour> ${PROJECT_SOURCE_DIR})

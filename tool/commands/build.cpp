@@ -11,6 +11,7 @@
 // manifest and inputs give the same bytes.
 #include "client/compression/Compression.h"
 #include "tool/encode/Encoders.h"
+#include "client/pack/CarriedTexts.h"
 #include "client/pack/ConfigRecords.h"
 #include "client/pack/PackWriter.h"
 #include "shared/installfile/AppsEntry.h"
@@ -196,6 +197,18 @@ public:
 
         std::vector<manifest::ManifestFile> files = m.files;
         files.push_back({uninstallerPath, std::string(manifest::kUninstallerTarget), m.defaultMethod, true, 0});
+        // The uninstaller's words go beside it, in the file it reads first.
+        pack::CarriedTexts carried;
+        std::vector<std::pair<texts::TextId, std::string>> uninstallerTexts;
+        for (const auto& [id, text] : m.texts) {
+            const texts::Shown shown = texts::Text_Info(id).shown;
+            if (shown != texts::Shown::Uninstall) carried.texts.emplace_back(id, text);
+            if (shown != texts::Shown::Setup) uninstallerTexts.emplace_back(id, text);
+        }
+        const std::string uninstallTextsTarget = std::string("%userdir%\\") + texts::kUninstallTextsFile;
+        if (!uninstallerTexts.empty()) files.push_back({"", uninstallTextsTarget, m.defaultMethod, false, 0});
+        carried.licence = m.licenceText;
+        if (!m.version.empty()) carried.version = m.version;
         if (files.size() > kInstallScriptMaxEntries)
             return fail("more than " + std::to_string(kInstallScriptMaxEntries - 1) + " files; the programs count at most " +
                         std::to_string(kInstallScriptMaxEntries) + " with the uninstaller");
@@ -203,9 +216,15 @@ public:
         std::vector<Bytes> contents;
         std::uint64_t total = 0;
         for (const auto& f : files) {
-            auto content = f.target == manifest::kUninstallerTarget ? uninstaller
-                                                                    : tool::ReadFileBytes(context_.machine.files,
-                                                                                          platform::HostPathText(f.source));
+            std::optional<Bytes> content;
+            if (f.target == manifest::kUninstallerTarget) {
+                content = uninstaller;
+            } else if (f.target == uninstallTextsTarget) {
+                const std::string lines = texts::UninstallTexts_Write(uninstallerTexts);
+                content = Bytes(lines.begin(), lines.end());
+            } else {
+                content = tool::ReadFileBytes(context_.machine.files, platform::HostPathText(f.source));
+            }
             if (!content) return fail("cannot read '" + platform::HostPathText(f.source) + "'");
             total += content->size();
             contents.push_back(std::move(*content));
@@ -260,6 +279,7 @@ public:
         // Every file with its checksum, and one over the whole pack, which
         // the setup program checks before it shows anything.
         pack::PackWriter writer(pack::PackChecks::Crc32c);
+        pack::CarriedTexts_Write(writer, carried);
         for (const auto& p : packed) writer.writeFile(p.target, p.stored);
         Bytes& out = *program;
         const Bytes packBytes = writer.sealed();

@@ -16,6 +16,7 @@
 // Targets and paths may start with the placeholders the extractor knows
 // (%userdir%\, %currentdir%\, %windir%\, ...) or with "?\" (a directory the
 // user types in).
+#include "client/pack/CarriedTexts.h"
 #include "client/pack/ConfigRecords.h"
 #include "client/pack/Extractor.h"
 #include "client/pack/PackChecks.h"
@@ -73,6 +74,7 @@ std::string commandName(std::int16_t code) {
     if (code == pack::kPackCheckCode) return "PackCheck";
     if (code == pack::kFileCheckCode) return "FileCheck";
     if (code == pack::kUtf8MarkCode) return "Utf8Mark";
+    if (code == pack::kSetupTextCode) return "SetupText";
     return code == 0 ? "invalid record" : "unknown command";
 }
 
@@ -339,7 +341,8 @@ int inspectCommand(tool::Context& context, const std::vector<std::string>& args)
             continue;
         }
         context.out << '\n';
-        if (p.Code == pack::kPackCheckCode || p.Code == pack::kFileCheckCode || p.Code == pack::kUtf8MarkCode)
+        if (p.Code == pack::kPackCheckCode || p.Code == pack::kFileCheckCode || p.Code == pack::kUtf8MarkCode ||
+            p.Code == pack::kSetupTextCode)
             continue;
         ++recordCount;
         if (r.dataSize >= 0) {
@@ -390,7 +393,7 @@ int extractCommand(tool::Context& context, const std::vector<std::string>& args)
     for (const auto& r : walked.records) {
         if (r.dataSize < 0) {
             const bool check = r.parsed.Code == pack::kPackCheckCode || r.parsed.Code == pack::kFileCheckCode ||
-                           r.parsed.Code == pack::kUtf8MarkCode;
+                           r.parsed.Code == pack::kUtf8MarkCode || r.parsed.Code == pack::kSetupTextCode;
             if (r.parsed.Code != 0 && !check)
                 context.out << "not carried out: " << commandName(r.parsed.Code) << ' ' << quoted(r.parsed.Text2)
                             << '\n';

@@ -1,4 +1,5 @@
 #include "tool/manifest/Manifest.h"
+#include "tool/manifest/ManifestTexts.h"
 
 #include "client/compression/Compression.h"
 #include "client/pack/ConfigRecords.h"
@@ -446,10 +447,11 @@ public:
     Manifest load(const toml::table& root) {
         Manifest m;
         m.path = path_;
-        Section top(root, "the manifest", errors_, {"application", "setup", "files", "shortcuts", "registry", "signing"});
+        Section top(root, "the manifest", errors_, {"application", "setup", "files", "shortcuts", "registry", "signing", "texts"});
         loadSetup(root, m);
         loadSigning(root, m);
         loadApplication(root, m);
+        for (auto& [line, message] : ManifestTexts_Load(root, m.name, m.version, m.texts)) errors_.add(line, message);
         const auto fileTables = tablesOf(root, "files", errors_);
         if (fileTables.empty() && !root.contains("files"))
             errors_.add(1, "the manifest lists no files: add a [[files]] table");
@@ -580,6 +582,9 @@ private:
                 errors_.add(line, "licence file " + inQuotes(*licence) + " not found (looked for " + platform::HostPathText(source) + ")");
             } else {
                 licence_ = ManifestFile{source, "%userdir%\\" + platform::HostPathText(source.filename()), "", false, line};
+                std::string problem;
+                m.licenceText = LicenceText_Read(source, problem);
+                if (!m.licenceText) errors_.add(line, "licence file " + inQuotes(*licence) + ": " + problem);
             }
         }
     }

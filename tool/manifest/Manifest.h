@@ -17,6 +17,7 @@
 
 #include "shared/installfile/InstallScript.h"
 #include "tool/Signing.h"
+#include "shared/texts/Texts.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -71,6 +72,10 @@ struct Manifest {
     // Start menu and desktop of all users), which needs administrator rights.
     std::string scope = "user";
     bool desktopShortcut = true;  // proposed on page 5 and made by /S
+    // The programs' words ([texts], tool/manifest/ManifestTexts.h), in key order.
+    std::vector<std::pair<texts::TextId, std::string>> texts;
+    // The licence file's text for page 2 (LF line breaks); nothing: the built-in one.
+    std::optional<std::string> licenceText;
 };
 
 struct LoadResult {

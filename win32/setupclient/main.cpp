@@ -30,6 +30,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
     // is made.
     if (const auto code = door.open(client::Setup_CheckAtDoor)) return *code;
     platform::Machine& used = door.machine();
+    client::Setup_LoadCarriedTexts(used);
 
     compression::RandomGenerator random;
     win32forms::EventForwarder events;

@@ -185,7 +185,7 @@ TEST_F(Relocation, WithoutAFolderOfItsOwnTheWizardEndsWithTargetNotUsable) {
     m.shell.tempDir = "";
     m.messages.answers = {MessageResult::No};
     loadExpectingEnd();
-    EXPECT_EQ(messageTexts(), (std::vector<std::string>{kReadOnlyQuestion, client::mfrm::kNoWorkFolderText}));
+    EXPECT_EQ(messageTexts(), (std::vector<std::string>{kReadOnlyQuestion, client::mfrm::NoWorkFolderText()}));
     EXPECT_EQ(m.messages.shown[1].icon, platform::MessageIcon::Exclamation);
     EXPECT_EQ(m.messages.shown[1].title, "Setup");
     EXPECT_EQ(wizard.exitCode(), client::SetupExitCode::TargetNotUsable);

@@ -1,0 +1,169 @@
+#include "shared/texts/Texts.h"
+
+#include "shared/base/TextEncoding.h"
+
+#include <cstring>
+
+namespace texts {
+namespace {
+
+#define INSTALLER_TEXT_INFO(id, key, shown, control, text) {key, Shown::shown, control, text},
+constexpr TextInfo kTable[] = {INSTALLER_TEXTS(INSTALLER_TEXT_INFO)};
+#undef INSTALLER_TEXT_INFO
+static_assert(sizeof kTable / sizeof kTable[0] == kTextCount);
+
+// The program's own words; a text without them shows its default.
+struct Words {
+    std::string text[kTextCount];
+    bool set[kTextCount] = {};
+};
+Words& words() {
+    static Words w;
+    return w;
+}
+
+bool isNameChar(char c) { return (c >= 'a' && c <= 'z') || c == '_'; }
+
+} // namespace
+
+const TextInfo& Text_Info(TextId id) { return kTable[static_cast<std::size_t>(id)]; }
+
+std::optional<TextId> Text_Find(std::string_view key) {
+    std::size_t low = 0, high = kTextCount;
+    while (low < high) {
+        const std::size_t mid = (low + high) / 2;
+        const std::string_view at = kTable[mid].key;
+        if (at == key) return static_cast<TextId>(mid);
+        if (at < key)
+            low = mid + 1;
+        else
+            high = mid;
+    }
+    return std::nullopt;
+}
+
+std::string Text(TextId id) {
+    const auto i = static_cast<std::size_t>(id);
+    return words().set[i] ? words().text[i] : std::string(kTable[i].text);
+}
+
+void Text_Set(TextId id, std::optional<std::string> text) {
+    const auto i = static_cast<std::size_t>(id);
+    words().set[i] = text.has_value();
+    words().text[i] = text ? std::move(*text) : std::string();
+}
+
+bool Text_IsSet(TextId id) { return words().set[static_cast<std::size_t>(id)]; }
+
+std::string Text_TitleOr(TextId title, const std::string& programTitle) {
+    return Text_IsSet(title) ? Text(title) : programTitle;
+}
+
+void Text_ResetAll() {
+    for (std::size_t i = 0; i < kTextCount; ++i) Text_Set(static_cast<TextId>(i), std::nullopt);
+}
+
+std::string Fill(std::string_view text, std::initializer_list<Value> values) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t at = 0; at < text.size();) {
+        if (text[at] == '{') {
+            const auto close = text.find('}', at);
+            if (close != std::string_view::npos) {
+                const std::string_view name = text.substr(at + 1, close - at - 1);
+                const Value* found = nullptr;
+                for (const Value& v : values)
+                    if (name == v.name) found = &v;
+                if (found) {
+                    out += found->value;
+                    at = close + 1;
+                    continue;
+                }
+            }
+        }
+        out += text[at++];
+    }
+    return out;
+}
+
+std::string Say(TextId id, std::initializer_list<Value> values) { return Fill(Text(id), values); }
+
+std::optional<std::vector<std::string>> Text_Placeholders(std::string_view text) {
+    std::vector<std::string> names;
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        if (text[at] == '}') return std::nullopt;
+        if (text[at] != '{') continue;
+        const auto close = text.find('}', at);
+        if (close == std::string_view::npos || close == at + 1) return std::nullopt;
+        const std::string name(text.substr(at + 1, close - at - 1));
+        for (char c : name)
+            if (!isNameChar(c)) return std::nullopt;
+        bool known = false;
+        for (const auto& n : names) known = known || n == name;
+        if (!known) names.push_back(name);
+        at = close;
+    }
+    return names;
+}
+
+std::string Text_Carry(std::string_view text) {
+    std::string out;
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        const char c = text[at];
+        if (c == '\r' && at + 1 < text.size() && text[at + 1] == '\n') continue;
+        if (c == '\n' || c == '\r')
+            out += "\\n";
+        else if (c == '\\')
+            out += "\\\\";
+        else if (c == '\t')
+            out += "\\t";
+        else
+            out += c;
+    }
+    return out;
+}
+
+std::optional<std::string> Text_Uncarry(std::string_view carried) {
+    std::string out;
+    for (std::size_t at = 0; at < carried.size(); ++at) {
+        const char c = carried[at];
+        if (static_cast<unsigned char>(c) < 32 || c == 127) return std::nullopt;
+        if (c != '\\') {
+            out += c;
+            continue;
+        }
+        if (++at == carried.size()) return std::nullopt;
+        switch (carried[at]) {
+        case 'n': out += "\r\n"; break;
+        case 't': out += '\t'; break;
+        case '\\': out += '\\'; break;
+        default: return std::nullopt;
+        }
+    }
+    return out;
+}
+
+std::string UninstallTexts_Write(const std::vector<std::pair<TextId, std::string>>& texts) {
+    std::string out;
+    for (const auto& [id, text] : texts) out += std::string(Text_Info(id).key) + "=" + Text_Carry(text) + "\r\n";
+    return out;
+}
+
+bool UninstallTexts_Apply(std::string_view content) {
+    if (!shared::isValidUtf8(content)) return false;
+    for (std::size_t at = 0; at < content.size();) {
+        auto end = content.find('\n', at);
+        if (end == std::string_view::npos) end = content.size();
+        std::string_view line = content.substr(at, end - at);
+        at = end + 1;
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        const auto equals = line.find('=');
+        if (equals == std::string_view::npos) continue;
+        const auto id = Text_Find(line.substr(0, equals));
+        auto text = Text_Uncarry(line.substr(equals + 1));
+        if (id && text) Text_Set(*id, std::move(*text));
+    }
+    return true;
+}
+
+} // namespace texts
