@@ -380,7 +380,7 @@ bool Mfrm::Setup_CheckMachineRights() {
         machine_, programFiles, [this] { return "~setup-probe-" + compression::TempFileDigits(random_.next()); });
     if (files && InstallPlace_CanWriteMachineRegistry(machine_)) return true;
     ask(mfrm::NeedsAdministratorText(AppName, programFiles), MessageButtons::Ok, MessageIcon::Exclamation,
-        kSetupTitle);
+        SetupTitle());
     return false;
 }
 

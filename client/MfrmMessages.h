@@ -42,9 +42,7 @@ inline std::string InstalledElsewhereText(const std::string& appName, const std:
 }
 // A setup for all users started without administrator rights.
 inline std::string NeedsAdministratorText(const std::string& appName, const std::string& programFiles) {
-    return "Setup installs " + appName + " for all users of this computer, which needs administrator rights: "
-           "it cannot create folders in '" + programFiles + "' or register programs for all users.\n"
-           "Please start Setup again as an administrator.";
+    return Say(TextId::MessageNeedsAdministrator, {{"name", appName}, {"folder", programFiles}});
 }
 // Page 6 after a run that failed (and was undone).
 inline std::string NotInstalledText(const std::string& appName) {

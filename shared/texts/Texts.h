@@ -78,6 +78,9 @@ enum class Shown : std::uint8_t { Setup, Uninstall, Both };
     X(MessageLinkTooLong, "message.link_too_long", Setup, 0, \
       "The short cut '{path}' cannot be created: its path, or the path of the file it starts, is longer than the " \
       "259 characters Windows allows for short cuts.") \
+    X(MessageNeedsAdministrator, "message.needs_administrator", Setup, 0, \
+      "Setup installs {name} for all users of this computer, which needs administrator rights: it cannot create " \
+      "folders in '{folder}' or register programs for all users.\nPlease start Setup again as an administrator.") \
     X(MessageNoWorkFolder, "message.no_work_folder", Setup, 0, \
       "Sorry, Setup cannot unpack its files: neither the current directory nor the temporary folder can be used.") \
     X(MessageNotValidDirectory, "message.not_valid_directory", Setup, 0, \
