@@ -1,5 +1,7 @@
 #include "tool/manifest/Manifest.h"
 
+#include "tool/resources/ProgramFace.h"
+
 #include "client/compression/Compression.h"
 #include "client/pack/ConfigRecords.h"
 #include "shared/base/HexText.h"
@@ -8,6 +10,7 @@
 #include "shared/base/WindowsNames.h"
 #include "tool/OutputPlace.h"
 #include "tool/ScriptText.h"
+#include "tool/resources/ProgramFace.h"
 
 #include <toml++/toml.h>
 
@@ -490,7 +493,8 @@ private:
             return;
         }
         Section s(*t, "[application]", errors_,
-                  {"name", "id", "version", "publisher", "program", "start_menu_folder", "licence"});
+                  {"name", "id", "version", "publisher", "program", "start_menu_folder", "licence", "icon",
+                   "copyright", "scope"});
         if (auto name = s.text("name", true)) {
             if (auto problem = nameProblem("'name'", *name, true))
                 errors_.add(s.lineOf("name"),
@@ -511,7 +515,26 @@ private:
             m.id = idOfName(m.name);
         }
         m.version = s.text("version", false).value_or("");
+        if (!m.version.empty() && !resources::Version_Parse(m.version))
+            errors_.add(s.lineOf("version"), "'version' " + inQuotes(m.version) +
+                                                 " must be up to four numbers from 0 to 65535 with dots between "
+                                                 "them, as in \"2.1\" or \"1.0.3.12\"");
         m.publisher = s.text("publisher", false).value_or("");
+        m.copyright = s.text("copyright", false).value_or("");
+        if (auto scope = s.text("scope", false)) {
+            if (*scope == "user" || *scope == "machine")
+                m.scope = *scope;
+            else
+                errors_.add(s.lineOf("scope"), "'scope' must be \"user\" or \"machine\", not " + inQuotes(*scope));
+        }
+        if (auto icon = s.hostText("icon", false)) {
+            const fs::path source = dir_ / *icon;
+            if (!fs::is_regular_file(source))
+                errors_.add(s.lineOf("icon"), "icon file " + inQuotes(*icon) + " not found (looked for " +
+                                                  source.string() + ")");
+            else
+                m.icon = source;
+        }
         if (auto program = s.text("program", false)) {
             programLine_ = s.lineOf("program");
             if (auto problem = targetProblem(*program))
