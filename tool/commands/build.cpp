@@ -18,6 +18,7 @@
 #include "tool/Command.h"
 #include "tool/FileBytes.h"
 #include "tool/manifest/Manifest.h"
+#include "tool/resources/DefaultSetupIcon.h"
 #include "tool/resources/PeResources.h"
 #include "tool/resources/ProgramFace.h"
 
@@ -137,8 +138,12 @@ public:
         if (tool::HoldsPackStartMarker(*program))
             return fail("'" + programPath + "' already carries a pack; give the setup program as built");
 
-        // Both programs carry the application's icon and version information.
+        // Both programs carry the application's icon and version information;
+        // without an icon of its own the setup shows the project's, the
+        // uninstaller keeps its own.
         std::optional<resources::IconFile> icon;
+        const auto defaultIcon = resources::DefaultSetupIcon();
+        auto setupIcon = resources::IconFile_Parse(resources::Bytes(defaultIcon.begin(), defaultIcon.end()));
         if (!m.icon.empty()) {
             const auto iconBytes = tool::ReadFileBytes(context_.machine.files, m.icon.string());
             if (!iconBytes) return fail("cannot read the icon '" + m.icon.string() + "'");
@@ -146,7 +151,8 @@ public:
             if (!parsed.value) return fail("the icon '" + m.icon.string() + "' is " + parsed.error);
             icon = std::move(parsed.value);
         }
-        if (!withFace(*program, programPath, m, icon, "Setup") ||
+        if (icon) setupIcon.value = icon;
+        if (!withFace(*program, programPath, m, setupIcon.value, "Setup") ||
             !withFace(*uninstaller, uninstallerPath, m, icon, "Uninstall"))
             return fail(storeProblem_);
         const auto records = pack::ConfigRecords_Find(*program);

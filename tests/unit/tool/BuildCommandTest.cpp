@@ -13,6 +13,7 @@
 #include "tests/unit/tool/ToolFolderFixture.h"
 #include "tool/Command.h"
 #include "tool/ToolMachine.h"
+#include "tool/resources/DefaultSetupIcon.h"
 #include "tool/resources/PeResources.h"
 #include "tool/resources/ProgramFace.h"
 
@@ -96,12 +97,17 @@ value = "default \u20ac"
 )";
 
 // A program as the build leaves it for kManifest: its resources with the
-// application's version information.
+// application's version information, and for the setup the project's icon.
 std::string withVersion(const std::string& program, const std::string& role) {
     const resources::Bytes bytes(program.begin(), program.end());
     auto list = resources::PeResources_Read(bytes);
     EXPECT_TRUE(list.value) << list.error;
     if (!list.value) return {};
+    if (role == "Setup") {
+        const auto icon = resources::DefaultSetupIcon();
+        resources::ProgramFace_SetIcon(*list.value,
+                                       *resources::IconFile_Parse(resources::Bytes(icon.begin(), icon.end())).value);
+    }
     resources::ProgramFace_SetVersion(*list.value, resources::VersionInfo_Build({{2, 1, 0, 0},
                                                                                  {{"CompanyName", "Example Ltd"},
                                                                                   {"FileDescription", "Caf\u00e9 Writer " + role},
