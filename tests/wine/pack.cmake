@@ -20,3 +20,12 @@ target_link_libraries(pack_marker PRIVATE pack_core pack_writer win32_platform)
 wine_script_test(small_program_pack ${CMAKE_CURRENT_LIST_DIR}/pack/small-program-test.sh
     ${PROJECT_SOURCE_DIR}/build/native/tool/setupmaker $<TARGET_FILE:setupclient> $<TARGET_FILE:uninstall>
     $<TARGET_FILE:pack_marker>)
+
+# The application's icon and version information that the build command
+# writes into Setup.exe and Uninstall.exe, read back by Windows.
+add_executable(versioninfo ${CMAKE_CURRENT_LIST_DIR}/pack/versioninfo.cpp)
+target_link_libraries(versioninfo PRIVATE version shell32)
+target_link_options(versioninfo PRIVATE -municode)
+wine_script_test(program_face ${CMAKE_CURRENT_LIST_DIR}/pack/face-test.sh
+    ${PROJECT_SOURCE_DIR}/build/native/tool/setupmaker $<TARGET_FILE:setupclient> $<TARGET_FILE:uninstall>
+    $<TARGET_FILE:versioninfo> ${PROJECT_SOURCE_DIR}/examples/demo/harbour.ico)
