@@ -71,10 +71,15 @@ private:
         if (!directories_.insert(at).second) return fail("a directory is used twice");
         const std::uint32_t count = std::uint32_t(loadLe16(&s_[at + 12])) + loadLe16(&s_[at + 14]);
         if (!within(s_, at + 16ull, 8ull * count)) return fail("a directory's entries run past its end");
+        std::vector<ResourceKey> keys(count);
+        for (std::uint32_t i = 0; i < count; ++i)
+            if (!key(loadLe32(&s_[at + 16 + 8 * i]), keys[i])) return false;
+        std::vector<ResourceKey> sorted = keys;
+        std::sort(sorted.begin(), sorted.end(), ResourceKey_Before);
+        if (std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end()) return fail("a directory names an entry twice");
         for (std::uint32_t i = 0; i < count; ++i) {
             const std::uint8_t* entry = &s_[at + 16 + 8 * i];
-            ResourceKey k;
-            if (!key(loadLe32(entry), k)) return false;
+            ResourceKey k = std::move(keys[i]);
             const std::uint32_t target = loadLe32(entry + 4);
             (level == 0 ? path.type : level == 1 ? path.name : path.language) = std::move(k);
             if (level < 2) {

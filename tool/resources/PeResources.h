@@ -9,8 +9,9 @@
 //
 // Untrusted input: the program file and its resource tree. Every offset is
 // checked against the bytes that are there; a directory or data entry used
-// twice, a tree deeper than three levels and data outside the resource
-// section are refused, so the list read is never larger than the section.
+// twice, an entry named twice in one directory, a tree deeper than three
+// levels and data outside the resource section are refused, so the list
+// read is never larger than the section.
 #pragma once
 
 #include <cstdint>

@@ -124,6 +124,7 @@ TEST(ResourceTree, DamagedTreesAreRefused) {
         {"a name too long", [](Bytes& b) { b[160] = 200; }, "name runs past"},
         {"data before the section", [](Bytes& b) { storeLe32(&b[128], 0x4000); }, "data lies outside"},
         {"data past its end", [](Bytes& b) { storeLe32(&b[132], 100); }, "data lies outside"},
+        {"a name twice", [](Bytes& b) { storeLe32(&b[16], 24); }, "names an entry twice"},
         {"data entries shared", [](Bytes& b) { storeLe32(&b[124], 128); }, "data entry is used twice"},
         {"data blocks overlapping",
          [](Bytes& b) {
