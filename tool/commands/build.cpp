@@ -128,6 +128,7 @@ public:
                                                   {"the uninstaller", uninstallerPath}};
         for (const auto& f : m.files)
             inputs.push_back({"the source", f.source.string()});
+        if (!m.icon.empty()) inputs.push_back({"the icon", m.icon.string()});
         if (const auto conflict = tool::OutputConflict(context_.machine.files, options_.output, inputs))
             return fail(*conflict);
         auto program = read(programPath, "setup program", "--setup-program");
