@@ -11,17 +11,13 @@ namespace {
 
 using shared::loadLe16;
 using shared::loadLe32;
+using shared::storeLe16;
 using shared::storeLe32;
 
 constexpr std::uint32_t kSubdirectory = 0x80000000u;
 constexpr std::uint32_t kDiscardable = 0x02000000u;
 constexpr std::uint32_t kInitializedData = 0x00000040u;
 constexpr std::size_t kResourceDirectory = 2, kCertificateDirectory = 4, kRelocationDirectory = 5;
-
-void storeLe16(std::uint8_t* p, std::uint16_t value) {
-    p[0] = static_cast<std::uint8_t>(value);
-    p[1] = static_cast<std::uint8_t>(value >> 8);
-}
 
 std::uint64_t alignUp(std::uint64_t value, std::uint64_t alignment) {
     return alignment == 0 ? value : (value + alignment - 1) / alignment * alignment;

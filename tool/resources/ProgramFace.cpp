@@ -25,10 +25,6 @@ void putLe32(Bytes& out, std::uint32_t v) {
     putLe16(out, static_cast<std::uint16_t>(v >> 16));
 }
 
-void setLe16(Bytes& out, std::size_t at, std::uint16_t v) {
-    out[at] = static_cast<std::uint8_t>(v);
-    out[at + 1] = static_cast<std::uint8_t>(v >> 8);
-}
 
 // The icon ids an icon group names (nothing for a damaged group).
 std::vector<std::uint32_t> groupIcons(const Bytes& group) {
@@ -54,7 +50,7 @@ public:
         putLe16(out_, 0);
         align();
     }
-    ~Block() { setLe16(out_, start_, static_cast<std::uint16_t>(out_.size() - start_)); }
+    ~Block() { shared::storeLe16(&out_[start_], static_cast<std::uint16_t>(out_.size() - start_)); }
     Block(const Block&) = delete;
     Block& operator=(const Block&) = delete;
 

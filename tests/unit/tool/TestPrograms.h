@@ -43,10 +43,7 @@ inline std::string TestProgram(const std::string& body,
                                bool relocations = true) {
     using L = TestProgramLayout;
     using shared::storeLe32;
-    auto le16 = [](std::uint8_t* p, std::uint16_t v) {
-        p[0] = static_cast<std::uint8_t>(v);
-        p[1] = static_cast<std::uint8_t>(v >> 8);
-    };
+    const auto le16 = shared::storeLe16;
     const std::uint32_t sections = relocations ? 3 : 2;
     const std::uint32_t headers = 0x400;
     struct Part {
