@@ -28,3 +28,12 @@ wine_script_test(signed_setup ${CMAKE_CURRENT_LIST_DIR}/pack/signed-setup-test.s
 # setupmaker.exe under Wine makes the same bytes as the native tool.
 wine_script_test(windows_tool ${CMAKE_CURRENT_LIST_DIR}/pack/windows-tool-test.sh
     $<TARGET_FILE:setupmaker> ${PROJECT_SOURCE_DIR}/build/native/tool/setupmaker ${PROJECT_SOURCE_DIR})
+
+# The application's icon and version information that the build command
+# writes into Setup.exe and Uninstall.exe, read back by Windows.
+add_executable(versioninfo ${CMAKE_CURRENT_LIST_DIR}/pack/versioninfo.cpp)
+target_link_libraries(versioninfo PRIVATE version shell32)
+target_link_options(versioninfo PRIVATE -municode)
+wine_script_test(program_face ${CMAKE_CURRENT_LIST_DIR}/pack/face-test.sh
+    ${PROJECT_SOURCE_DIR}/build/native/tool/setupmaker $<TARGET_FILE:setupclient> $<TARGET_FILE:uninstall>
+    $<TARGET_FILE:versioninfo> ${PROJECT_SOURCE_DIR}/examples/demo/harbour.ico)

@@ -22,6 +22,9 @@
 #include "tool/FileBytes.h"
 #include "tool/Signing.h"
 #include "tool/manifest/Manifest.h"
+#include "tool/resources/DefaultSetupIcon.h"
+#include "tool/resources/PeResources.h"
+#include "tool/resources/ProgramFace.h"
 
 #include <CLI/CLI.hpp>
 
@@ -180,20 +183,43 @@ public:
                                                   {"the uninstaller", uninstallerPath}};
         for (const auto& f : m.files)
             inputs.push_back({"the source", platform::HostPathText(f.source)});
+        if (!m.icon.empty()) inputs.push_back({"the icon", platform::HostPathText(m.icon)});
         if (const auto conflict = tool::OutputConflict(context_.machine.files, options_.output, inputs))
             return fail(*conflict);
         auto program = read(programPath, "setup program", "--setup-program");
         auto uninstaller = read(uninstallerPath, "uninstaller", "--uninstaller");
         if (!program || !uninstaller) return tool::kExitFailure;
-        // The installed uninstaller carries its own signature: signed before it is packed.
+        if (!pack::ConfigRecords_Find(*program))
+            return fail("'" + programPath + "' holds no configuration records: is it the setup program?");
+        if (tool::HoldsPackStartMarker(*program))
+            return fail("'" + programPath + "' already carries a pack; give the setup program as built");
+
+        // Both programs carry the application's icon and version information;
+        // without an icon of its own the setup shows the project's, the
+        // uninstaller keeps its own.
+        std::optional<resources::IconFile> icon;
+        const auto defaultIcon = resources::DefaultSetupIcon();
+        auto setupIcon = resources::IconFile_Parse(resources::Bytes(defaultIcon.begin(), defaultIcon.end()));
+        if (!m.icon.empty()) {
+            const auto iconBytes = tool::ReadFileBytes(context_.machine.files, platform::HostPathText(m.icon));
+            if (!iconBytes) return fail("cannot read the icon '" + platform::HostPathText(m.icon) + "'");
+            auto parsed = resources::IconFile_Parse(*iconBytes);
+            if (!parsed.value) return fail("the icon '" + platform::HostPathText(m.icon) + "' is " + parsed.error);
+            icon = std::move(parsed.value);
+        }
+        if (icon) setupIcon.value = icon;
+        if (!withFace(*program, programPath, m, setupIcon.value, "Setup") ||
+            !withFace(*uninstaller, uninstallerPath, m, icon, "Uninstall"))
+            return fail(storeProblem_);
+        // The installed uninstaller carries its own signature: signed after
+        // its face is written (a signed program's resources stay as signed)
+        // and before it is packed.
         if (signing.wanted()) {
             uninstaller = sign(signing, *uninstaller, m.name + " Uninstall");
             if (!uninstaller) return fail(signProblem_);
         }
         const auto records = pack::ConfigRecords_Find(*program);
-        if (!records) return fail("'" + programPath + "' holds no configuration records: is it the setup program?");
-        if (tool::HoldsPackStartMarker(*program))
-            return fail("'" + programPath + "' already carries a pack; give the setup program as built");
+        if (!records) return fail("'" + programPath + "' lost its configuration records");
 
         std::vector<manifest::ManifestFile> files = m.files;
         files.push_back({uninstallerPath, std::string(manifest::kUninstallerTarget), m.defaultMethod, true, 0});
@@ -285,6 +311,8 @@ public:
         const Bytes packBytes = writer.sealed();
         out.insert(out.end(), packBytes.begin(), packBytes.end());
         if (out.size() > kMaxSetupFile) return fail("the setup program would be larger than 2,147,483,647 bytes");
+        // The image checksum covers the whole file, the pack too.
+        resources::PeChecksum_Update(out);
         // Signed last, over the appended pack: the signature goes behind it,
         // outside the program image, where the setup program's search for
         // its pack does not look, and the pack must still pass its check.
@@ -311,6 +339,34 @@ public:
     }
 
 private:
+    // The program's resources with the application's icon (when the manifest
+    // names one), its version information and, for a setup for every user of
+    // the machine, the request for elevation.
+    bool withFace(Bytes& program, const std::string& path, const manifest::Manifest& m,
+                  const std::optional<resources::IconFile>& icon, const std::string& role) {
+        auto list = resources::PeResources_Read(program);
+        if (!list.value) return faceProblem(path, list.error);
+        if (icon) resources::ProgramFace_SetIcon(*list.value, *icon);
+        resources::VersionFacts facts;
+        facts.number = resources::Version_Parse(m.version).value_or(resources::VersionNumber{});
+        facts.strings = {{"CompanyName", m.publisher},   {"FileDescription", m.name + " " + role},
+                         {"FileVersion", m.version},     {"LegalCopyright", m.copyright},
+                         {"ProductName", m.name},        {"ProductVersion", m.version}};
+        resources::ProgramFace_SetVersion(*list.value, resources::VersionInfo_Build(facts));
+        if (m.scope == "machine")
+            if (const auto problem = resources::ProgramFace_RequireAdministrator(*list.value))
+                return faceProblem(path, *problem);
+        auto rewritten = resources::PeResources_Replace(program, *list.value);
+        if (!rewritten.value) return faceProblem(path, rewritten.error);
+        program = std::move(*rewritten.value);
+        return true;
+    }
+
+    bool faceProblem(const std::string& path, const std::string& problem) {
+        storeProblem_ = "'" + path + "': " + problem;
+        return false;
+    }
+
     std::string chosen(const std::string& given, const std::string& besideTool) {
         return given.empty() ? platform::HostPathText(besideTheTool(besideTool)) : given;
     }

@@ -10,6 +10,7 @@
 #include "shared/system/ShellLinks.h"
 #include "tool/OutputPlace.h"
 #include "tool/ScriptText.h"
+#include "tool/resources/ProgramFace.h"
 
 #include "shared/platform/host/HostFileSystem.h"
 
@@ -539,7 +540,7 @@ private:
         }
         Section s(*t, "[application]", errors_,
                   {"name", "id", "version", "publisher", "program", "start_menu_folder", "licence", "scope",
-                   "desktop_shortcut"});
+                   "desktop_shortcut", "icon", "copyright"});
         loadPlacement(s, m);
         if (auto name = s.text("name", true)) {
             if (auto problem = nameProblem("'name'", *name, true))
@@ -561,7 +562,20 @@ private:
             m.id = idOfName(m.name);
         }
         m.version = s.text("version", false).value_or("");
+        if (!m.version.empty() && !resources::Version_Parse(m.version))
+            errors_.add(s.lineOf("version"), "'version' " + inQuotes(m.version) +
+                                                 " must be up to four numbers from 0 to 65535 with dots between "
+                                                 "them, as in \"2.1\" or \"1.0.3.12\"");
         m.publisher = s.text("publisher", false).value_or("");
+        m.copyright = s.text("copyright", false).value_or("");
+        if (auto icon = s.hostText("icon", false)) {
+            const fs::path source = dir_ / platform::HostPath(*icon);
+            if (!fs::is_regular_file(source))
+                errors_.add(s.lineOf("icon"), "icon file " + inQuotes(*icon) + " not found (looked for " +
+                                                  platform::HostPathText(source) + ")");
+            else
+                m.icon = source;
+        }
         if (auto program = s.text("program", false)) {
             programLine_ = s.lineOf("program");
             if (auto problem = targetProblem(*program))

@@ -55,8 +55,11 @@ struct Manifest {
     std::filesystem::path path;
     std::string name;  // at most 35 bytes
     std::string id;    // the key name of the Apps & Features entry; from the name when not given
-    std::string version;
+    std::string version;                       // up to four numbers with dots ("2.1"), or empty
     std::string publisher;
+    std::string copyright;
+    std::filesystem::path icon;                // the setup's and uninstaller's icon (.ico); empty: their own
+    std::string scope = "user";                // "user", or "machine": the setup asks for elevation
     std::string program;
     std::string startMenuFolder;
     std::string defaultMethod;

@@ -4,14 +4,19 @@
 #include "client/compression/Compression.h"
 #include "client/pack/ConfigRecords.h"
 #include "client/pack/Extractor.h"
+#include "shared/base/LittleEndian.h"
 #include "shared/base/TextEncoding.h"
 #include "shared/installfile/AppsEntry.h"
 #include "shared/installfile/InstallFile.h"
 #include "tests/fakes/MemoryForm.h"
 #include "tests/fakes/MemoryMachine.h"
+#include "tests/unit/tool/TestPrograms.h"
 #include "tests/unit/tool/ToolFolderFixture.h"
 #include "tool/Command.h"
 #include "tool/ToolMachine.h"
+#include "tool/resources/DefaultSetupIcon.h"
+#include "tool/resources/PeResources.h"
+#include "tool/resources/ProgramFace.h"
 
 #include <gtest/gtest.h>
 
@@ -27,11 +32,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A stand-in for the setup program: bytes around the two configuration
-// records as compiled in.
-const std::string kProgram = "MZ setup program " + std::string(3000, 'p') + pack::ConfigRecords_Embedded() +
-                             std::string(2000, 'q');
-const std::string kUninstaller = "MZ uninstaller " + std::string(5000, 'u');
+// Stand-ins for the setup program, with the two configuration records as
+// compiled in, and for the uninstaller.
+const std::string kProgramCode = "setup program " + std::string(3000, 'p') + pack::ConfigRecords_Embedded() +
+                                 std::string(2000, 'q');
+const std::string kProgram = tooltest::TestProgram(kProgramCode);
+const std::string kUninstaller = tooltest::TestProgram("uninstaller " + std::string(5000, 'u'));
 
 // A manifest with every kind of entry: a folder tree with patterns, several
 // methods, a kept file, a licence, shortcuts and registry values.
@@ -90,6 +96,29 @@ root = "HKEY_LOCAL_MACHINE"
 key = 'Software\Example\Cafe'
 value = "default \u20ac"
 )";
+
+// A program as the build leaves it for kManifest: its resources with the
+// application's version information, and for the setup the project's icon.
+std::string withVersion(const std::string& program, const std::string& role) {
+    const resources::Bytes bytes(program.begin(), program.end());
+    auto list = resources::PeResources_Read(bytes);
+    EXPECT_TRUE(list.value) << list.error;
+    if (!list.value) return {};
+    if (role == "Setup") {
+        const auto icon = resources::DefaultSetupIcon();
+        resources::ProgramFace_SetIcon(*list.value,
+                                       *resources::IconFile_Parse(resources::Bytes(icon.begin(), icon.end())).value);
+    }
+    resources::ProgramFace_SetVersion(*list.value, resources::VersionInfo_Build({{2, 1, 0, 0},
+                                                                                 {{"CompanyName", "Example Ltd"},
+                                                                                  {"FileDescription", "Caf\u00e9 Writer " + role},
+                                                                                  {"FileVersion", "2.1"},
+                                                                                  {"ProductName", "Caf\u00e9 Writer"},
+                                                                                  {"ProductVersion", "2.1"}}}));
+    const auto out = resources::PeResources_Replace(bytes, *list.value);
+    EXPECT_TRUE(out.value) << out.error;
+    return out.value ? std::string(out.value->begin(), out.value->end()) : std::string();
+}
 
 struct BuildFixture : tooltest::ToolFolderFixture {
     BuildFixture() : ToolFolderFixture("build-tool") {}
@@ -190,6 +219,14 @@ TEST_F(BuildFixture, BadManifestsAreRefusedWithLineAndReasonBeforeAnythingIsWrit
         {"[application]\nname = \"App\"\nlicence = \"LICENCE\"\n[[files]]\nsource = \"app.exe\"\n"
          "target = '%userdir%\\'\n",
          ":3: licence file 'LICENCE' not found"},
+        {"[application]\nname = \"App\"\nversion = \"1.0 beta\"\n[[files]]\nsource = \"app.exe\"\ntarget = '%userdir%\\'\n",
+         ":3: 'version' '1.0 beta' must be up to four numbers from 0 to 65535 with dots between them"},
+        {"[application]\nname = \"App\"\nversion = \"1.2.3.4.5\"\n[[files]]\nsource = \"app.exe\"\ntarget = '%userdir%\\'\n",
+         ":3: 'version' '1.2.3.4.5' must be up to four numbers"},
+        {"[application]\nname = \"App\"\nscope = \"everyone\"\n[[files]]\nsource = \"app.exe\"\ntarget = '%userdir%\\'\n",
+         ":3: 'scope' must be \"user\" or \"machine\", not 'everyone'"},
+        {"[application]\nname = \"App\"\nicon = \"app.ico\"\n[[files]]\nsource = \"app.exe\"\ntarget = '%userdir%\\'\n",
+         ":3: icon file 'app.ico' not found (looked for "},
         {head + "[setup]\nrequired_size = -1\n[[files]]\nsource = \"app.exe\"\ntarget = '%userdir%\\'\n",
          ":4: 'required_size' must lie between 0 and 2147483647 bytes"},
         {head + "[[files]]\nsource = \"app.exe\"\ntarget = '%userdir%\\'\n"
@@ -289,17 +326,26 @@ TEST_F(BuildFixture, MissingProgramsAndWrongUsageAreReported) {
 TEST_F(BuildFixture, BuildThenExtractAndDecodeGivesEveryFileBackExactly) {
     writeApplication(dir);
     ASSERT_EQ(build(dir / "setup.toml", "Setup.exe"), tool::kExitOk) << err.str();
-    // 20,007 + 10 + 5,000 + 13 + 13 + 0 + 15 bytes of the application, 5,015 of the uninstaller.
-    EXPECT_EQ(out.str().rfind(path("Setup.exe") + ": Caf\u00e9 Writer 2.1 (Example Ltd), 8 files (30,073 bytes, stored in ",
+    // 20,007 + 10 + 5,000 + 13 + 13 + 0 + 15 bytes of the application, 7,680
+    // of the uninstaller with its version information.
+    EXPECT_EQ(out.str().rfind(path("Setup.exe") + ": Caf\u00e9 Writer 2.1 (Example Ltd), 8 files (32,738 bytes, stored in ",
                               0),
               0u)
         << out.str();
     EXPECT_NE(out.str().find("), 2 registry values, 2 shortcuts, Apps & Features entry CafWriter; required size "
-                             "30,073 bytes; "),
+                             "32,738 bytes; "),
               std::string::npos)
         << out.str();
     const std::string setup = read(dir / "Setup.exe");
-    ASSERT_EQ(setup.rfind(kProgram.substr(0, 3000), 0), 0u);
+    // The program's code as it was, in its place; its resources with the
+    // version information; a checksum over the whole file, pack and all.
+    ASSERT_EQ(setup.substr(0x400, 3000), kProgram.substr(0x400, 3000));
+    const resources::Bytes setupBytes(setup.begin(), setup.end());
+    const std::string expectedProgram = withVersion(kProgram, "Setup");
+    EXPECT_EQ(resources::PeResources_Read(setupBytes).value,
+              resources::PeResources_Read(resources::Bytes(expectedProgram.begin(), expectedProgram.end())).value);
+    EXPECT_EQ(shared::loadLe32(&setupBytes[tooltest::TestProgramLayout::kOptional + 64]),
+              resources::PeChecksum_Compute(setupBytes));
 
     // The configuration records as the wizard reads them.
     fakes::MemoryMachine m;
@@ -328,7 +374,7 @@ TEST_F(BuildFixture, BuildThenExtractAndDecodeGivesEveryFileBackExactly) {
                       {"", "%userdir%\\data\\user.ini", true},         {"", "%windir%\\cafe\\empty.dat", false},
                       {"", "%userdir%\\licence.txt", false},           {"", "%userdir%\\Uninstall.exe", true}};
     // The Apps & Features entry's values follow the manifest's, all as
-    // text; its id comes from the name's ASCII letters. 30,073 bytes are 30
+    // text; its id comes from the name's ASCII letters. 32,738 bytes are 32
     // KB rounded up.
     const std::int32_t hkcu = static_cast<std::int32_t>(0x80000001u);
     const std::string apps = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\CafWriter";
@@ -337,7 +383,7 @@ TEST_F(BuildFixture, BuildThenExtractAndDecodeGivesEveryFileBackExactly) {
                                 {hkcu, apps, "DisplayName", "Caf\u00e9 Writer"},
                                 {hkcu, apps, "DisplayVersion", "2.1"},
                                 {hkcu, apps, "Publisher", "Example Ltd"},
-                                {hkcu, apps, "EstimatedSize", "30"},
+                                {hkcu, apps, "EstimatedSize", "32"},
                                 {hkcu, apps, "NoModify", "1"},
                                 {hkcu, apps, "NoRepair", "1"}};
     expected.Shortcuts = {{"%USERFOLDER%", "Caf\u00e9 Writer", "%userdir%\\bin\\cafe.exe"},
@@ -351,11 +397,15 @@ TEST_F(BuildFixture, BuildThenExtractAndDecodeGivesEveryFileBackExactly) {
         {"C:\\App\\licence.txt", "licence.txt"},         {"C:\\App\\Uninstall.exe", "Uninstall.exe"},
     };
     std::size_t total = 0;
+    // The uninstaller is installed with the application's version information.
+    const auto content = [&](const std::string& source) {
+        return source == "Uninstall.exe" ? withVersion(kUninstaller, "Uninstall") : read(dir / source);
+    };
     for (const auto& [target, source] : installed) {
         SCOPED_TRACE(target);
         ASSERT_TRUE(decoder.GFCompression_DecompressFile(target, false, temporary));
-        EXPECT_EQ(m.files.fileText(target), read(dir / source));
-        total += read(dir / source).size();
+        EXPECT_EQ(m.files.fileText(target), content(source));
+        total += content(source).size();
     }
     EXPECT_EQ(static_cast<std::size_t>(values.RequiredSize), total);
     EXPECT_FALSE(m.files.isFile("C:\\App\\help\\notes.md"));
@@ -364,7 +414,7 @@ TEST_F(BuildFixture, BuildThenExtractAndDecodeGivesEveryFileBackExactly) {
     // The tool's own view: inspect lists the records, extract writes the
     // stored bytes, decompress restores them.
     ASSERT_EQ(run({"inspect", path("Setup.exe")}), tool::kExitOk) << err.str();
-    EXPECT_NE(out.str().find("configuration: AppName \"Caf\u00e9 Writer\", RequiredSize 30073"), std::string::npos);
+    EXPECT_NE(out.str().find("configuration: AppName \"Caf\u00e9 Writer\", RequiredSize 32738"), std::string::npos);
     EXPECT_NE(out.str().find("9 records, 9 files"), std::string::npos) << out.str();
     ASSERT_EQ(run({"extract", path("Setup.exe"), path("out")}), tool::kExitOk) << err.str();
     for (const auto& [target, source] : installed) {
@@ -372,7 +422,7 @@ TEST_F(BuildFixture, BuildThenExtractAndDecodeGivesEveryFileBackExactly) {
         std::string unix = path("out/userdir/" + target.substr(7));
         std::replace(unix.begin(), unix.end(), '\\', '/');
         ASSERT_EQ(run({"decompress", unix}), tool::kExitOk) << err.str();
-        EXPECT_EQ(read(unix), read(dir / source)) << target;
+        EXPECT_EQ(read(unix), content(source)) << target;
     }
 }
 
@@ -426,6 +476,75 @@ TEST_F(BuildFixture, TheSameInputsGiveTheSameBytes) {
     EXPECT_GT(first.size(), kProgram.size());
     EXPECT_EQ(read(dir / "second.exe"), first);
     EXPECT_EQ(read(dir / "third.exe"), first);
+}
+
+// The manifest's icon in both programs, and a setup for the whole machine
+// that asks for elevation; an icon file or program that cannot take part is
+// refused before anything is written.
+TEST_F(BuildFixture, BothProgramsCarryTheIconAndAMachineWideSetupAsksForElevation) {
+    writeApplication(dir);
+    // A 1x1 bitmap icon: header, one entry, the picture.
+    std::string ico("\0\0\1\0\1\0" "\1\1\0\0\1\0\x20\0" "\x30\0\0\0" "\x16\0\0\0", 22);
+    ico += std::string("\x28\0\0\0", 4) + std::string(44, '\x7F');
+    write("app.ico", ico);
+    const std::string asInvoker = R"(<requestedExecutionLevel level="asInvoker" uiAccess="false"/>)";
+    auto withManifest = [&](const std::string& code) {
+        auto list = tooltest::TestProgramResources();
+        resources::ResourceList_Put(list, {resources::ResourceKey::number(24), resources::ResourceKey::number(1),
+                                           resources::ResourceKey::number(0x409), 0,
+                                           resources::Bytes(asInvoker.begin(), asInvoker.end())});
+        return tooltest::TestProgram(code, list);
+    };
+    write("program.exe", withManifest(kProgramCode));
+    write("Uninstall.exe", withManifest("uninstaller"));
+    std::string manifest = kManifest;
+    manifest.replace(manifest.find("licence = "), 0, "icon = \"app.ico\"\nscope = \"machine\"\ncopyright = \"\u00a9 2026 Example Ltd\"\n");
+    write("setup.toml", manifest);
+    ASSERT_EQ(build(dir / "setup.toml", "Setup.exe"), tool::kExitOk) << err.str();
+    ASSERT_EQ(run({"extract", path("Setup.exe"), path("out")}), tool::kExitOk) << err.str();
+    ASSERT_EQ(run({"decompress", path("out/userdir/Uninstall.exe")}), tool::kExitOk) << err.str();
+
+    for (const auto& [file, role] : {std::pair{"Setup.exe", "Setup"}, std::pair{"out/userdir/Uninstall.exe", "Uninstall"}}) {
+        SCOPED_TRACE(file);
+        const std::string bytes = read(dir / file);
+        const auto list = resources::PeResources_Read(resources::Bytes(bytes.begin(), bytes.end()));
+        ASSERT_TRUE(list.value) << list.error;
+        std::string picture, group, level, version;
+        for (const auto& r : list.value->entries) {
+            const std::string data(r.data.begin(), r.data.end());
+            if (r.type.id == resources::kTypeIcon) picture += data;
+            if (r.type.id == resources::kTypeGroupIcon) group += data;
+            if (r.type.id == resources::kTypeManifest) level += data;
+            if (r.type.id == resources::kTypeVersion) version += data;
+        }
+        EXPECT_EQ(picture, ico.substr(22));
+        EXPECT_EQ(group, std::string("\0\0\1\0\1\0" "\1\1\0\0\1\0\x20\0" "\x30\0\0\0" "\1\0", 20));
+        EXPECT_EQ(level, R"(<requestedExecutionLevel level="requireAdministrator" uiAccess="false"/>)");
+        const auto expected = resources::VersionInfo_Build(
+            {{2, 1, 0, 0},
+             {{"CompanyName", "Example Ltd"}, {"FileDescription", "Caf\u00e9 Writer " + std::string(role)},
+              {"FileVersion", "2.1"}, {"LegalCopyright", "\u00a9 2026 Example Ltd"},
+              {"ProductName", "Caf\u00e9 Writer"}, {"ProductVersion", "2.1"}}});
+        EXPECT_EQ(version, std::string(expected.begin(), expected.end()));
+    }
+
+    // A damaged icon file, and programs without a manifest to raise.
+    write("app.ico", ico.substr(0, 30));
+    EXPECT_EQ(build(dir / "setup.toml", "Damaged.exe"), tool::kExitFailure);
+    EXPECT_NE(err.str().find("the icon '" + path("app.ico") + "' is not an icon file: picture 1 lies outside the file"),
+              std::string::npos)
+        << err.str();
+    write("app.ico", ico);
+    write("program.exe", kProgram);
+    EXPECT_EQ(build(dir / "setup.toml", "Plain.exe"), tool::kExitFailure);
+    EXPECT_NE(err.str().find("'" + path("program.exe") + "': the program carries no application manifest; nothing written"),
+              std::string::npos)
+        << err.str();
+    write("program.exe", "MZ not a program " + pack::ConfigRecords_Embedded());
+    EXPECT_EQ(build(dir / "setup.toml", "Fake.exe"), tool::kExitFailure);
+    EXPECT_NE(err.str().find("'" + path("program.exe") + "': not a Windows program: no 'PE' header"), std::string::npos)
+        << err.str();
+    EXPECT_FALSE(fs::exists(dir / "Damaged.exe") || fs::exists(dir / "Plain.exe") || fs::exists(dir / "Fake.exe"));
 }
 
 TEST_F(BuildFixture, RequiredSizeFromTheManifestWinsAndTheOutputIsReplaced) {

@@ -3,6 +3,7 @@
 // file and line unless its [[files]] table allows it; one that leads nowhere
 // or round in a cycle is an error, never dropped.
 #include "client/pack/ConfigRecords.h"
+#include "tests/unit/tool/TestPrograms.h"
 #include "tests/unit/tool/ToolFolderFixture.h"
 #include "tool/manifest/Manifest.h"
 
@@ -148,8 +149,8 @@ TEST_F(FolderLinks, LinksAreFollowedInsideAndOutsideOnlyWhenAllowedAndBrokenOnes
 }
 
 TEST_F(FolderLinks, TheBuildRefusesALinkOutsideWithTheManifestsLineAndTakesItWhenAllowed) {
-    write("program.exe", "MZ setup program " + std::string(3000, 'p') + pack::ConfigRecords_Embedded());
-    write("Uninstall.exe", "MZ uninstaller");
+    write("program.exe", tooltest::TestProgram("setup program " + std::string(3000, 'p') + pack::ConfigRecords_Embedded()));
+    write("Uninstall.exe", tooltest::TestProgram("uninstaller"));
     makeHelp([](const fs::path& h) { fs::create_symlink("../../../secret.txt", h / "docs" / "key.txt"); });
     const auto build = [&] {
         return run({"build", path("proj/app.toml"), "-o", path("Setup.exe"), "--setup-program", path("program.exe"),

@@ -4,6 +4,7 @@
 // before anything is written, and a failed write leaves no temporary file.
 #include "client/pack/ConfigRecords.h"
 #include "tests/fakes/MemoryMachine.h"
+#include "tests/unit/tool/TestPrograms.h"
 #include "tests/unit/tool/ToolFolderFixture.h"
 #include "tool/FileBytes.h"
 
@@ -21,8 +22,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kProgram = "MZ setup program " + std::string(3000, 'p') + pack::ConfigRecords_Embedded() +
-                             std::string(2000, 'q');
+const std::string kProgram =
+    tooltest::TestProgram("setup program " + std::string(3000, 'p') + pack::ConfigRecords_Embedded() +
+                          std::string(2000, 'q'));
 
 // One command that writes OUT, and the inputs it reads (names in the test's
 // folder) that OUT must never replace.
@@ -41,9 +43,11 @@ struct OutputWriting : tooltest::ToolFolderFixture {
         for (int i = 0; i < 4000; ++i) exe += static_cast<char>((i * 7919) % 251);
         write("app.exe", exe);
         write("program.exe", kProgram);
-        write("Uninstall.exe", "MZ uninstaller " + std::string(3000, 'u'));
+        write("Uninstall.exe", tooltest::TestProgram("uninstaller " + std::string(3000, 'u')));
         write("docs/page.txt", "a page of the manual");
-        write("app.toml", "[application]\nname = \"App\"\n[[files]]\nsource = \"app.exe\"\ntarget = '%userdir%\\'\n"
+        write("app.ico", std::string("\0\0\1\0\1\0\1\1\0\0\1\0\x20\0\x30\0\0\0\x16\0\0\0", 22) +
+                             std::string("\x28\0\0\0", 4) + std::string(44, '\x7F'));
+        write("app.toml", "[application]\nname = \"App\"\nicon = \"app.ico\"\n[[files]]\nsource = \"app.exe\"\ntarget = '%userdir%\\'\n"
                           "[[files]]\nsource = \"docs\"\ntarget = '%userdir%\\docs\\'\n");
         write("app.list", "file app.exe => %userdir%\\app.exe\n");
         write("script.txt", "application \"\" \"Application\" \"%userdir%\\\\app.exe\" \"Application\"\n"
@@ -59,7 +63,7 @@ struct OutputWriting : tooltest::ToolFolderFixture {
                  return std::vector<std::string>{"build", path("app.toml"), "-o", out, "--setup-program",
                                                  path("program.exe"), "--uninstaller", path("Uninstall.exe"), "-q"};
              },
-             {"app.toml", "app.exe", "docs/page.txt", "program.exe", "Uninstall.exe"}},
+             {"app.toml", "app.exe", "docs/page.txt", "program.exe", "Uninstall.exe", "app.ico"}},
             {"pack",
              [this](const std::string& out) {
                  return std::vector<std::string>{"pack", path("app.list"), out, path("program.exe")};

@@ -1,7 +1,11 @@
 #!/usr/bin/env bash
-# The pack of a Setup.exe that setupmaker builds from our setup program lies
-# where a marker search from the file's first byte finds it (the marker
-# within the first 256,000 bytes), not only behind the program image.
+# The setup program as compiled is small enough that a pack appended to it
+# (setupmaker pack) lies where a marker search from the file's first byte
+# finds it (the marker within the first 256,000 bytes), not only behind the
+# program image. A Setup.exe from setupmaker build carries the application's
+# icon and version information too, which may push its pack beyond that
+# window: the setup program's own search, which starts behind the image,
+# finds it.
 # Usage: small-program-test.sh SETUPMAKER SETUPCLIENT_EXE UNINSTALL_EXE PACK_MARKER_EXE
 set -uo pipefail
 setupmaker=$1
@@ -27,10 +31,27 @@ TOML
 "$setupmaker" build "$work/app.toml" -o "$work/Setup.exe" --setup-program "$setupclient" \
     --uninstaller "$uninstall" >/dev/null || fail "setupmaker build"
 
-# Where the tool's own walk (which starts behind the program image) finds it.
-expected=$("$setupmaker" inspect "$work/Setup.exe" | sed -n 's/^pack start marker at position //p')
-[ -n "$expected" ] || fail "setupmaker inspect finds no pack"
-found=$(WINEDEBUG=-all wine "$marker" "Z:${work//\//\\}\\Setup.exe" | tr -d '\r')
-echo "setupclient.exe: $(stat -c %s "$setupclient") bytes; marker at $expected, from position 1 found at $found"
+printf 'file readme.txt => %%userdir%%\\readme.txt\n' >"$work/app.list"
+"$setupmaker" pack "$work/app.list" "$work/Packed.exe" "$setupclient" >/dev/null || fail "setupmaker pack"
+
+# Where the tool's own walk (which starts behind the program image) finds it,
+# and where the extractor's searches do.
+marker_at() { # file -> the tool's position
+    "$setupmaker" inspect "$1" | sed -n 's/^pack start marker at position //p'
+}
+search() { # file [setup]
+    WINEDEBUG=-all wine "$marker" "Z:${1//\//\\}" ${2:+"$2"} | tr -d '\r'
+}
+expected=$(marker_at "$work/Packed.exe")
+[ -n "$expected" ] || fail "setupmaker inspect finds no pack in Packed.exe"
+found=$(search "$work/Packed.exe")
+echo "setupclient.exe: $(stat -c %s "$setupclient") bytes; packed: marker at $expected, from position 1 found at $found"
 [ "$found" = "$expected" ] || fail "a search from position 1 finds the marker at '$found', not at $expected"
-echo "PASS: the pack's start marker lies within the search window from position 1"
+
+expected=$(marker_at "$work/Setup.exe")
+[ -n "$expected" ] || fail "setupmaker inspect finds no pack in Setup.exe"
+found=$(search "$work/Setup.exe" setup)
+echo "built Setup.exe: marker at $expected, found by the setup at $found, from position 1 at $(search "$work/Setup.exe")"
+[ "$found" = "$expected" ] || fail "the setup's search finds the marker at '$found', not at $expected"
+echo "PASS: the pack's start marker lies within the search window from position 1 of the program as compiled," \
+    "and the setup's search finds it in the built Setup.exe"
