@@ -59,7 +59,6 @@ struct Manifest {
     std::string publisher;
     std::string copyright;
     std::filesystem::path icon;                // the setup's and uninstaller's icon (.ico); empty: their own
-    std::string scope = "user";                // "user", or "machine": the setup asks for elevation
     std::string program;
     std::string startMenuFolder;
     std::string defaultMethod;
@@ -72,7 +71,8 @@ struct Manifest {
     tool::SigningSettings signing;
     // "user" (the default): installed for the user who runs the setup;
     // "machine": for all users (Program Files, HKEY_LOCAL_MACHINE, the
-    // Start menu and desktop of all users), which needs administrator rights.
+    // Start menu and desktop of all users), which needs administrator rights:
+    // the setup and its uninstaller ask for elevation.
     std::string scope = "user";
     bool desktopShortcut = true;  // proposed on page 5 and made by /S
     // The programs' words ([texts], tool/manifest/ManifestTexts.h), in key order.
