@@ -430,6 +430,14 @@ TEST_F(BuildFixture, BuildThenExtractAndDecodeGivesEveryFileBackExactly) {
 // script: a setup for all users registers under HKEY_LOCAL_MACHINE.
 TEST_F(BuildFixture, ScopeDesktopShortcutAndLinkDetailsReachTheScript) {
     write("app.exe", "MZ app");
+    // A setup for all users asks for elevation in the programs' manifests.
+    const std::string asInvoker = R"(<requestedExecutionLevel level="asInvoker"/>)";
+    auto list = tooltest::TestProgramResources();
+    resources::ResourceList_Put(list, {resources::ResourceKey::number(24), resources::ResourceKey::number(1),
+                                       resources::ResourceKey::number(0x409), 0,
+                                       resources::Bytes(asInvoker.begin(), asInvoker.end())});
+    write("program.exe", tooltest::TestProgram(kProgramCode, list));
+    write("Uninstall.exe", tooltest::TestProgram("uninstaller", list));
     write("setup.toml", "[application]\nname = \"App\"\nprogram = '%userdir%\\app.exe'\nscope = \"machine\"\n"
                         "desktop_shortcut = false\n"
                         "[[files]]\nsource = \"app.exe\"\ntarget = '%userdir%\\'\n"

@@ -8,6 +8,7 @@
 #include "shared/installfile/InstallFile.h"
 #include "tests/fakes/MemoryForm.h"
 #include "tests/fakes/MemoryMachine.h"
+#include "tests/unit/tool/TestPrograms.h"
 #include "tests/unit/tool/ToolFolderFixture.h"
 
 namespace {
@@ -18,8 +19,8 @@ struct BuildTextsTest : tooltest::ToolFolderFixture {
     BuildTextsTest() : ToolFolderFixture("build-texts") {}
     void SetUp() override {
         ToolFolderFixture::SetUp();
-        write("program.exe", "MZ setup " + std::string(3000, 'p') + pack::ConfigRecords_Embedded() + "end");
-        write("Uninstall.exe", "MZ uninstaller");
+        write("program.exe", tooltest::TestProgram("setup " + std::string(3000, 'p') + pack::ConfigRecords_Embedded() + "end"));
+        write("Uninstall.exe", tooltest::TestProgram("uninstaller"));
         write("app.exe", "MZ app");
     }
     int build(const std::string& manifest) {

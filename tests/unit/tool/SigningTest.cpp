@@ -5,6 +5,7 @@
 // behind it) and records how it was called; the real signer on real
 // programs is tested under Wine (tests/wine/pack/signed-setup-test.sh).
 #include "client/pack/ConfigRecords.h"
+#include "tests/unit/tool/TestPrograms.h"
 #include "tests/unit/tool/ToolFolderFixture.h"
 #include "tool/Signing.h"
 #include "tool/manifest/Manifest.h"
@@ -18,9 +19,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kProgram = "MZ setup program " + std::string(3000, 'p') + pack::ConfigRecords_Embedded() +
-                             std::string(2000, 'q');
-const std::string kUninstaller = "MZ uninstaller " + std::string(5000, 'u');
+const std::string kProgram = tooltest::TestProgram("setup program " + std::string(3000, 'p') +
+                                                   pack::ConfigRecords_Embedded() + std::string(2000, 'q'));
+const std::string kUninstaller = tooltest::TestProgram("uninstaller " + std::string(5000, 'u'));
 const std::string kSignature = "<signature block>";
 const std::string kPassword = "secret pass word";
 
@@ -169,7 +170,12 @@ TEST_F(SigningFixture, BothProgramsAreSignedAndThePackStillPassesItsCheck) {
     // The uninstaller in the pack is the signed one.
     ASSERT_EQ(run({"extract", path("out/Setup.exe"), path("x")}), tool::kExitOk) << err.str();
     ASSERT_EQ(run({"decompress", path("x/userdir/Uninstall.exe")}), tool::kExitOk) << err.str();
-    EXPECT_EQ(read(dir / "x/userdir/Uninstall.exe"), kUninstaller + kSignature);
+    // (signed with the application's face already written into it: a
+    // signed program's resources are not rewritten)
+    const std::string uninstaller = read(dir / "x/userdir/Uninstall.exe");
+    ASSERT_GT(uninstaller.size(), kSignature.size());
+    EXPECT_EQ(uninstaller.substr(uninstaller.size() - kSignature.size()), kSignature);
+    EXPECT_NE(uninstaller.find(std::string("A\0p\0p\0 \0U\0n\0i\0n\0s\0t\0a\0l\0l\0", 26)), std::string::npos);
     ASSERT_EQ(run({"inspect", path("out/Setup.exe")}), tool::kExitOk);
     EXPECT_NE(out.str().find("checks: whole"), std::string::npos) << out.str();
 }
