@@ -11,6 +11,8 @@
 #include "tests/unit/tool/ToolFolderFixture.h"
 #include "tool/Command.h"
 #include "tool/ToolMachine.h"
+#include "tool/encode/Encoders.h"
+#include "tool/manifest/Manifest.h"
 
 #include <gtest/gtest.h>
 
@@ -363,6 +365,41 @@ TEST_F(BuildFixture, BuildThenExtractAndDecodeGivesEveryFileBackExactly) {
         std::replace(unix.begin(), unix.end(), '\\', '/');
         ASSERT_EQ(run({"decompress", unix}), tool::kExitOk) << err.str();
         EXPECT_EQ(read(unix), read(dir / source)) << target;
+    }
+}
+
+// Whatever the manifest's own method, the uninstaller is stored in the
+// fewest bytes any method gives it, and comes back exactly.
+TEST_F(BuildFixture, TheUninstallerIsStoredWithTheMethodThatMakesItSmallest) {
+    writeApplication(dir);
+    const compression::ByteView uninstaller(reinterpret_cast<const std::uint8_t*>(kUninstaller.data()), kUninstaller.size());
+    std::size_t smallest = kUninstaller.size();
+    std::string smallestMethod(manifest::kStoredAsIs);
+    for (const auto method : manifest::kMethods) {
+        if (method == manifest::kStoredAsIs) continue;
+        const auto stored = compression::encode::CompressFile(std::string(method), uninstaller);
+        ASSERT_TRUE(stored) << method;
+        if (stored->size() < smallest) {
+            smallest = stored->size();
+            smallestMethod = method;
+        }
+    }
+    ASSERT_NE(smallestMethod, manifest::kStoredAsIs);
+
+    for (const std::string method : {"none", "huffman", "rle", "zlib", "lz77 rle huffman"}) {
+        SCOPED_TRACE(method);
+        std::string manifest = kManifest;
+        const std::string given = "compression = \"lz77 rle huffman\"";
+        manifest.replace(manifest.find(given), given.size(), "compression = \"" + method + "\"");
+        write("setup.toml", manifest);
+        ASSERT_EQ(build(dir / "setup.toml", "Setup.exe"), tool::kExitOk) << err.str();
+        fs::remove_all(dir / "out");
+        ASSERT_EQ(run({"extract", path("Setup.exe"), path("out")}), tool::kExitOk) << err.str();
+        const std::string stored = read(dir / "out/userdir/Uninstall.exe");
+        EXPECT_EQ(stored.size(), smallest);
+        EXPECT_EQ(stored.rfind(smallestMethod, 0), 0u);
+        ASSERT_EQ(run({"decompress", path("out/userdir/Uninstall.exe")}), tool::kExitOk) << err.str();
+        EXPECT_EQ(read(dir / "out/userdir/Uninstall.exe"), kUninstaller);
     }
 }
 
