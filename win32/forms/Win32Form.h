@@ -7,13 +7,13 @@
 // logic's platform::FormEvents.
 #pragma once
 
+#include "shared/base/SmallMap.h"
 #include "shared/platform/Canvas.h"
 #include "shared/platform/FormLayout.h"
 #include "shared/platform/Forms.h"
 
 #include <windows.h>
 
-#include <map>
 #include <string>
 #include <vector>
 
@@ -109,7 +109,7 @@ private:
     HWND toolTip_ = nullptr;
     HFONT defaultFont_ = nullptr;
     int tppX_ = 15, tppY_ = 15;
-    std::map<platform::ControlId, Control> controls_;
+    shared::SmallMap<platform::ControlId, Control> controls_;
     std::vector<platform::ControlId> order_;
     std::vector<Picture*> pictures_;
 };
