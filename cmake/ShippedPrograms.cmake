@@ -29,7 +29,9 @@ add_compile_options(
 # is at hand its assembler, which keeps each section as long as its code,
 # assembles the compiler's output (a specs file names it in place of the GNU
 # one; the compiler's own identification line is left out, as clang's
-# assembler takes no such line for this target).
+# assembler takes no such line for this target). Code with exceptions or
+# unwind tables (the GoogleTest programs) stays with the GNU assembler,
+# whose forms of them clang's does not take.
 find_program(INSTALLER_CLANG NAMES clang clang-14)
 if(INSTALLER_CLANG)
     set(INSTALLER_ASSEMBLER ${CMAKE_BINARY_DIR}/assemble-small.sh)
