@@ -1,5 +1,7 @@
 #include "client/GFProgressBar.h"
 
+#include "shared/base/Rounding.h"
+
 #include <cmath>
 
 namespace client {
@@ -8,7 +10,7 @@ namespace {
 
 constexpr int kTries = 8;
 
-long long nearest(double v) { return std::llround(v); }
+long long nearest(double v) { return shared::roundedWhole(v); }
 
 } // namespace
 

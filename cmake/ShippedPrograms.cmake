@@ -24,6 +24,26 @@ add_compile_options(
     "$<$<AND:$<CONFIG:Release>,$<COMPILE_LANGUAGE:CXX>>:SHELL:-include ${PROJECT_SOURCE_DIR}/win32/runtime/NoThrowMessages.h>"
     "$<$<AND:$<CONFIG:Release>,$<COMPILE_LANGUAGE:CXX>>:-Wno-format-zero-length>")
 
+# The GNU assembler ends every section at a 16-byte boundary, and with one
+# section per function that is some 3 % of the code in padding. Where clang
+# is at hand its assembler, which keeps each section as long as its code,
+# assembles the compiler's output (a specs file names it in place of the GNU
+# one; the compiler's own identification line is left out, as clang's
+# assembler takes no such line for this target). Code with exceptions or
+# unwind tables (the GoogleTest programs) stays with the GNU assembler,
+# whose forms of them clang's does not take.
+find_program(INSTALLER_CLANG NAMES clang clang-14)
+if(INSTALLER_CLANG)
+    set(INSTALLER_ASSEMBLER ${CMAKE_BINARY_DIR}/assemble-small.sh)
+    configure_file(${CMAKE_CURRENT_LIST_DIR}/assemble-small.sh.in ${INSTALLER_ASSEMBLER} @ONLY
+                   FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+    configure_file(${CMAKE_CURRENT_LIST_DIR}/assemble-small.specs.in ${CMAKE_BINARY_DIR}/assemble-small.specs @ONLY)
+    add_compile_options(
+        "$<$<AND:$<CONFIG:Release>,$<COMPILE_LANGUAGE:C,CXX>>:-fno-ident;-specs=${CMAKE_BINARY_DIR}/assemble-small.specs>")
+else()
+    message(STATUS "clang not found: the shipped programs are assembled by the GNU assembler (some KB larger)")
+endif()
+
 # installer_shipped_program(TARGET): one of the programs we ship. It drops
 # unused sections and its symbols, and takes the small runtime parts
 # (win32/runtime) in place of the C++ runtime's larger ones.

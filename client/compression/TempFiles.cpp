@@ -1,6 +1,7 @@
 #include "client/compression/TempFiles.h"
 
 #include "shared/base/PathText.h"
+#include "shared/base/Rounding.h"
 
 #include <cmath>
 #include <string>
@@ -23,7 +24,7 @@ float RandomGenerator::next() {
 
 std::string TempFileDigits(float r) {
     const float scaled = r * 100000000.0f;
-    const long value = std::lround(scaled);
+    const long value = static_cast<long>(shared::roundedWhole(scaled));
     // As "%08ld" would print it, without the printf family (which brings its
     // floating-point formatting into every program).
     const bool negative = value < 0;

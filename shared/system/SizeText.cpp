@@ -1,6 +1,7 @@
 #include "shared/system/SizeText.h"
 
 #include "shared/base/DecimalText.h"
+#include "shared/base/Rounding.h"
 
 #include <cmath>
 
@@ -22,11 +23,11 @@ std::string grouped(const std::string& digits, const std::string& separator) {
 std::string Size_FormatText(platform::Machine& machine, double size) {
     if (!std::isfinite(size)) return {};
     if (size < 1024) {
-        if (size == std::trunc(size)) return wholeNumberText(size == 0 ? 0.0 : size) + " bytes";
+        if (size == truncated(size)) return wholeNumberText(size == 0 ? 0.0 : size) + " bytes";
         return generalNumberText(size, 15) + " bytes";
     }
-    // std::round rounds halves away from zero.
-    const std::string kilobytes = wholeNumberText(std::round(size / 1024));
+    // Halves away from zero.
+    const std::string kilobytes = wholeNumberText(rounded(size / 1024));
     if (size <= 1048576) return kilobytes + " KB";
     return grouped(kilobytes, machine.shell.groupingSeparator()) + " KB";
 }

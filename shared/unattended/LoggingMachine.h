@@ -16,11 +16,11 @@
 // Message boxes go through the LoggedMessageBoxes given.
 #pragma once
 
+#include "shared/base/SmallMap.h"
 #include "shared/platform/ForwardingFileSystem.h"
 #include "shared/platform/Platform.h"
 #include "shared/unattended/ActionLog.h"
 
-#include <map>
 #include <vector>
 #include <utility>
 
@@ -81,7 +81,7 @@ private:
         ActionLog& log_;
         bool logRemovals_;
         // The open keys' names, for the lines of their values.
-        std::map<platform::RegistryKey, std::pair<std::uint32_t, std::string>> open_;
+        SmallMap<platform::RegistryKey, std::pair<std::uint32_t, std::string>> open_;
     };
 
     class Shell final : public platform::Shell {

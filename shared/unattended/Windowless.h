@@ -7,7 +7,7 @@
 #include "shared/platform/FormLayout.h"
 #include "shared/platform/Forms.h"
 
-#include <map>
+#include "shared/base/SmallMap.h"
 
 namespace shared {
 
@@ -35,7 +35,7 @@ private:
         bool enabled = true;
         bool checked = false;
     };
-    std::map<platform::ControlId, Control> controls_;
+    SmallMap<platform::ControlId, Control> controls_;
 };
 
 // Pictures of no size: a progress bar has no room for a block and draws

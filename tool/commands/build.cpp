@@ -1,7 +1,8 @@
 // build: one manifest makes a complete setup program. The manifest is read and
 // checked first (tool/manifest/Manifest.h); every file is compressed with its
 // method; the installation script Install.dat lists them with the
-// uninstaller, which goes into the installation folder; the pack with all of
+// uninstaller, which goes into the installation folder (stored with the
+// method that makes it smallest); the pack with all of
 // them is appended to a copy of the setup program, whose configuration
 // records get the application's name and required size. The result is
 // written the tool's one way (tool/FileBytes.h: a new file under an
@@ -265,7 +266,8 @@ public:
         std::vector<PackedFile> packed;
         std::uint64_t storedTotal = 0;
         for (std::size_t i = 0; i < files.size(); ++i) {
-            auto stored = store(files[i], contents[i]);
+            auto stored = files[i].target == manifest::kUninstallerTarget ? storeSmallest(files[i], contents[i])
+                                                                          : store(files[i], contents[i]);
             if (!stored) return fail(storeProblem_);
             progress.file(files[i].target, contents[i].size(), stored->size(), files[i].method);
             storedTotal += stored->size();
@@ -420,6 +422,25 @@ private:
             return "the signed setup program's pack fails its check (" +
                    (verdict.problem.empty() ? std::string("no pack found") : verdict.problem) + ")";
         return std::nullopt;
+    }
+
+    // The uninstaller is the same program in every setup and each setup
+    // program decodes every method: it goes in with whichever stores it in
+    // the fewest bytes (the first of kMethods among equals), whatever the
+    // manifest's own method.
+    std::optional<Bytes> storeSmallest(manifest::ManifestFile& file, const Bytes& content) {
+        std::optional<Bytes> best;
+        for (const auto method : manifest::kMethods) {
+            manifest::ManifestFile candidate = file;
+            candidate.method = std::string(method);
+            auto stored = store(candidate, content);
+            if (stored && (!best || stored->size() < best->size())) {
+                best = std::move(stored);
+                file.method = candidate.method;
+            }
+        }
+        if (best) storeProblem_.clear();
+        return best;
     }
 
     int fail(const std::string& message) {

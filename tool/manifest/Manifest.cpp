@@ -277,7 +277,10 @@ bool knownMethod(const std::string& method) {
 }
 
 std::string methodList() {
-    return "huffman, rle, rle huffman, huffman rle, lz77, lz77 rle huffman, zlib or " + std::string(kStoredAsIs);
+    std::string list;
+    for (std::size_t i = 0; i < kMethods.size(); ++i)
+        list += (i == 0 ? "" : i + 1 == kMethods.size() ? " or " : ", ") + std::string(kMethods[i]);
+    return list;
 }
 
 // What is wrong with a file target, or nothing.

@@ -19,6 +19,7 @@
 #include "tool/Signing.h"
 #include "shared/texts/Texts.h"
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -31,6 +32,8 @@ namespace manifest {
 // The method names a file can be stored with: the seven of the compressed
 // format, and "none" for the file's own bytes.
 inline constexpr std::string_view kStoredAsIs = "none";
+inline constexpr std::array<std::string_view, 8> kMethods = {
+    "huffman", "rle", "rle huffman", "huffman rle", "lz77", "lz77 rle huffman", "zlib", kStoredAsIs};
 
 // Where the setup program delivers the installation script, and the
 // uninstaller's place, which every build adds.

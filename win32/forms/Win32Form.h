@@ -11,13 +11,13 @@
 // the monitor the form is on, and follow it when it moves to another.
 #pragma once
 
+#include "shared/base/SmallMap.h"
 #include "shared/platform/Canvas.h"
 #include "shared/platform/FormLayout.h"
 #include "shared/platform/Forms.h"
 
 #include <windows.h>
 
-#include <map>
 #include <string>
 #include <vector>
 
@@ -125,7 +125,7 @@ private:
     HWND toolTip_ = nullptr;
     HFONT defaultFont_ = nullptr;
     int dpi_ = kLayoutDpi;  // of the window
-    std::map<platform::ControlId, Control> controls_;
+    shared::SmallMap<platform::ControlId, Control> controls_;
     std::vector<platform::ControlId> order_;
     std::vector<Picture*> pictures_;
 };

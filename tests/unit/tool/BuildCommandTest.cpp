@@ -17,6 +17,8 @@
 #include "tool/resources/DefaultSetupIcon.h"
 #include "tool/resources/PeResources.h"
 #include "tool/resources/ProgramFace.h"
+#include "tool/encode/Encoders.h"
+#include "tool/manifest/Manifest.h"
 
 #include <gtest/gtest.h>
 
@@ -468,6 +470,45 @@ TEST_F(BuildFixture, ScopeDesktopShortcutAndLinkDetailsReachTheScript) {
     ASSERT_TRUE(AppsEntry_KeyOfScript(script.RegistryEntries));
     for (const RegistryEntry& entry : script.RegistryEntries)
         EXPECT_EQ(entry.RootKey, static_cast<std::int32_t>(0x80000002u)) << entry.ValueName;
+}
+
+// Whatever the manifest's own method, the uninstaller (with the
+// application's face written into it) is stored in the fewest bytes any
+// method gives it, and comes back exactly.
+TEST_F(BuildFixture, TheUninstallerIsStoredWithTheMethodThatMakesItSmallest) {
+    writeApplication(dir);
+    std::optional<std::string> packed;  // the uninstaller as the first build packed it
+    for (const std::string method : {"none", "huffman", "rle", "zlib", "lz77 rle huffman"}) {
+        SCOPED_TRACE(method);
+        std::string manifest = kManifest;
+        const std::string given = "compression = \"lz77 rle huffman\"";
+        manifest.replace(manifest.find(given), given.size(), "compression = \"" + method + "\"");
+        write("setup.toml", manifest);
+        ASSERT_EQ(build(dir / "setup.toml", "Setup.exe"), tool::kExitOk) << err.str();
+        fs::remove_all(dir / "out");
+        ASSERT_EQ(run({"extract", path("Setup.exe"), path("out")}), tool::kExitOk) << err.str();
+        const std::string stored = read(dir / "out/userdir/Uninstall.exe");
+        ASSERT_EQ(run({"decompress", path("out/userdir/Uninstall.exe")}), tool::kExitOk) << err.str();
+        const std::string uninstaller = read(dir / "out/userdir/Uninstall.exe");
+        if (!packed) packed = uninstaller;
+        EXPECT_EQ(uninstaller, *packed);
+
+        const compression::ByteView view(reinterpret_cast<const std::uint8_t*>(uninstaller.data()), uninstaller.size());
+        std::size_t smallest = uninstaller.size();
+        std::string smallestMethod(manifest::kStoredAsIs);
+        for (const auto m : manifest::kMethods) {
+            if (m == manifest::kStoredAsIs) continue;
+            const auto candidate = compression::encode::CompressFile(std::string(m), view);
+            ASSERT_TRUE(candidate) << m;
+            if (candidate->size() < smallest) {
+                smallest = candidate->size();
+                smallestMethod = m;
+            }
+        }
+        ASSERT_NE(smallestMethod, manifest::kStoredAsIs);
+        EXPECT_EQ(stored.size(), smallest);
+        EXPECT_EQ(stored.rfind(smallestMethod, 0), 0u);
+    }
 }
 
 TEST_F(BuildFixture, TheSameInputsGiveTheSameBytes) {
