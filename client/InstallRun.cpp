@@ -9,8 +9,6 @@
 #include "shared/system/Rmod.h"
 #include "shared/base/TextCase.h"
 
-#include <algorithm>
-
 using namespace shared;
 
 namespace client {
@@ -168,8 +166,7 @@ std::unique_ptr<platform::OutputFile> InstallRun::stageFile(const std::string& t
     }
     // The script is always decompressed, a file only when the script lists
     // it: one that comes before the script is decompressed in place later.
-    const bool decode =
-        isScript(target) || std::binary_search(listed_.begin(), listed_.end(), shared::toUpper(target));
+    const bool decode = isScript(target) || isListed(shared::toUpper(target));
     stagedForm_ = compression::DecodingFile::Form::Plain;
     return std::make_unique<compression::DecodingFile>(decompressor_, std::move(file), decode, &stagedForm_);
 }
@@ -205,7 +202,21 @@ void InstallRun::learnListedFiles(const std::string& scriptFile) {
     InstallFile_Read(silent, scriptFile, script);
     for (const FileEntry& entry : script.Files)
         listed_.push_back(shared::toUpper(packmod_.GFSPack_ExpandPath(entry.FilePath)));
-    std::sort(listed_.begin(), listed_.end());
+    nextListed_ = 0;
+}
+
+bool InstallRun::isListed(const std::string& key) {
+    // The pack usually carries the files in the script's order: the search
+    // starts behind the last one found, and one step finds the next.
+    const std::size_t count = listed_.size();
+    for (std::size_t step = 0; step < count; ++step) {
+        const std::size_t i = (nextListed_ + step) % count;
+        if (listed_[i] == key) {
+            nextListed_ = i + 1;
+            return true;
+        }
+    }
+    return false;
 }
 
 void InstallRun::fileNotStaged(const std::string& target, const std::string& temporary, platform::FileError cause) {

@@ -89,6 +89,7 @@ private:
     // The files the script lists, from a script the pack has just written:
     // those that come behind it are decoded as they are written.
     void learnListedFiles(const std::string& scriptFile);
+    bool isListed(const std::string& key);
     // Puts every staged file in its place; a file held by a running program
     // asks Retry/Cancel. False: failed or cancelled.
     bool putFilesInPlace();
@@ -104,8 +105,9 @@ private:
     bool cancelledInUse_ = false;
     // The form of the file being staged (compression::DecodingFile).
     compression::DecodingFile::Form stagedForm_ = compression::DecodingFile::Form::Plain;
-    // Upper case, sorted: the targets of the script the pack wrote last.
+    // Upper case: the targets of the script the pack wrote last.
     std::vector<std::string> listed_;
+    std::size_t nextListed_ = 0;
     // The script as staged needs no decompression (decoded or plain).
     bool scriptSettled_ = false;
 };

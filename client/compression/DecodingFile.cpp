@@ -11,7 +11,7 @@ DecodingFile::DecodingFile(Decompressor& decompressor, std::unique_ptr<platform:
 bool DecodingFile::Output::put(ByteView bytes) {
     if (block_.size() + bytes.size() > kOutputBlock && !drain()) return false;
     if (bytes.size() >= kOutputBlock) return file_.write(bytes);
-    block_.insert(block_.end(), bytes.begin(), bytes.end());
+    block_.insert(block_.end(), bytes.data(), bytes.data() + bytes.size());
     return true;
 }
 
@@ -31,7 +31,7 @@ void DecodingFile::decide() {
         form_ = Form::Kept;
     } else {
         form_ = Form::Decoded;
-        stages_ = *stages;
+        stages_ = std::move(*stages);
     }
     if (formSeen_) *formSeen_ = *form_;
     Bytes first = std::move(input_);
@@ -46,7 +46,7 @@ bool DecodingFile::take(ByteView bytes) {
     bytes = bytes.subspan(passed);
     // Past the last chunk that is decoded, bytes are passed over.
     if (chunks_ >= kMaxChunks) return true;
-    input_.insert(input_.end(), bytes.begin(), bytes.end());
+    input_.insert(input_.end(), bytes.data(), bytes.data() + bytes.size());
     if (input_.size() - head_ < std::size_t(kWindowSize)) return true;
     return decodeWindows(false);
 }
@@ -67,7 +67,7 @@ bool DecodingFile::decodeWindows(bool last) {
         if (ReadInt32(ByteView(&*from, n), 24, declared) && declared >= 0 &&
             std::size_t(kHeaderSize) + std::size_t(declared) <= n)
             taken = std::size_t(kHeaderSize) + std::size_t(declared);
-        chunk.assign(from, from + static_cast<std::ptrdiff_t>(taken));
+        chunk.assign(&*from, &*from + taken);
         std::int32_t consumed = 0;
         if (!decompressor_.DecodeChunkTo(stages_, chunk, consumed, output_)) return false;
         if (consumed <= 0 || static_cast<std::size_t>(consumed) > n) return false;
@@ -90,7 +90,7 @@ bool DecodingFile::write(std::span<const std::uint8_t> bytes) {
     if (failed_) return false;
     if (!form_) {
         const std::size_t n = std::min(bytes.size(), kMethodFieldSize - input_.size());
-        input_.insert(input_.end(), bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(n));
+        input_.insert(input_.end(), bytes.data(), bytes.data() + n);
         bytes = bytes.subspan(n);
         if (input_.size() < kMethodFieldSize) return true;
         decide();
