@@ -68,15 +68,21 @@ std::size_t InstallChanges::waiting(const std::string& target) const {
     return i;
 }
 
-void InstallChanges::fileStaged(const std::string& target, const std::string& temporary) {
+void InstallChanges::fileStaged(const std::string& target, const std::string& temporary, bool decoded) {
     // The pack wrote the same target twice: the later bytes win, as they
     // would have in place.
     if (const std::size_t earlier = waiting(target); earlier < staged_.size()) {
         machine_.files.deleteFile(staged_[earlier].temporary);
         staged_[earlier].temporary = temporary;
+        staged_[earlier].decoded = decoded;
         return;
     }
-    staged_.push_back({target, shared::toUpper(target), temporary});
+    staged_.push_back({target, shared::toUpper(target), temporary, false, decoded});
+}
+
+bool InstallChanges::stagedDecoded(const std::string& target) const {
+    const std::size_t i = waiting(target);
+    return i < staged_.size() && staged_[i].decoded;
 }
 
 void InstallChanges::discardStaged(const std::string& temporary) { machine_.files.deleteFile(temporary); }

@@ -44,12 +44,15 @@ public:
     // + ".tmp", created exclusively, so nothing planted there is followed). Nothing when it
     // cannot be made; failure() says why.
     std::unique_ptr<platform::OutputFile> stageFile(const std::string& target, std::string& temporary);
-    // The temporary file now holds the target's bytes whole.
-    void fileStaged(const std::string& target, const std::string& temporary);
+    // The temporary file now holds the target's bytes whole; decoded: they
+    // were decoded as they were written (nothing is left to decompress).
+    void fileStaged(const std::string& target, const std::string& temporary, bool decoded = false);
     // Deletes a temporary file that did not come out whole.
     void discardStaged(const std::string& temporary);
     // The temporary name a target waits under, when it was staged.
     std::optional<std::string> stagedNameOf(const std::string& target) const;
+    // Whether the file waiting for `target` was decoded as it was written.
+    bool stagedDecoded(const std::string& target) const;
 
     enum class Placement { Done, InUse, Failed };
     // Moves the staged file to its real name; an existing file is moved
@@ -99,6 +102,7 @@ private:
         std::string key;  // the target in upper case
         std::string temporary;
         bool placed = false;  // the temporary file is now the target
+        bool decoded = false;
     };
     // A plain list, searched: a map's code would cost the program more than
     // the search costs the run.

@@ -7,6 +7,7 @@
 #include "shared/system/FreeSpace.h"
 #include "shared/system/Paths.h"
 #include "shared/system/Rmod.h"
+#include "shared/base/TextCase.h"
 
 using namespace shared;
 
@@ -47,7 +48,7 @@ InstallRun::Outcome InstallRun::InstallRun_Run(const std::string& directoryText)
         // nothing more to read: the failure message follows
     } else if (shared::isPlainFile(machine_.files, fields_.InstallFilePath)) {
         std::string temporary;
-        decompressor_.GFCompression_DecompressFile(fields_.InstallFilePath, false, temporary);
+        if (!scriptSettled_) decompressor_.GFCompression_DecompressFile(fields_.InstallFilePath, false, temporary);
         const InstallFileStatus read = InstallFile_Read(machine_, fields_.InstallFilePath, fields_.Script);
         failed = InstallRun_DecompressFiles(fields_.Script.Files);
         // A damaged script lists too little (or nothing): what it names may
@@ -103,9 +104,11 @@ bool InstallRun::InstallRun_DecompressFiles(const std::vector<FileEntry>& files)
         const std::string path = packmod_.GFSPack_ExpandPath(files[i - 1].FilePath);
         const auto staged = changes_.stagedNameOf(path);
         // Not in the pack: only a file already there will do. Damaged data
-        // fails the installation like a missing file.
+        // fails the installation like a missing file. A file decoded as it
+        // was written, or one that is no compressed file, is done already.
         std::string temporary;
-        const bool ok = staged ? decompressor_.GFCompression_DecompressFile(*staged, false, temporary)
+        const bool ok = staged ? changes_.stagedDecoded(path) ||
+                                     decompressor_.GFCompression_DecompressFile(*staged, false, temporary)
                                : shared::isPlainFile(machine_.files, path);
         if (!ok) {
             view_.note("Not written", path);
@@ -150,14 +153,69 @@ void InstallRun::InstallRun_CreateRegistryEntries(std::vector<RegistryEntry>& en
                                   AppsEntry_IsNumberValue(entry) ? kRegistryDword : kRegistryString);
 }
 
+bool InstallRun::isScript(const std::string& target) const {
+    return shared::equalsIgnoringCase(target, fields_.InstallFilePath);
+}
+
 std::unique_ptr<platform::OutputFile> InstallRun::stageFile(const std::string& target, std::string& temporary) {
     auto file = changes_.stageFile(target, temporary);
-    if (!file) view_.note("Not written", target);
-    return file;
+    if (!file) {
+        view_.note("Not written", target);
+        return nullptr;
+    }
+    // The script is always decompressed, a file only when the script lists
+    // it: one that comes before the script is decompressed in place later.
+    const bool decode = isScript(target) || isListed(shared::toUpper(target));
+    stagedForm_ = compression::DecodingFile::Form::Plain;
+    return std::make_unique<compression::DecodingFile>(decompressor_, std::move(file), decode, &stagedForm_);
 }
 
 void InstallRun::fileStaged(const std::string& target, const std::string& temporary) {
-    changes_.fileStaged(target, temporary);
+    const bool settled = stagedForm_ != compression::DecodingFile::Form::Kept;
+    changes_.fileStaged(target, temporary, settled);
+    if (isScript(target)) {
+        scriptSettled_ = settled;
+        listed_.clear();
+        if (settled) learnListedFiles(temporary);
+    }
+}
+
+namespace {
+
+// The script is read ahead of its time without a word: the run reads it
+// again, and says what it finds, once the pack is unpacked.
+class NoMessages final : public platform::MessageBoxes {
+public:
+    platform::MessageResult show(const std::string&, MessageButtons, MessageIcon, const std::string&) override {
+        return MessageResult::Ok;
+    }
+};
+
+} // namespace
+
+void InstallRun::learnListedFiles(const std::string& scriptFile) {
+    NoMessages quiet;
+    platform::Machine silent{machine_.files,    machine_.drives, machine_.registry,  machine_.shell,
+                             quiet,             machine_.clock,  machine_.processes, machine_.windows};
+    InstallScript script;
+    InstallFile_Read(silent, scriptFile, script);
+    for (const FileEntry& entry : script.Files)
+        listed_.push_back(shared::toUpper(packmod_.GFSPack_ExpandPath(entry.FilePath)));
+    nextListed_ = 0;
+}
+
+bool InstallRun::isListed(const std::string& key) {
+    // The pack usually carries the files in the script's order: the search
+    // starts behind the last one found, and one step finds the next.
+    const std::size_t count = listed_.size();
+    for (std::size_t step = 0; step < count; ++step) {
+        const std::size_t i = (nextListed_ + step) % count;
+        if (listed_[i] == key) {
+            nextListed_ = i + 1;
+            return true;
+        }
+    }
+    return false;
 }
 
 void InstallRun::fileNotStaged(const std::string& target, const std::string& temporary, platform::FileError cause) {

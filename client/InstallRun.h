@@ -8,6 +8,7 @@
 
 #include "client/InstallChanges.h"
 #include "client/compression/Compression.h"
+#include "client/compression/DecodingFile.h"
 #include "client/pack/Extractor.h"
 #include "shared/installfile/InstallScript.h"
 #include "shared/platform/Platform.h"
@@ -84,6 +85,11 @@ private:
     // The script, a file of the setup's own work folder, in its place at
     // once; false when it was unpacked but cannot be put there.
     bool scriptInPlace();
+    bool isScript(const std::string& target) const;
+    // The files the script lists, from a script the pack has just written:
+    // those that come behind it are decoded as they are written.
+    void learnListedFiles(const std::string& scriptFile);
+    bool isListed(const std::string& key);
     // Puts every staged file in its place; a file held by a running program
     // asks Retry/Cancel. False: failed or cancelled.
     bool putFilesInPlace();
@@ -97,6 +103,13 @@ private:
     InstallRunFields fields_;
     InstallChanges changes_;
     bool cancelledInUse_ = false;
+    // The form of the file being staged (compression::DecodingFile).
+    compression::DecodingFile::Form stagedForm_ = compression::DecodingFile::Form::Plain;
+    // Upper case: the targets of the script the pack wrote last.
+    std::vector<std::string> listed_;
+    std::size_t nextListed_ = 0;
+    // The script as staged needs no decompression (decoded or plain).
+    bool scriptSettled_ = false;
 };
 
 } // namespace client

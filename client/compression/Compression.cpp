@@ -148,9 +148,10 @@ bool Decompressor::GFCompression_DecompressFile(const std::string& path, bool ke
         position += static_cast<std::uint64_t>(consumed);
     }
     input.reset();
-    // On the disk before it takes the original's place: the original is
-    // replaced whole or not at all.
-    const bool written = temp.file->flush() && temp.file->close();
+    // No flush: every file decoded here is one of the run's own (a file
+    // staged under a temporary name, the setup's script), which a run that
+    // fails removes; the replacement itself is one rename.
+    const bool written = temp.file->close();
     temp.file.reset();
     if (!written) {
         removeTemp();

@@ -85,6 +85,7 @@ AfterRun SPACKCfrm::processPack(const std::string& packPath, std::int32_t startP
     // that is not a WriteFile, so its walk goes on behind it.
     if (!itemFilter.empty()) walk.goBeyondEnd();
     if (walk.markerAt() == 0) return outcome();
+    run.reader = walk.reader();
     // A pack already being processed is not entered again, however it is
     // named (any start position before its marker finds the same pack).
     const auto self = std::make_pair(toUpper(packPath), walk.markerAt());
@@ -204,7 +205,7 @@ SPACKCfrm::Step SPACKCfrm::writeFile(Run& run, const WalkedRecord& record, const
     const bool namesFile = !path.empty() && !endsWithBackslash(path);
     auto out = namesFile ? files.openWrite(path) : nullptr;
     platform::FileError cause = platform::FileError::Other;
-    const bool whole = copyData(run, record, check, path, out.get(), path, cause);
+    const bool whole = copyData(run, record, check, path, out.get(), cause);
     // A file that could not be created or was cut off (a full disk, a
     // protected folder) is skipped like any failing step, but a cut-off
     // file is not left behind and the caller learns that the pack was not
@@ -230,7 +231,7 @@ SPACKCfrm::Step SPACKCfrm::stageFile(FileStager& stager, Run& run, const WalkedR
         return Step::EndRun;
     }
     platform::FileError cause = platform::FileError::Other;
-    const bool whole = copyData(run, record, check, path, out.get(), temporary, cause);
+    const bool whole = copyData(run, record, check, path, out.get(), cause);
     out.reset();
     if (!whole) {
         stager.fileNotStaged(path, temporary, cause);
@@ -242,18 +243,17 @@ SPACKCfrm::Step SPACKCfrm::stageFile(FileStager& stager, Run& run, const WalkedR
 }
 
 bool SPACKCfrm::copyData(Run& run, const WalkedRecord& record, const std::optional<FileCheck>& check,
-                         const std::string& path, platform::OutputFile* out, const std::string& writtenPath,
-                         platform::FileError& cause) {
+                         const std::string& path, platform::OutputFile* out, platform::FileError& cause) {
     platform::FileSystem& files = machine_.files;
     const std::int64_t size = record.dataSize;
     const std::int64_t recordEnd = record.read.recordEnd;
     const std::int64_t dataEnd = recordEnd + size;  // last data byte
-    const auto pack = files.openRead(run.packPath);
+    PackReader* pack = run.reader;
     auto* receiver = Owner_ ? Owner_->progressReceiver() : nullptr;
     std::vector<std::uint8_t> block;
     std::int64_t written = 0;
-    // With a FileCheck for this file the read-back is compared with it; only
-    // a file without one needs the checksum of what was written.
+    // The checksum of the bytes as they go out, compared with the record's
+    // FileCheck: no file is read back.
     const bool checked = check && check->target == CurrentRecord_.Text2;
     std::uint32_t writtenCrc = 0;
     bool whole = out != nullptr && pack != nullptr;
@@ -262,14 +262,14 @@ bool SPACKCfrm::copyData(Run& run, const WalkedRecord& record, const std::option
     for (std::int64_t p = recordEnd + 1; p <= dataEnd + 1; p += kCopyBlock) {
         const std::int64_t n = std::min<std::int64_t>(kCopyBlock, dataEnd + 1 - p);
         block.resize(static_cast<std::size_t>(n));
-        const std::size_t got = pack ? pack->readAt(static_cast<std::uint64_t>(p - 1), block) : 0;
+        const std::size_t got = pack ? pack->read(p, block) : 0;
         if (whole && got > 0) {
             const std::span<const std::uint8_t> part(block.data(), got);
+            if (checked) writtenCrc = shared::crc32c(part, writtenCrc);
             if (!out->write(part)) {
                 cause = files.lastError();
                 whole = false;
             }
-            if (!checked) writtenCrc = shared::crc32c(part, writtenCrc);
             written += static_cast<std::int64_t>(got);
         }
         if (receiver) receiver->SPackC_ReceiveMsg810Info(path, size, p, n);
@@ -282,17 +282,9 @@ bool SPACKCfrm::copyData(Run& run, const WalkedRecord& record, const std::option
         cause = files.lastError();
         whole = false;
     }
-    // The file is read back: bytes that did not reach the disk as they were
-    // meant to (a failing medium, pack data that no longer match the
-    // FileCheck stated for them, a pack that ends early) fail it like a
-    // failed write.
-    return whole && written == size && fileHolds(writtenPath, written, checked ? check->crc : writtenCrc);
-}
-
-bool SPACKCfrm::fileHolds(const std::string& path, std::int64_t size, std::uint32_t crc) {
-    const auto file = machine_.files.openRead(path);
-    if (!file || file->size() != static_cast<std::uint64_t>(size)) return false;
-    return Checksum_OfFileBytes(*file, 0, file->size()) == crc;
+    // A pack that ends early, or data that no longer match the FileCheck
+    // stated for them, fail the file like a failed write.
+    return whole && written == size && (!checked || writtenCrc == check->crc);
 }
 
 void SPACKCfrm::showForm() {

@@ -162,6 +162,8 @@ private:
     // One run of SPackC_ProcessPack; a nested run has its own.
     struct Run {
         std::string packPath;
+        // The pack, open for the whole run (nothing when it cannot be read).
+        PackReader* reader = nullptr;
         int depth = 0;
         // The run's named state: whether the user directory was asked, and the answer.
         bool DirectoryAsked = false;
@@ -178,12 +180,11 @@ private:
     Step stageFile(FileStager& stager, Run& run, const WalkedRecord& record, const std::optional<FileCheck>& check,
                    const std::string& path);
     // Copies the record's data into `out` (nothing when null) with a
-    // progress call per block; true when every byte went in and
-    // writtenPath, read back, holds them. cause: the system's, on a failure.
+    // progress call per block; true when every byte went in, the file was
+    // closed without an error and the bytes match the record's FileCheck
+    // (when it has one). cause: the system's, on a failure.
     bool copyData(Run& run, const WalkedRecord& record, const std::optional<FileCheck>& check,
-                  const std::string& path, platform::OutputFile* out, const std::string& writtenPath,
-                  platform::FileError& cause);
-    bool fileHolds(const std::string& path, std::int64_t size, std::uint32_t crc);
+                  const std::string& path, platform::OutputFile* out, platform::FileError& cause);
     Step userDirectoryPrompt(Run& run);
     void closeWindow(const std::string& title);
     void startProgram(const std::string& commandLine);

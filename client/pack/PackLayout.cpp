@@ -16,57 +16,63 @@ namespace {
 
 constexpr std::uint64_t kMaxPackSize = static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max());
 
-// Reads a file in blocks while offering the byte-at-a-time view the record
-// search is defined by. Positions are 1-based.
-class BlockReader {
-public:
-    explicit BlockReader(platform::InputFile& file) : file_(file), size_(static_cast<std::int64_t>(file.size())) {}
-
-    std::int64_t size() const { return size_; }
-
-    // The byte at pos, or -1 past the end (or on a read failure there).
-    int at(std::int64_t pos) {
-        if (pos < 1 || pos > size_) return -1;
-        if (!load(pos)) return -1;
-        return block_[static_cast<std::size_t>(pos - blockStart_)];
-    }
-
-    // First position >= pos holding c, or 0.
-    std::int64_t find(std::int64_t pos, std::uint8_t c) {
-        while (pos >= 1 && pos <= size_) {
-            if (!load(pos)) return 0;
-            const auto offset = static_cast<std::size_t>(pos - blockStart_);
-            const void* hit = std::memchr(block_.data() + offset, c, block_.size() - offset);
-            if (hit) return blockStart_ + (static_cast<const std::uint8_t*>(hit) - block_.data());
-            pos = blockStart_ + static_cast<std::int64_t>(block_.size());
-        }
-        return 0;
-    }
-
-private:
-    // Records usually lie right at the search start: the first read is
-    // small, later ones grow to kMaxBlock for long stretches of data.
-    static constexpr std::size_t kFirstBlock = 4 * 1024;
-    static constexpr std::size_t kMaxBlock = 64 * 1024;
-
-    bool load(std::int64_t pos) {
-        if (pos >= blockStart_ && pos < blockStart_ + static_cast<std::int64_t>(block_.size())) return true;
-        nextBlock_ = std::min(kMaxBlock, nextBlock_ == 0 ? kFirstBlock : nextBlock_ * 2);
-        block_.resize(nextBlock_);
-        const std::size_t n = file_.readAt(static_cast<std::uint64_t>(pos - 1), block_);
-        block_.resize(n);
-        blockStart_ = pos;
-        return n > 0;
-    }
-
-    platform::InputFile& file_;
-    std::int64_t size_;
-    std::vector<std::uint8_t> block_;
-    std::int64_t blockStart_ = 0;
-    std::size_t nextBlock_ = 0;
-};
-
 } // namespace
+
+PackReader::PackReader(std::unique_ptr<platform::InputFile> file)
+    : file_(std::move(file)), size_(static_cast<std::int64_t>(file_->size())) {}
+
+std::unique_ptr<PackReader> PackReader::open(platform::FileSystem& files, const std::string& packPath) {
+    if (!shared::isPlainFile(files, packPath)) return nullptr;
+    auto file = files.openRead(packPath);
+    if (!file || file->size() == 0 || file->size() > kMaxPackSize) return nullptr;
+    return std::make_unique<PackReader>(std::move(file));
+}
+
+int PackReader::at(std::int64_t pos) {
+    if (pos < 1 || pos > size_) return -1;
+    if (!load(pos)) return -1;
+    return block_[static_cast<std::size_t>(pos - blockStart_)];
+}
+
+std::int64_t PackReader::find(std::int64_t pos, std::uint8_t c) {
+    while (pos >= 1 && pos <= size_) {
+        if (!load(pos)) return 0;
+        const auto offset = static_cast<std::size_t>(pos - blockStart_);
+        const void* hit = std::memchr(block_.data() + offset, c, block_.size() - offset);
+        if (hit) return blockStart_ + (static_cast<const std::uint8_t*>(hit) - block_.data());
+        pos = blockStart_ + static_cast<std::int64_t>(block_.size());
+    }
+    return 0;
+}
+
+std::size_t PackReader::read(std::int64_t pos, std::span<std::uint8_t> out) {
+    std::size_t done = 0;
+    while (done < out.size() && pos >= 1 && pos <= size_) {
+        // A piece as large as the buffer goes straight into place.
+        const bool inBlock = pos >= blockStart_ && pos < blockStart_ + static_cast<std::int64_t>(block_.size());
+        if (!inBlock && out.size() - done >= kMaxBlock) {
+            const std::size_t got = file_->readAt(static_cast<std::uint64_t>(pos - 1), out.subspan(done));
+            return done + got;
+        }
+        if (!load(pos)) break;
+        const auto offset = static_cast<std::size_t>(pos - blockStart_);
+        const std::size_t n = std::min(out.size() - done, block_.size() - offset);
+        std::memcpy(out.data() + done, block_.data() + offset, n);
+        done += n;
+        pos += static_cast<std::int64_t>(n);
+    }
+    return done;
+}
+
+bool PackReader::load(std::int64_t pos) {
+    if (pos >= blockStart_ && pos < blockStart_ + static_cast<std::int64_t>(block_.size())) return true;
+    nextBlock_ = std::min(kMaxBlock, nextBlock_ == 0 ? kFirstBlock : nextBlock_ * 2);
+    block_.resize(nextBlock_);
+    const std::size_t n = file_->readAt(static_cast<std::uint64_t>(pos - 1), block_);
+    block_.resize(n);
+    blockStart_ = pos;
+    return n > 0;
+}
 
 std::int64_t Pack_ProgramImageEnd(platform::FileSystem& files, const std::string& path) {
     if (!shared::isPlainFile(files, path)) return 0;
@@ -131,10 +137,12 @@ std::int32_t SPackC_FindPackStart(platform::FileSystem& files, const std::string
 
 RecordRead SPackC_ReadRecord(platform::FileSystem& files, const std::string& packPath, std::int32_t position,
                              const std::string& storedTag) {
-    if (!shared::isPlainFile(files, packPath)) return {};
-    const auto file = files.openRead(packPath);
-    if (!file || file->size() == 0 || file->size() > kMaxPackSize) return {};
-    BlockReader in(*file);
+    const auto in = PackReader::open(files, packPath);
+    if (!in) return {};
+    return SPackC_ReadRecord(*in, position, storedTag);
+}
+
+RecordRead SPackC_ReadRecord(PackReader& in, std::int32_t position, const std::string& storedTag) {
     const std::string tag = "'" + storedTag + "'";
     const auto tagLength = static_cast<std::int64_t>(tag.size());
 

@@ -12,7 +12,10 @@
 #include "shared/platform/Platform.h"
 
 #include <cstdint>
+#include <memory>
+#include <span>
 #include <string>
+#include <vector>
 
 namespace pack {
 
@@ -37,6 +40,40 @@ std::int32_t Pack_SearchStart(platform::FileSystem& files, const std::string& pa
 std::int32_t SPackC_FindPackStart(platform::FileSystem& files, const std::string& packPath,
                                   std::int32_t startPosition, const std::string& plainMarker);
 
+// A pack file read through one buffer: records and the file data behind
+// them lie one after the other, so a run over the pack reads it in large
+// sequential pieces whatever the size of its files. The first read is small
+// (a record usually lies right at a search start); reads grow to kMaxBlock
+// for long stretches. Positions are 1-based.
+class PackReader {
+public:
+    static constexpr std::size_t kFirstBlock = 4 * 1024;
+    static constexpr std::size_t kMaxBlock = 1024 * 1024;
+
+    explicit PackReader(std::unique_ptr<platform::InputFile> file);
+    // Opens a pack for reading: a plain file of 1 to 2,147,483,647 bytes;
+    // nothing otherwise.
+    static std::unique_ptr<PackReader> open(platform::FileSystem& files, const std::string& packPath);
+
+    std::int64_t size() const { return size_; }
+    // The byte at pos, or -1 past the end (or on a read failure there).
+    int at(std::int64_t pos);
+    // First position >= pos holding c, or 0.
+    std::int64_t find(std::int64_t pos, std::uint8_t c);
+    // Up to out.size() bytes from pos on; the count read (short only at the
+    // end of the file or on a read failure).
+    std::size_t read(std::int64_t pos, std::span<std::uint8_t> out);
+
+private:
+    bool load(std::int64_t pos);
+
+    std::unique_ptr<platform::InputFile> file_;
+    std::int64_t size_;
+    std::vector<std::uint8_t> block_;
+    std::int64_t blockStart_ = 0;
+    std::size_t nextBlock_ = 0;
+};
+
 struct RecordRead {
     std::string recordText; // "<" to ">" inclusive, at most kMaxRecordLength bytes
     std::int32_t recordStart = 0;
@@ -48,6 +85,8 @@ struct RecordRead {
 // the last record found has no ">" before the end of the file.
 RecordRead SPackC_ReadRecord(platform::FileSystem& files, const std::string& packPath,
                              std::int32_t position, const std::string& storedTag);
+// The same in a pack already open.
+RecordRead SPackC_ReadRecord(PackReader& in, std::int32_t position, const std::string& storedTag);
 
 // Whether a record begins at or after position but has no end: "<" and the
 // tag, or the first bytes of them, then the end of the file. Where

@@ -37,13 +37,15 @@ PackWalk::PackWalk(platform::FileSystem& files, std::string packPath, std::int32
     const std::int32_t searchStart = Pack_SearchStart(files_, packPath_, startPosition);
     markerAt_ = SPackC_FindPackStart(files_, packPath_, searchStart, plainMarker);
     position_ = markerAt_;
+    if (markerAt_ != 0) reader_ = PackReader::open(files_, packPath_);
 }
 
 std::optional<WalkedRecord> PackWalk::next() {
     if (markerAt_ == 0 || (endTaken_ && !beyondEnd_)) return std::nullopt;
     if (position_ > std::numeric_limits<std::int32_t>::max()) return std::nullopt; // past any pack we can read
     WalkedRecord r;
-    r.read = SPackC_ReadRecord(files_, packPath_, static_cast<std::int32_t>(position_), storedTag_);
+    if (!reader_) return std::nullopt;
+    r.read = SPackC_ReadRecord(*reader_, static_cast<std::int32_t>(position_), storedTag_);
     if (r.read.recordText.empty()) return std::nullopt;
     r.parsed = Record_Parse(r.read.recordText, storedTag_, packKey_);
     r.beyondEnd = endTaken_;

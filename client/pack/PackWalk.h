@@ -29,6 +29,7 @@
 #include "shared/base/TextEncoding.h"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -91,12 +92,16 @@ public:
     // listing what a pack holds, and for a run that passes the end record
     // over instead of executing it (the extractor's single-file filter).
     void goBeyondEnd() { beyondEnd_ = true; }
+    // The pack, open for the whole walk (nothing when it has no marker or
+    // cannot be read): file data are read through it too.
+    PackReader* reader() { return reader_.get(); }
 
 private:
     platform::FileSystem& files_;
     std::string packPath_;
     std::string packKey_;
     std::string storedTag_;
+    std::unique_ptr<PackReader> reader_;
     std::int64_t markerAt_ = 0;
     std::int64_t position_ = 0;
     bool endTaken_ = false;

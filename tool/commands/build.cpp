@@ -292,7 +292,10 @@ public:
         if (!storedScript) return fail(storeProblem_);
         progress.file(scriptFile.target, scriptBytes.size(), storedScript->size(), scriptFile.method);
         progress.end();
-        packed.push_back({scriptFile.target, std::move(*storedScript)});
+        // The script goes first: the setup program then knows which files
+        // it decompresses before their bytes arrive, and decodes each one as
+        // it writes it instead of writing it twice.
+        packed.insert(packed.begin(), {scriptFile.target, std::move(*storedScript)});
 
         // The installed files as they stand after the install run decompressed them.
         if (!m.requiredSize && total > kMaxSetupFile) return fail("the files need more than 2147483647 bytes");

@@ -53,13 +53,17 @@ protected:
     }
 
     // The setup program: its program part with the configuration records,
-    // then the pack: the script (zlib) unless left out, then the files.
-    void buildSetup(bool withScript = true) {
+    // then the pack: the script (zlib) unless left out, then the files (or
+    // the files, then the script, as packs made before the script came first).
+    void buildSetup(bool withScript = true, bool scriptLast = false) {
         pack::PackWriter w;
-        if (withScript)
+        const auto writeScript = [&] {
             w.writeFile("%currentdir%\\Install.dat",
                         compression::encode::CompressFile("zlib", InstallFile_Serialize(script)).value());
+        };
+        if (withScript && !scriptLast) writeScript();
         for (const auto& [target, bytes] : carried) w.writeFile(target, bytes);
+        if (withScript && scriptLast) writeScript();
         const std::string program = setupProgramBytes("Demo", "1536");
         std::vector<std::uint8_t> file(program.begin(), program.end());
         file.insert(file.end(), w.bytes().begin(), w.bytes().end());

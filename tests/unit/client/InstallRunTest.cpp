@@ -37,6 +37,32 @@ TEST_F(InstallTest, RunInstallsEveryFileWritesTheRegistryAndMovesToPageFive) {
     EXPECT_TRUE(form.isEnabled(GUINextCommand));
 }
 
+// Files behind the script are decoded as they are written, files before it
+// in place after the copy: where the script stands changes nothing that is
+// installed, and a compressed file the script does not list stays as the
+// pack carries it either way.
+class ScriptPlace : public InstallTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ScriptPlace, ChangesNothingInstalled) {
+    const char* methods[] = {"", "zlib", "huffman", "rle huffman", "lz77", "lz77 rle huffman", "zlib"};
+    for (unsigned i = 0; i < std::size(methods); ++i)
+        addFile("file" + std::to_string(i) + ".bin", methods[i], sample(150000 + 1000 * i, i));
+    const std::vector<std::uint8_t> unlisted = compression::encode::CompressFile("zlib", sample(4000, 9)).value();
+    carried.emplace_back("%userdir%\\unlisted.z", unlisted);
+    expected[std::string(kTarget) + "unlisted.z"] = unlisted;
+    buildSetup(true, GetParam());
+    install();
+
+    ASSERT_EQ(wizard.CurrentPage, 5);
+    EXPECT_TRUE(m.messages.shown.empty());
+    for (const auto& [path, bytes] : expected) EXPECT_EQ(m.files.fileBytes(path), bytes) << path;
+    EXPECT_EQ(m.files.fileBytes(kScriptPath), InstallFile_Serialize(script));
+    EXPECT_EQ(filesBelow(kTarget).size(), expected.size());  // no temporary file left
+}
+
+INSTANTIATE_TEST_SUITE_P(Pack, ScriptPlace, ::testing::Bool(),
+                         [](const auto& info) { return std::string(info.param ? "ScriptLast" : "ScriptFirst"); });
+
 TEST_F(InstallTest, ButtonsAreDisabledWhileTheRunWorksAndAbortStaysEnabled) {
     addFile("demo.exe", "zlib", sample(1000, 3));
     addFile("data.bin", "", sample(300000, 4));

@@ -1,0 +1,84 @@
+// A file written from the bytes of a file as the pack stores it: a
+// compressed file is decoded as its bytes arrive, chunk by chunk, through
+// the same read windows GFCompression_DecompressFile takes from a whole
+// file, so the decoded bytes (and every failure) are the same; any other
+// file is written as it comes. Nothing is held but one read window of
+// input and one block of output.
+//
+// Methods with an lz77 stage are not decoded here: that stage's index
+// stream carries over from one file to the next, so those files are decoded
+// in place, in the order the installation script lists them.
+#pragma once
+
+#include "client/compression/Compression.h"
+#include "shared/platform/Platform.h"
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace compression {
+
+class DecodingFile final : public platform::OutputFile {
+public:
+    // Bytes gathered before they are written: one write per block.
+    static constexpr std::size_t kOutputBlock = 1024 * 1024;
+
+    enum class Form {
+        Plain,    // names no method: written as it came
+        Decoded,  // decoded while written
+        Kept,     // compressed, written as it came (not to be decoded here)
+    };
+
+    // decode: whether a compressed file is to be decoded; otherwise every
+    // file is written as it comes. formSeen (when given) learns the form as
+    // soon as it is known, for whoever outlives the file.
+    DecodingFile(Decompressor& decompressor, std::unique_ptr<platform::OutputFile> out, bool decode,
+                 Form* formSeen = nullptr);
+    DecodingFile(const DecodingFile&) = delete;
+    DecodingFile& operator=(const DecodingFile&) = delete;
+
+    // False once decoding or writing failed; the file is then to go.
+    bool write(std::span<const std::uint8_t> bytes) override;
+    bool flush() override;
+    // Decodes what is left, then closes.
+    bool close() override;
+
+    // What the file turned out to be; known once its first bytes are in
+    // (or it is closed).
+    Form form() const { return form_.value_or(Form::Plain); }
+
+private:
+    class Output final : public ByteSink {
+    public:
+        explicit Output(platform::OutputFile& file) : file_(file) {}
+        bool put(ByteView bytes) override;
+        bool drain();
+
+    private:
+        platform::OutputFile& file_;
+        Bytes block_;
+    };
+
+    // Chooses the form from the first bytes.
+    void decide();
+    bool take(ByteView bytes);
+    bool decodeWindows(bool last);
+
+    Decompressor& decompressor_;
+    std::unique_ptr<platform::OutputFile> out_;
+    Output output_;
+    bool decode_;
+    Form* formSeen_;
+    std::optional<Form> form_;
+    std::vector<StageKind> stages_;
+    // Before the form is known: the first bytes; then the chunks, those
+    // not yet decoded from head_ on.
+    Bytes input_;
+    std::size_t head_ = 0;
+    std::int64_t skip_ = kFirstChunkAt;  // bytes before the first chunk still to pass over
+    int chunks_ = 0;
+    bool failed_ = false;
+};
+
+} // namespace compression
