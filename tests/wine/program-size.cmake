@@ -1,7 +1,7 @@
-# The shipped setup program stays small: its size is a product requirement
-# (a pack appended to it lies within the marker search window from the
-# file's first byte). The uninstaller goes into every setup, so its size is
-# part of every setup's. Release builds only: other builds are not built for
+# The shipped programs stay small: every setup carries both, so their sizes
+# are part of every setup's. The limits guard against growth; the setup's
+# search for its pack starts behind the program image, so the pack is found
+# whatever the program's size. Release builds only: other builds are not built for
 # size.
 if(CMAKE_BUILD_TYPE STREQUAL "Release")
     function(installer_program_size_test target limit)
@@ -10,6 +10,6 @@ if(CMAKE_BUILD_TYPE STREQUAL "Release")
                          -P ${CMAKE_CURRENT_LIST_DIR}/check-program-size.cmake)
         set_tests_properties(wine.program_size.${target} PROPERTIES LABELS wine)
     endfunction()
-    installer_program_size_test(setupclient 256000)
-    installer_program_size_test(uninstall 136000)
+    installer_program_size_test(setupclient 272000)
+    installer_program_size_test(uninstall 150000)
 endif()

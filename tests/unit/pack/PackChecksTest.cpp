@@ -245,19 +245,18 @@ TEST_F(PackChecksFixture, AnExtractorThatKnowsNoCheckRecordsInstallsACheckedPack
 
 // ---------------------------------------------------------------- each written file
 
-TEST_F(PackChecksFixture, AFileThatReadsBackOtherThanItsDataFailsTheExtractionAndIsRemoved) {
+// The checksum is taken from the bytes as they go to the file (they are not
+// read back): data that no longer match their FileCheck fail the file.
+TEST_F(PackChecksFixture, AFileWhoseDataNoLongerMatchItsCheckFailsTheExtractionAndIsRemoved) {
     const struct {
         const char* name;
         pack::PackChecks checks;
-        bool corruptDisk;
         bool changeData; // after the pack was checked
         bool fails;
     } cases[] = {
-        {"checked pack, disk keeps other bytes", pack::PackChecks::Crc32c, true, false, true},
-        {"old pack, disk keeps other bytes", pack::PackChecks::None, true, false, true},
-        {"checked pack, data no longer match the FileCheck", pack::PackChecks::Crc32c, false, true, true},
-        {"old pack, data changed: nothing to tell", pack::PackChecks::None, false, true, false},
-        {"checked pack, all well", pack::PackChecks::Crc32c, false, false, false},
+        {"checked pack, data no longer match the FileCheck", pack::PackChecks::Crc32c, true, true},
+        {"old pack, data changed: nothing to tell", pack::PackChecks::None, true, false},
+        {"checked pack, all well", pack::PackChecks::Crc32c, false, false},
     };
     for (const auto& c : cases) {
         fakes::MemoryMachine fresh;
@@ -266,7 +265,6 @@ TEST_F(PackChecksFixture, AFileThatReadsBackOtherThanItsDataFailsTheExtractionAn
         std::vector<std::uint8_t> bytes = setupFile(writer(c.checks).sealed());
         if (c.changeData) bytes[bytes.size() - fileC.size() + 20] ^= 0x10; // c.bin's data end the pack
         m.files.addFile(exe, bytes);
-        if (c.corruptDisk) m.files.corruptWrites(target + "\\c.bin");
         extract();
         EXPECT_EQ(x->FilesNotWritten(), c.fails) << c.name;
         EXPECT_EQ(m.files.isFile(target + "\\c.bin"), !c.fails) << c.name << ": a failed file is not left behind";

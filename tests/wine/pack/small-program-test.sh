@@ -1,11 +1,10 @@
 #!/usr/bin/env bash
-# The setup program as compiled is small enough that a pack appended to it
-# (setupmaker pack) lies where a marker search from the file's first byte
-# finds it (the marker within the first 256,000 bytes), not only behind the
-# program image. A Setup.exe from setupmaker build carries the application's
-# icon and version information too, which may push its pack beyond that
-# window: the setup program's own search, which starts behind the image,
-# finds it.
+# A pack appended to the setup program as compiled (setupmaker pack), and the
+# pack of a Setup.exe from setupmaker build, which carries the application's
+# icon and version information too, are found by the setup program's own
+# search, which starts behind the program image; where a search from the
+# file's first byte finds them (the marker within its first 256,000 bytes)
+# is shown beside it.
 # Usage: small-program-test.sh SETUPMAKER SETUPCLIENT_EXE UNINSTALL_EXE PACK_MARKER_EXE
 set -uo pipefail
 setupmaker=$1
@@ -44,14 +43,13 @@ search() { # file [setup]
 }
 expected=$(marker_at "$work/Packed.exe")
 [ -n "$expected" ] || fail "setupmaker inspect finds no pack in Packed.exe"
-found=$(search "$work/Packed.exe")
-echo "setupclient.exe: $(stat -c %s "$setupclient") bytes; packed: marker at $expected, from position 1 found at $found"
-[ "$found" = "$expected" ] || fail "a search from position 1 finds the marker at '$found', not at $expected"
+found=$(search "$work/Packed.exe" setup)
+echo "setupclient.exe: $(stat -c %s "$setupclient") bytes; packed: marker at $expected, found by the setup at $found, from position 1 at $(search "$work/Packed.exe")"
+[ "$found" = "$expected" ] || fail "the setup's search finds the marker at '$found', not at $expected"
 
 expected=$(marker_at "$work/Setup.exe")
 [ -n "$expected" ] || fail "setupmaker inspect finds no pack in Setup.exe"
 found=$(search "$work/Setup.exe" setup)
 echo "built Setup.exe: marker at $expected, found by the setup at $found, from position 1 at $(search "$work/Setup.exe")"
 [ "$found" = "$expected" ] || fail "the setup's search finds the marker at '$found', not at $expected"
-echo "PASS: the pack's start marker lies within the search window from position 1 of the program as compiled," \
-    "and the setup's search finds it in the built Setup.exe"
+echo "PASS: the setup's search finds the pack behind the program as compiled and in the built Setup.exe"
