@@ -87,7 +87,7 @@ if [ "$case" = whole ]; then
     cat <<STEPS | drive || fail "$case"
 timeout 20000
 start 'C:\media\Setup.exe'
-window "Tulip Writer Installation v2.2"
+window "Tulip Writer Installation v1.0"
 no-box 300
 click $GUIAbortCommand
 box

@@ -75,7 +75,7 @@ TOML
 
 # proposes FOLDER: page 3 shows FOLDER; the wizard is left without installing.
 proposes() {
-    { to_page3_steps 'C:\media\Setup.exe' "Tulip Writer Installation v2.2"; cat <<STEPS; } | drive ||
+    { to_page3_steps 'C:\media\Setup.exe' "Tulip Writer Installation v1.0"; cat <<STEPS; } | drive ||
 expect $GUI3UserDirText text '$1'
 click $GUIAbortCommand
 box
