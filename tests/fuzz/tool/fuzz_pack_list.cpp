@@ -9,6 +9,7 @@
 #include "client/pack/PackWalk.h"
 #include "client/pack/Record.h"
 #include "client/pack/StoredTexts.h"
+#include "shared/base/TextEncoding.h"
 #include "tests/fakes/MemoryMachine.h"
 #include "tool/Command.h"
 
@@ -118,6 +119,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const auto space = line.find_first_of(" \t");
         const std::string verb = line.substr(0, space);
         const std::string rest = space == std::string::npos ? std::string() : trim(line.substr(space + 1));
+        // The list is UTF-8: a command line that is not is refused.
+        if (!shared::isValidUtf8(line)) {
+            firstBadLine = number;
+            break;
+        }
         if (auto record = expectedRecord(m, verb, rest)) expected.push_back(std::move(*record));
         else firstBadLine = number;
     }
@@ -147,7 +153,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::size_t i = 0;
     while (auto record = walk.next()) {
         const auto code = record->parsed.Code;
-        if (code == pack::kPackCheckCode || code == pack::kFileCheckCode) continue;
+        if (code == pack::kPackCheckCode || code == pack::kFileCheckCode || code == pack::kUtf8MarkCode) continue;
         if (i == expected.size()) broken("more records than commands");
         const Expected& e = expected[i++];
         if (code != e.code || record->parsed.Text2 != e.text2)
