@@ -236,15 +236,8 @@ TEST_F(Win32FileSystemTest, LinksAreToldAndLeadToTheSameIdentity) {
 DWORD attributesOf(const std::wstring& path) { return GetFileAttributesW((L"\\\\?\\" + path).c_str()); }
 
 std::string readWide(const std::wstring& path) {
-    HANDLE file = CreateFileW((L"\\\\?\\" + path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
-                              nullptr);
-    if (file == INVALID_HANDLE_VALUE) return "<missing>";
-    std::string text;
-    char buffer[4096];
-    DWORD got = 0;
-    while (ReadFile(file, buffer, sizeof buffer, &got, nullptr) && got > 0) text.append(buffer, got);
-    CloseHandle(file);
-    return text;
+    return winetest::readAndClose(CreateFileW((L"\\\\?\\" + path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
+                                    nullptr));
 }
 
 // A path in UTF-8 for the machine and in UTF-16 for the checks.

@@ -44,8 +44,8 @@ inline std::string userName() {
 
 inline std::string usersFolder() { return "C:\\users\\" + userName(); }
 
-inline std::string readTextFile(const std::string& path) {
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+// The whole of an open file, which it closes; "<missing>" for none.
+inline std::string readAndClose(HANDLE file) {
     if (file == INVALID_HANDLE_VALUE) return "<missing>";
     std::string text;
     char buffer[4096];
@@ -53,6 +53,10 @@ inline std::string readTextFile(const std::string& path) {
     while (ReadFile(file, buffer, sizeof buffer, &got, nullptr) && got > 0) text.append(buffer, got);
     CloseHandle(file);
     return text;
+}
+
+inline std::string readTextFile(const std::string& path) {
+    return readAndClose(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
 }
 
 inline bool writeTextFile(const std::string& path, const std::string& text) {
