@@ -20,6 +20,8 @@ void InstallChanges::noteFailure(const std::string& path, FileError cause) {
 
 bool InstallChanges::createFolder(const std::string& folderIn) {
     const std::string folder = shared::withBackslash(folderIn);
+    // Files come folder by folder: the one last found or made is not asked for again.
+    if (folder == knownFolder_) return true;
     // The levels that are missing, from the deepest up to the first that exists.
     std::vector<std::string> missing;
     const std::string root = shared::withBackslash(shared::Path_GetRoot(folder));
@@ -33,6 +35,7 @@ bool InstallChanges::createFolder(const std::string& folderIn) {
         }
         createdFolders_.push_back(*level);
     }
+    knownFolder_ = folder;
     return true;
 }
 
@@ -104,6 +107,12 @@ InstallChanges::Placement InstallChanges::putInPlace(const std::string& target) 
     const std::size_t i = waiting(target);
     if (i == staged_.size()) return Placement::Failed;
     platform::FileSystem& files = machine_.files;
+    // Most targets are new: the rename alone tells, one lookup of the name.
+    if (files.moveToFreeName(staged_[i].temporary, target)) {
+        changes_.push_back({.kind = Change::Kind::File, .a = target, .b = {}});
+        staged_[i].placed = true;
+        return Placement::Done;
+    }
     std::string backup;
     if (const auto existing = files.attributes(target)) {
         if (existing->directory) {
@@ -172,6 +181,7 @@ bool InstallChanges::setRegistryValue(std::int32_t root, const std::string& keyP
 }
 
 void InstallChanges::rollback() {
+    knownFolder_.clear();
     platform::FileSystem& files = machine_.files;
     platform::Registry& registry = machine_.registry;
     for (auto change = changes_.rbegin(); change != changes_.rend(); ++change) {

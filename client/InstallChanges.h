@@ -97,6 +97,7 @@ private:
     platform::Machine& machine_;
     compression::RandomGenerator& random_;
     std::vector<std::string> createdFolders_;
+    std::string knownFolder_;  // the folder that last held a staged file
     struct StagedFile {
         std::string target;
         std::string key;  // the target in upper case

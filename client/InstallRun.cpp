@@ -177,7 +177,12 @@ void InstallRun::fileStaged(const std::string& target, const std::string& tempor
         scriptSettled_ = settled;
         listed_.clear();
         if (settled) learnListedFiles(temporary);
+        return;
     }
+    // A file nothing is left to do for goes to its name at once, while its
+    // folder holds few names to look through; one that cannot (held by a
+    // program, or failing) waits for the end, where the user is asked.
+    if (settled) changes_.putInPlace(target);
 }
 
 namespace {

@@ -116,6 +116,13 @@ bool WorkFolder::Files::moveFile(const std::string& from, const std::string& to)
     return true;
 }
 
+bool WorkFolder::Files::moveToFreeName(const std::string& from, const std::string& to) {
+    if (!inner_.moveToFreeName(from, to)) return false;
+    owner_.release(from);
+    owner_.release(to);
+    return true;
+}
+
 bool WorkFolder::Files::replaceFile(const std::string& from, const std::string& to) {
     if (!inner_.replaceFile(from, to)) return false;
     owner_.release(from);

@@ -56,6 +56,7 @@ private:
         bool deleteFile(const std::string& path) override;
         bool copyFile(const std::string& from, const std::string& to, bool failIfExists) override;
         bool moveFile(const std::string& from, const std::string& to) override;
+        bool moveToFreeName(const std::string& from, const std::string& to) override;
         bool replaceFile(const std::string& from, const std::string& to) override;
         bool createDirectory(const std::string& path) override;
         std::optional<std::vector<std::string>> listFiles(const std::string& directory) override;

@@ -51,7 +51,7 @@ public:
     std::uint64_t left() const { return failed_ ? 0 : size_ - offset_; }
 
     bool bytes(std::span<std::uint8_t> out) {
-        if (failed_ || out.size() > left() || file_.readAt(offset_, out) != out.size()) {
+        if (failed_ || out.size() > left() || !fetch(offset_, out)) {
             failed_ = true;
             return false;
         }
@@ -64,7 +64,7 @@ public:
         std::array<std::uint8_t, 16> buffer;
         if (failed_ || expected.size() > buffer.size() || expected.size() > left()) return false;
         const std::span<std::uint8_t> next(buffer.data(), expected.size());
-        return file_.readAt(offset_, next) == next.size() && std::equal(next.begin(), next.end(), expected.begin());
+        return fetch(offset_, next) && std::equal(next.begin(), next.end(), expected.begin());
     }
 
     void skip(std::uint64_t n) { offset_ += std::min(n, left()); }
@@ -133,6 +133,26 @@ public:
     }
 
 private:
+    // Records are a few bytes each: they are served from a window read in
+    // one call, not one system call per field.
+    bool fetch(std::uint64_t at, std::span<std::uint8_t> out) {
+        if (at < windowAt_ || at + out.size() > windowAt_ + window_.size()) {
+            const std::uint64_t rest = size_ - at;
+            window_.resize(static_cast<std::size_t>(std::min<std::uint64_t>(rest, std::max<std::size_t>(kWindow, out.size()))));
+            windowAt_ = at;
+            if (file_.readAt(at, window_) != window_.size()) {
+                window_.clear();
+                return false;
+            }
+            if (out.size() > window_.size()) return false;
+        }
+        std::copy_n(window_.begin() + static_cast<std::ptrdiff_t>(at - windowAt_), out.size(), out.begin());
+        return true;
+    }
+
+    static constexpr std::size_t kWindow = 64 * 1024;
+    std::vector<std::uint8_t> window_;
+    std::uint64_t windowAt_ = 0;
     platform::InputFile& file_;
     std::uint64_t size_;
     std::uint64_t offset_ = 0;

@@ -20,6 +20,9 @@ public:
         return inner_.copyFile(from, to, failIfExists);
     }
     bool moveFile(const std::string& from, const std::string& to) override { return inner_.moveFile(from, to); }
+    bool moveToFreeName(const std::string& from, const std::string& to) override {
+        return inner_.moveToFreeName(from, to);
+    }
     bool replaceFile(const std::string& from, const std::string& to) override { return inner_.replaceFile(from, to); }
     bool setReadOnly(const std::string& path, bool readOnly) override { return inner_.setReadOnly(path, readOnly); }
     bool createDirectory(const std::string& path) override { return inner_.createDirectory(path); }

@@ -76,6 +76,13 @@ public:
     virtual bool copyFile(const std::string& from, const std::string& to, bool failIfExists) = 0;
     // Renames; replaces an existing target.
     virtual bool moveFile(const std::string& from, const std::string& to) = 0;
+    // Renames onto a name nothing has yet; fails, changing nothing, when
+    // something has it. A system that can refuse a taken name in the rename
+    // itself looks the name up once (a check first costs a second lookup,
+    // which on some systems reads the whole folder).
+    virtual bool moveToFreeName(const std::string& from, const std::string& to) {
+        return !attributes(to) && moveFile(from, to);
+    }
     // Puts `from` in the place of the file `to` in one step, on the same
     // volume: `to` is at any time either the old file whole or the new one.
     // Fails, leaving both as they were, when `to` is read-only or in use.

@@ -68,6 +68,13 @@ bool LoggingMachine::Files::moveFile(const std::string& from, const std::string&
     return true;
 }
 
+bool LoggingMachine::Files::moveToFreeName(const std::string& from, const std::string& to) {
+    if (!inner_.moveToFreeName(from, to)) return false;
+    forget(to);
+    if (forget(from)) log_.write("Written", to);
+    return true;
+}
+
 bool LoggingMachine::Files::replaceFile(const std::string& from, const std::string& to) {
     // A temporary file that replaces its file in one step is no action of its
     // own; the file it replaced keeps what it was (a temporary one stays one).

@@ -43,6 +43,7 @@ private:
         std::unique_ptr<platform::OutputFile> createNew(const std::string& path) override;
         bool deleteFile(const std::string& path) override;
         bool moveFile(const std::string& from, const std::string& to) override;
+        bool moveToFreeName(const std::string& from, const std::string& to) override;
         bool replaceFile(const std::string& from, const std::string& to) override;
         bool createDirectory(const std::string& path) override;
         bool removeDirectory(const std::string& path) override;

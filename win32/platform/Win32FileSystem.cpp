@@ -232,6 +232,16 @@ bool Win32FileSystem::moveFile(const std::string& from, const std::string& to) {
     return false;
 }
 
+bool Win32FileSystem::moveToFreeName(const std::string& from, const std::string& to) {
+    // Without "replace" the rename itself refuses a taken name.
+    const auto wideFrom = toSystemPath(from, "MoveFileExW");
+    const auto wideTo = toSystemPath(to, "MoveFileExW");
+    if (!wideFrom || !wideTo) return false;
+    if (MoveFileExW(wideFrom.c_str(), wideTo.c_str(), MOVEFILE_COPY_ALLOWED)) return true;
+    traceLastError("MoveFileExW", from + " to " + to, {ERROR_ALREADY_EXISTS, ERROR_FILE_EXISTS});
+    return false;
+}
+
 bool Win32FileSystem::replaceFile(const std::string& from, const std::string& to) {
     // A read-only target stays, as Windows itself refuses it (Wine would
     // replace it): asked here so that every system answers the same.

@@ -14,6 +14,7 @@ public:
     bool deleteFile(const std::string& path) override;
     bool copyFile(const std::string& from, const std::string& to, bool failIfExists) override;
     bool moveFile(const std::string& from, const std::string& to) override;
+    bool moveToFreeName(const std::string& from, const std::string& to) override;
     bool replaceFile(const std::string& from, const std::string& to) override;
     bool setReadOnly(const std::string& path, bool readOnly) override;
     bool createDirectory(const std::string& path) override;

@@ -200,15 +200,16 @@ TEST_F(InstallTest, DecompressionBarShowsWhichFileOfHowManyIsWorkedOn) {
     addFile("c.bin", "zlib", sample(100, 3));
     buildSetup();
     readyToInstall();
-    std::vector<std::pair<std::int16_t, bool>> seen;  // blocks, whether file i is still compressed
+    std::vector<std::pair<std::int16_t, bool>> seen;  // blocks, whether file i is whole under its name
     m.windows.onPendingEvents = [&] {
         if (form.text(GUI4ProgressLabel) != "Decompressing, please wait...") return;
         const std::string file = std::string(kTarget) + static_cast<char>('a' + seen.size()) + ".bin";
-        seen.emplace_back(runBarBlocks(), m.files.fileBytes(file) != expected[file]);
+        seen.emplace_back(runBarBlocks(), m.files.fileBytes(file) == expected[file]);
     };
     press(GUI4InstallCommand);
     m.windows.onPendingEvents = nullptr;
-    // 33.3 %, 66.7 % and 100 % of 25 blocks, drawn before each file.
+    // 33.3 %, 66.7 % and 100 % of 25 blocks, drawn for each file; each was
+    // decoded as it was written and is in place already.
     EXPECT_EQ(seen, (std::vector<std::pair<std::int16_t, bool>>{{8, true}, {16, true}, {25, true}}));
 }
 

@@ -208,9 +208,11 @@ TEST_F(UnattendedTest, InstallsExactlyWhatTheWizardInstallsWhenTheUserChangesNot
                   "Setup to create it ? -> Yes",
                   "Folder: C:\\Program Files\\Demo",
                   "Target: C:\\Program Files\\Demo\\",
+                  // A plain file reaches its name as soon as it is written; the
+                  // program, whose method is decoded in place, waits for that step.
+                  "Written: C:\\Program Files\\Demo\\readme.txt",
                   "Written: C:\\SETUP\\Install.dat",
                   "Written: C:\\Program Files\\Demo\\demo.exe",
-                  "Written: C:\\Program Files\\Demo\\readme.txt",
                   "Registry: HKCU\\Software\\Demo\\Version",
                   "Folder: " + programs + "Demo Folder",
                   "Shortcut: " + std::string(fakes::kDesktopFolder) + "\\Demo.lnk",
