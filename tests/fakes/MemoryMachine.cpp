@@ -61,14 +61,12 @@ private:
 class MemoryOutputFile final : public platform::OutputFile {
 public:
     MemoryOutputFile(std::shared_ptr<std::vector<std::uint8_t>> b, std::shared_ptr<std::optional<std::uint64_t>> space,
-                     std::shared_ptr<platform::FileError> lastError, bool corrupting = false)
-        : bytes_(std::move(b)), space_(std::move(space)), lastError_(std::move(lastError)), corrupting_(corrupting) {}
+                     std::shared_ptr<platform::FileError> lastError)
+        : bytes_(std::move(b)), space_(std::move(space)), lastError_(std::move(lastError)) {}
     bool write(std::span<const std::uint8_t> bytes) override {
         std::size_t n = bytes.size();
         if (*space_) n = static_cast<std::size_t>(std::min<std::uint64_t>(n, **space_));
-        const bool firstBytes = bytes_->empty();
         bytes_->insert(bytes_->end(), bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(n));
-        if (corrupting_ && firstBytes && n > 0) bytes_->front() ^= 0xFF;
         if (*space_) **space_ -= n;
         if (n != bytes.size()) {
             failed_ = true;
@@ -83,7 +81,6 @@ private:
     std::shared_ptr<std::vector<std::uint8_t>> bytes_;
     std::shared_ptr<std::optional<std::uint64_t>> space_;
     std::shared_ptr<platform::FileError> lastError_;
-    bool corrupting_;
     bool failed_ = false;
 };
 
@@ -240,13 +237,13 @@ std::unique_ptr<platform::OutputFile> MemoryFileSystem::openWrite(const std::str
     if (it != nodes_.end()) {
         if (it->second.directory || it->second.attributes.readOnly) return fail(FileError::AccessDenied), nullptr;
         it->second.bytes = std::make_shared<std::vector<std::uint8_t>>();
-        return std::make_unique<MemoryOutputFile>(it->second.bytes, freeSpace_, lastError_, corrupting_.count(k) > 0);
+        return std::make_unique<MemoryOutputFile>(it->second.bytes, freeSpace_, lastError_);
     }
     Node n;
     n.bytes = std::make_shared<std::vector<std::uint8_t>>();
     n.id = nextId_++;
     nodes_[k] = n;
-    return std::make_unique<MemoryOutputFile>(n.bytes, freeSpace_, lastError_, corrupting_.count(k) > 0);
+    return std::make_unique<MemoryOutputFile>(n.bytes, freeSpace_, lastError_);
 }
 
 std::unique_ptr<platform::OutputFile> MemoryFileSystem::createNew(const std::string& path) {

@@ -47,10 +47,6 @@ public:
     // The disk fills up after this many more written bytes: a write that
     // passes it stores what fits and fails. Nothing: no limit.
     void setFreeSpace(std::optional<std::uint64_t> bytes);
-    // Files written at this path keep other bytes than were written (the
-    // first byte written is inverted) while every write reports success: a
-    // failing medium.
-    void corruptWrites(const std::string& path) { corrupting_.insert(at(path)); }
     // Files held open by a running program: they cannot be deleted, opened
     // for writing, renamed or replaced (the cause given is InUse).
     void lockFile(const std::string& path);
@@ -105,7 +101,6 @@ private:
     std::set<std::string> protected_;
     std::set<std::string> locked_;
     std::set<std::string> unlistable_;
-    std::set<std::string> corrupting_;
     std::set<std::string> unmovable_;
     std::size_t maxPathLength_ = 0;
     std::shared_ptr<platform::FileError> lastError_ = std::make_shared<platform::FileError>(platform::FileError::None);

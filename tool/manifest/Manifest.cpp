@@ -723,7 +723,10 @@ private:
         // Names compare as Windows compares them: "\u00C4.txt" and "\u00E4.txt"
         // are one file there.
         const std::string key = toUpper(file.target);
-        for (auto reserved : {kUninstallerTarget, kInstallLogTarget})
+        // The uninstaller's texts file is written beside it whenever a setup
+        // carries texts for it: a file of the same name would be lost.
+        const std::string textsTarget = std::string("%userdir%\\") + texts::kUninstallTextsFile;
+        for (std::string_view reserved : {kUninstallerTarget, kInstallLogTarget, std::string_view(textsTarget)})
             if (key == toUpper(std::string(reserved))) {
                 errors_.add(file.line, "target " + inQuotes(file.target) + " is the uninstaller's own file");
                 return;

@@ -193,6 +193,8 @@ TEST_F(BuildFixture, BadManifestsAreRefusedWithLineAndReasonBeforeAnythingIsWrit
          ":5: target '%userdir%\\a|b.exe' holds '|'"},
         {head + "[[files]]\nsource = \"app.exe\"\ntarget = '%userdir%\\uninstall.exe'\n",
          ":5: target '%userdir%\\uninstall.exe' is the uninstaller's own file"},
+        {head + "[[files]]\nsource = \"app.exe\"\ntarget = '%userdir%\\Uninstall.LNG'\n",
+         ":5: target '%userdir%\\Uninstall.LNG' is the uninstaller's own file"},
         {head + "[[files]]\nsource = \"tree\"\ntarget = '%userdir%\\docs'\n",
          ":5: the target of folder 'tree' must end with \\"},
         {head + "[[files]]\nsource = \"tree\"\ntarget = '%userdir%\\'\ninclude = [\"*.txt\", \"*.htm\"]\n",
