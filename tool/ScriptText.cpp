@@ -167,6 +167,7 @@ public:
     }
 
     bool end() { return pos_ == line_.size() || fail("unexpected text after the last field"); }
+    bool atEnd() const { return pos_ == line_.size(); }
 
     const std::string& error() const { return error_; }
 
@@ -184,7 +185,7 @@ private:
 
 constexpr std::string_view kCodePageLine = "code-page 1252";
 
-enum Section { kNone, kApplication, kFiles, kRegistry, kShortcuts };
+enum Section { kNone, kApplication, kSettings, kFiles, kRegistry, kShortcuts };
 
 } // namespace
 
@@ -203,6 +204,9 @@ std::string ScriptText_Format(const InstallScript& script, TextForm form) {
         putText(out, *t);
     }
     out += '\n';
+    // Settings only where they differ from what a file without them means.
+    if (script.MachineScope) out += "setting scope machine\n";
+    if (!script.DesktopShortcut) out += "setting desktop-shortcut false\n";
     for (const auto& f : script.Files) {
         out += "file ";
         putText(out, f.CarriedPath);
@@ -224,6 +228,12 @@ std::string ScriptText_Format(const InstallScript& script, TextForm form) {
             out += ' ';
             putText(out, *t);
         }
+        // The link's details (arguments, icon, description) when it has any.
+        if (!s.Arguments.empty() || !s.Icon.empty() || !s.Description.empty())
+            for (const auto* t : {&s.Arguments, &s.Icon, &s.Description}) {
+                out += ' ';
+                putText(out, *t);
+            }
         out += '\n';
     }
     return out;
@@ -257,15 +267,18 @@ bool ScriptText_Parse(std::string_view text, InstallScript& script, TextForm& fo
 
         auto keyword = in.word();
         Section wanted = keyword == "application" ? kApplication
+                         : keyword == "setting"   ? kSettings
                          : keyword == "file"      ? kFiles
                          : keyword == "registry"  ? kRegistry
                          : keyword == "shortcut"  ? kShortcuts
                                                   : kNone;
         if (wanted == kNone)
-            return failAt("expected application, file, registry or shortcut, found '" + std::string(keyword) + "'");
+            return failAt("expected application, setting, file, registry or shortcut, found '" + std::string(keyword) +
+                          "'");
         if (section == kNone && wanted != kApplication) return failAt("the first line must be the application line");
         if (section != kNone && wanted == kApplication) return failAt("only one application line is allowed");
-        if (wanted < section) return failAt("lines must come in the order application, file, registry, shortcut");
+        if (wanted < section)
+            return failAt("lines must come in the order application, setting, file, registry, shortcut");
         section = wanted;
 
         bool ok = false;
@@ -274,6 +287,23 @@ bool ScriptText_Parse(std::string_view text, InstallScript& script, TextForm& fo
             auto& a = result.Application;
             ok = in.text(a.CarriedPath) && in.text(a.ApplicationName) && in.text(a.ProgramPath) &&
                  in.text(a.StartMenuFolder) && in.end();
+            break;
+        }
+        case kSettings: {
+            const bool separated = in.separator();
+            const auto name = separated ? in.word() : std::string_view();
+            const bool valueSeparated = separated && in.separator();
+            const auto value = valueSeparated ? in.word() : std::string_view();
+            if (!valueSeparated) break;
+            if (name == "scope" && (value == "machine" || value == "user")) result.MachineScope = value == "machine";
+            else if (name == "desktop-shortcut" && (value == "true" || value == "false"))
+                result.DesktopShortcut = value == "true";
+            else {
+                error = "line " + std::to_string(lineNumber) +
+                        ": expected 'scope machine', 'scope user', 'desktop-shortcut true' or 'desktop-shortcut false'";
+                return false;
+            }
+            ok = in.end();
             break;
         }
         case kFiles: {
@@ -290,7 +320,9 @@ bool ScriptText_Parse(std::string_view text, InstallScript& script, TextForm& fo
         }
         case kShortcuts: {
             ShortcutEntry s;
-            ok = in.text(s.Folder) && in.text(s.LinkName) && in.text(s.TargetPath) && in.end();
+            ok = in.text(s.Folder) && in.text(s.LinkName) && in.text(s.TargetPath);
+            if (ok && !in.atEnd()) ok = in.text(s.Arguments) && in.text(s.Icon) && in.text(s.Description);
+            ok = ok && in.end();
             result.Shortcuts.push_back(std::move(s));
             break;
         }

@@ -36,6 +36,8 @@ protected:
 
 const std::string kText =
     "application \"%APP%\" \"Demo \\\"Pro\\\"\" \"%PROGRAMFILES%\\\\Demo\\\\demo.exe\" \"Demo\"\n"
+    "setting scope machine\n"
+    "setting desktop-shortcut false\n"
     "file \"\" \"%APP%\\\\demo.exe\" remove\n"
     "file \"x\" \"%APP%\\\\caf\u00e9 \u0414\U0001F600.txt\" keep\n"
     "registry HKEY_CLASSES_ROOT \"k\" \"\" \"\"\n"
@@ -45,7 +47,8 @@ const std::string kText =
     "registry 0x7FFFFFFF \"k\" \"v\" \"d\"\n"
     "registry 0x80000004 \"k\" \"v\" \"d\"\n"
     "shortcut \"%USERFOLDER%\" \"Demo\" \"%APP%\\\\demo.exe\"\n"
-    "shortcut \"..\\\\..\\\\Desktop\" \"\" \"\"\n";
+    "shortcut \"..\\\\..\\\\Desktop\" \"\" \"\"\n"
+    "shortcut \"\" \"Help\" \"%APP%\\\\demo.exe\" \"/help\" \"%APP%\\\\help.ico,2\" \"Read the help\"\n";
 
 TEST_F(ScriptCommandsTest, TextToFileToTextIsExact) {
     m.files.addFile("C:\\work\\script.txt", kText);
@@ -62,7 +65,10 @@ TEST_F(ScriptCommandsTest, TextToFileToTextIsExact) {
     EXPECT_TRUE(script.Files[1].KeepOnUninstall);
     EXPECT_EQ(script.RegistryEntries[1].ValueData, std::string("tab\tnul\0cr\r\nlf\x7F", 15));
     EXPECT_EQ(static_cast<std::uint32_t>(script.RegistryEntries[5].RootKey), 0x80000004u);
-    EXPECT_EQ(script.Shortcuts.size(), 2u);
+    ASSERT_EQ(script.Shortcuts.size(), 3u);
+    EXPECT_EQ(script.Shortcuts[2].Icon, "%APP%\\help.ico,2");
+    EXPECT_TRUE(script.MachineScope);
+    EXPECT_FALSE(script.DesktopShortcut);
 }
 
 TEST_F(ScriptCommandsTest, DumpShowsTheScriptAsTheProgramsReadIt) {
@@ -96,8 +102,11 @@ TEST_F(ScriptCommandsTest, BadTextIsRefusedWithItsLine) {
              {app + "file \"\" \"\" keep \n", "line 2: unexpected text after the last field"},
              {app + "file \"\" \"\" keep\r\n", "line 2: expected keep or remove"},
              {app + "file \"\" \"\" keep", "line 2: the last line must end with a line feed"},
-             {app + "\n", "line 2: expected application, file, registry or shortcut"},
-             {app + "# comment\n", "line 2: expected application, file, registry or shortcut"},
+             {app + "\n", "line 2: expected application, setting, file, registry or shortcut"},
+             {app + "# comment\n", "line 2: expected application, setting, file, registry or shortcut"},
+             {app + "setting scope everyone\n", "line 2: expected 'scope machine'"},
+             {app + "file \"\" \"\" keep\nsetting scope machine\n", "line 3: lines must come in the order"},
+             {app + "shortcut \"a\" \"b\" \"c\" \"d\"\n", "line 2: expected one space"},
              {app + "shortcut \"a\" \"b\"\n", "line 2: expected one space"},
              {app + "shortcut \"a\" \"b\" \"c\n", "line 2: text not closed"},
              {app + "shortcut \"a\" \"b\" \"c\\\"\n", "line 2: text not closed"},
