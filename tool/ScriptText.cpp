@@ -295,14 +295,14 @@ bool ScriptText_Parse(std::string_view text, InstallScript& script, TextForm& fo
             const bool valueSeparated = separated && in.separator();
             const auto value = valueSeparated ? in.word() : std::string_view();
             if (!valueSeparated) break;
-            if (name == "scope" && (value == "machine" || value == "user")) result.MachineScope = value == "machine";
-            else if (name == "desktop-shortcut" && (value == "true" || value == "false"))
-                result.DesktopShortcut = value == "true";
-            else {
-                error = "line " + std::to_string(lineNumber) +
-                        ": expected 'scope machine', 'scope user', 'desktop-shortcut true' or 'desktop-shortcut false'";
-                return false;
-            }
+            // Only what differs from a file without settings, each once and
+            // in the order the dump writes them: every text has one form.
+            if (name == "scope" && value == "machine" && !result.MachineScope && result.DesktopShortcut)
+                result.MachineScope = true;
+            else if (name == "desktop-shortcut" && value == "false" && result.DesktopShortcut)
+                result.DesktopShortcut = false;
+            else
+                return failAt("expected 'setting scope machine', then 'setting desktop-shortcut false', each at most once");
             ok = in.end();
             break;
         }
@@ -321,7 +321,11 @@ bool ScriptText_Parse(std::string_view text, InstallScript& script, TextForm& fo
         case kShortcuts: {
             ShortcutEntry s;
             ok = in.text(s.Folder) && in.text(s.LinkName) && in.text(s.TargetPath);
-            if (ok && !in.atEnd()) ok = in.text(s.Arguments) && in.text(s.Icon) && in.text(s.Description);
+            if (ok && !in.atEnd()) {
+                ok = in.text(s.Arguments) && in.text(s.Icon) && in.text(s.Description) && in.end();
+                if (ok && s.Arguments.empty() && s.Icon.empty() && s.Description.empty())
+                    return failAt("a shortcut without details is written with three texts");
+            }
             ok = ok && in.end();
             result.Shortcuts.push_back(std::move(s));
             break;
