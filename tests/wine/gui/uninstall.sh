@@ -28,9 +28,14 @@ apps_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall'
 check_apps_entry() {
     local id=$1 name=$2 dir=$3 icon=$4 out src="$drive_c/setups/$installed_count-src"
     out=$(wine reg query "$apps_key\\$id" 2>&1 | tr -d '\r')
-    # The installed files and the uninstaller, in KB rounded up.
-    local bytes=$(( $(stat -c %s "$src/tulip.exe" "$src/spell.dll" "$src/help.txt" "$src/settings.ini" "$UNINSTALL" |
-                      paste -sd+) ))
+    # The installed files and the uninstaller as installed (the build gives
+    # it the application's face, so it is larger than the one built), in KB
+    # rounded up.
+    local installed_uninstaller="$drive_c/${dir#C:\\}/Uninstall.exe"
+    installed_uninstaller=${installed_uninstaller//\\//}
+    [ -f "$installed_uninstaller" ] || fail "no uninstaller at $installed_uninstaller"
+    local bytes=$(( $(stat -c %s "$src/tulip.exe" "$src/spell.dll" "$src/help.txt" "$src/settings.ini" \
+                      "$installed_uninstaller" | paste -sd+) ))
     local -a expected=(
         "DisplayName|REG_SZ|$name"
         "DisplayVersion|REG_SZ|2.2"
