@@ -29,6 +29,8 @@
 #include "tool/Command.h"
 #include "tool/FileBytes.h"
 #include "tool/OutputPlace.h"
+#include "tool/PackStream.h"
+#include "shared/base/Crc32c.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -85,7 +87,7 @@ struct ListLine {
     tool::Context& context;
     const fs::path& listDir;
     const std::string& rest; // the line after the verb, trimmed
-    pack::PackWriter& writer;
+    tool::PackStream& writer;
     std::vector<tool::CommandInput>& sources; // every file read, which the output must not replace
 };
 
@@ -106,11 +108,19 @@ std::optional<std::string> writeFile(const ListLine& line) {
     if (source.empty() || target.empty() || target.back() == '\\')
         return "expected 'file SOURCE => TARGET' with a target file name";
     const fs::path sourcePath = fs::path(source).is_absolute() ? fs::path(source) : line.listDir / source;
-    const auto data = ReadFileBytes(line.context.machine.files, sourcePath.string());
+    // In blocks: a file's size comes first, its bytes are never all held.
+    const auto data = line.context.machine.files.openRead(sourcePath.string());
     if (!data) return "cannot read '" + sourcePath.string() + "'";
     line.sources.push_back({"the source", sourcePath.string()});
-    if (data->size() > kMaxPackFile) return "'" + source + "' is too large for a pack";
-    line.writer.writeFile(target, *data);
+    const std::uint64_t size = data->size();
+    if (size > kMaxPackFile) return "'" + source + "' is too large for a pack";
+    std::uint32_t crc = 0;
+    if (!tool::ReadFileBlocks(*data, 0, size, [&](tool::ByteSpan b) { return crc = shared::crc32c(b, crc), true; }))
+        return "cannot read '" + sourcePath.string() + "'";
+    if (!line.writer.writeFile(target, size, crc, [&](const tool::BlockSink& take) {
+            return tool::ReadFileBlocks(*data, 0, size, take);
+        }))
+        return line.writer.problem();
     return std::nullopt;
 }
 
@@ -126,19 +136,19 @@ std::optional<std::string> writeNested(const ListLine& line) {
             return "the position after '@' must be a whole number";
         position = *pack::Record_RoundToInt32(*value);
     }
-    line.writer.extractNestedPack(path, position);
+    line.writer.records().extractNestedPack(path, position);
     return std::nullopt;
 }
 
 // A verb whose record carries the rest of the line as it is.
 template <void (pack::PackWriter::*call)(const std::string&)>
 std::optional<std::string> writeText(const ListLine& line) {
-    (line.writer.*call)(line.rest);
+    (line.writer.records().*call)(line.rest);
     return std::nullopt;
 }
 
 std::optional<std::string> writeEnd(const ListLine& line) {
-    line.writer.endProgram();
+    line.writer.records().endProgram();
     return std::nullopt;
 }
 
@@ -166,7 +176,7 @@ std::string verbNames() {
     return names;
 }
 
-bool buildPack(tool::Context& context, const std::string& listPath, pack::PackWriter& writer,
+bool buildPack(tool::Context& context, const std::string& listPath, tool::PackStream& writer,
                std::vector<tool::CommandInput>& sources) {
     const auto listBytes = tool::ReadInputFile(context, "pack", listPath);
     if (!listBytes) return false;
@@ -200,26 +210,25 @@ bool buildPack(tool::Context& context, const std::string& listPath, pack::PackWr
 
 int packCommand(tool::Context& context, const std::vector<std::string>& args) {
     if (args.size() != 2 && args.size() != 3) return tool::UsageError(context, "pack");
-    pack::PackWriter writer(pack::PackChecks::Crc32c);
+    tool::PackStream writer(context.machine.files, args[1], pack::PackChecks::Crc32c);
     std::vector<tool::CommandInput> inputs = {{"the list", args[0]}};
     if (!buildPack(context, args[0], writer, inputs)) return tool::kExitFailure;
     if (args.size() == 3) inputs.push_back({"the program", args[2]});
     if (const auto conflict = tool::OutputConflict(context.machine.files, args[1], inputs))
         return tool::ReportFailure(context, "pack", *conflict + "; nothing written");
-    Bytes out;
+    Bytes program;
     if (args.size() == 3) {
-        const auto program = tool::ReadInputFile(context, "pack", args[2]);
-        if (!program) return tool::kExitFailure;
+        const auto read = tool::ReadInputFile(context, "pack", args[2]);
+        if (!read) return tool::kExitFailure;
         // The extractor would take a marker in the program for the pack's start.
-        if (tool::HoldsPackStartMarker(*program))
+        if (tool::HoldsPackStartMarker(*read))
             return tool::ReportFailure(context, "pack", "'" + args[2] + "' already holds a pack start marker");
-        out = *program;
+        program = *read;
     }
-    const auto packBytes = writer.sealed();
-    out.insert(out.end(), packBytes.begin(), packBytes.end());
-    if (out.size() > kMaxPackFile)
+    if (program.size() + writer.packSize() > kMaxPackFile)
         return tool::ReportFailure(context, "pack", "the result would be larger than 2,147,483,647 bytes");
-    if (!WriteFileReplacing(context.machine.files, args[1], out))
+    tool::FileReplacement out(context.machine.files, args[1]);
+    if (!out.created() || !writer.finish(program, [&](tool::ByteSpan b) { return out.write(b); }) || !out.commit())
         return tool::ReportFailure(context, "pack", "cannot write '" + args[1] + "'");
     return tool::kExitOk;
 }
