@@ -140,7 +140,20 @@ bool PackStream::writeFile(const std::string& target, std::uint64_t size, std::u
         records_.raw(check);
     }
     records_.record(static_cast<std::int16_t>(pack::PackCommand::WriteFile), target, std::to_string(size));
-    if (!gatherRecords()) return false;
+    const auto copiedCrc = writeData(target, size, copy);
+    if (copiedCrc && *copiedCrc == crc) return true;
+    if (copiedCrc || problem_.empty()) problem_ = "the data of '" + target + "' changed while the pack was written";
+    return false;
+}
+
+bool PackStream::writeSolidBlock(std::uint64_t size, const std::function<bool(const BlockSink&)>& copy) {
+    records_.record(pack::kSolidBlockCode, "", std::to_string(size));
+    return writeData("a solid block", size, copy).has_value();
+}
+
+std::optional<std::uint32_t> PackStream::writeData(const std::string& what, std::uint64_t size,
+                                                   const std::function<bool(const BlockSink&)>& copy) {
+    if (!gatherRecords()) return std::nullopt;
     std::uint64_t copied = 0;
     std::uint32_t copiedCrc = 0;
     const bool done = copy([&](ByteSpan bytes) {
@@ -150,12 +163,12 @@ bool PackStream::writeFile(const std::string& target, std::uint64_t size, std::u
         crc_ = shared::crc32c(bytes, crc_);
         return body_.write(bytes);
     });
-    if (!done || copied != size || copiedCrc != crc) {
+    if (!done || copied != size) {
         problem_ = !body_.problem().empty() ? body_.problem()
-                                            : "the data of '" + target + "' changed while the pack was written";
-        return false;
+                                            : "the data of '" + what + "' changed while the pack was written";
+        return std::nullopt;
     }
-    return true;
+    return copiedCrc;
 }
 
 std::size_t PackStream::longestRecord() const { return std::max(longestRecord_, records_.longestRecord()); }

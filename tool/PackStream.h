@@ -88,6 +88,10 @@ public:
     bool writeFile(const std::string& target, std::uint64_t size, std::uint32_t crc,
                    const std::function<bool(const BlockSink&)>& copy);
 
+    // A solid block's record and its data (pack::kSolidBlockCode): `size`
+    // bytes from `copy`, after the SolidFile records of its files.
+    bool writeSolidBlock(std::uint64_t size, const std::function<bool(const BlockSink&)>& copy);
+
     // The longest record written so far.
     std::size_t longestRecord() const;
     // The length of the finished pack, marker and PackCheck included.
@@ -99,6 +103,10 @@ public:
 
 private:
     bool gatherRecords();
+    // The records gathered, then `size` bytes from `copy`; their checksum
+    // when they came as stated.
+    std::optional<std::uint32_t> writeData(const std::string& what, std::uint64_t size,
+                                           const std::function<bool(const BlockSink&)>& copy);
 
     pack::PackChecks checks_;
     pack::PackWriter records_;

@@ -20,6 +20,7 @@
 #include "shared/platform/host/HostFileSystem.h"
 #include "tool/Command.h"
 #include "client/pack/PackChecks.h"
+#include "client/pack/StoredTexts.h"
 #include "tool/FileBytes.h"
 #include "tool/PackStream.h"
 #include "shared/base/Crc32c.h"
@@ -55,6 +56,10 @@ namespace fs = std::filesystem;
 using tool::Bytes;
 
 constexpr std::uint64_t kMaxSetupFile = static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max());
+// Solid mode: the files it gathers, and the bytes of one block, which the
+// tool holds while it compresses it.
+constexpr std::uint64_t kSolidFileMost = 1024 * 1024;
+constexpr std::size_t kSolidBlockMost = 4 * 1024 * 1024;
 
 struct BuildOptions {
     std::string manifest;
@@ -310,13 +315,42 @@ public:
             if (!addMade(scriptFile, *storedScript, scriptBytes.size())) return tool::kExitFailure;
         }
         tool::Spool fileSpool(context_.machine.files, options_.output);
+        SolidBlock block;
         for (std::size_t i = 0; i < files.size(); ++i) {
             auto& f = files[i];
+            // A file that joins no block ends the one gathered.
+            const bool joins = m.solid && solidMethod(f.method) && sizes[i] <= kSolidFileMost &&
+                               f.target != manifest::kUninstallerTarget && f.target != uninstallTextsTarget;
+            if (!joins && !block.files.empty() && !writeBlock(stream, block, progress, storedTotal))
+                return tool::kExitFailure;
             if (f.target == manifest::kUninstallerTarget || f.target == uninstallTextsTarget) {
                 const Bytes& content = f.target == manifest::kUninstallerTarget ? *uninstaller : uninstallerTextBytes;
                 auto stored = f.target == manifest::kUninstallerTarget ? storeSmallest(f, content) : store(f, content);
                 if (!stored) return fail(storeProblem_);
                 if (!addMade(f, *stored, content.size())) return tool::kExitFailure;
+            } else if (m.solid && solidMethod(f.method) && sizes[i] <= kSolidFileMost) {
+                // Gathered with the small files before it that share its
+                // method, up to a block's size; a block is written when the
+                // next file cannot join it.
+                const std::string path = platform::HostPathText(f.source);
+                auto content = tool::ReadFileBytes(context_.machine.files, path);
+                if (!content || content->size() != sizes[i]) return fail("cannot read '" + path + "'");
+                // A file that starts like a compressed file keeps its own
+                // compressed form: the setup program would decode it again.
+                const auto head = compression::ByteView(*content).first(std::min(content->size(), compression::kMethodFieldSize));
+                if (compression::StagesOfMethod(compression::MethodNameOfField(head))) {
+                    if (!block.files.empty() && !writeBlock(stream, block, progress, storedTotal)) return tool::kExitFailure;
+                    auto stored = store(f, *content);
+                    if (!stored) return fail(storeProblem_);
+                    if (!addMade(f, *stored, content->size())) return tool::kExitFailure;
+                    continue;
+                }
+                if (!block.files.empty() &&
+                    (block.method != f.method || block.content.size() + content->size() > kSolidBlockMost))
+                    if (!writeBlock(stream, block, progress, storedTotal)) return tool::kExitFailure;
+                block.method = f.method;
+                block.files.push_back({&f, content->size()});
+                block.content.insert(block.content.end(), content->begin(), content->end());
             } else {
                 const auto stored = storeStreamed(stream, fileSpool, f, sizes[i]);
                 if (!stored) return fail(storeProblem_);
@@ -327,6 +361,7 @@ public:
             if (programSize + stream.packSize() > kMaxSetupFile)
                 return fail("the setup program would be larger than 2,147,483,647 bytes");
         }
+        if (!block.files.empty() && !writeBlock(stream, block, progress, storedTotal)) return tool::kExitFailure;
         progress.end();
 
         // The installed files as they stand after the install run decompressed them.
@@ -436,6 +471,13 @@ private:
         }
         auto stored = compression::encode::CompressFile(file.method, content);
         if (!stored) storeProblem_ = "'" + platform::HostPathText(file.source) + "' cannot be compressed with " + file.method;
+        // A file that compression does not shrink goes as it is (the setup
+        // program leaves a file that names no method as it came), unless
+        // it starts like a compressed file.
+        const auto head = compression::ByteView(content).first(std::min(content.size(), compression::kMethodFieldSize));
+        if (stored && stored->size() >= content.size() &&
+            !compression::StagesOfMethod(compression::MethodNameOfField(head)))
+            return content;
         return stored;
     }
 
@@ -551,20 +593,11 @@ private:
             storeProblem_ = "cannot read '" + path + "'" + (input ? " (it changed while the setup was built)" : "");
             return std::nullopt;
         }
-        auto unreadable = [&] {
+        auto unreadable = [&]() -> std::optional<std::uint64_t> {
             storeProblem_ = "cannot read '" + path + "'";
             return std::nullopt;
         };
-        if (f.method == manifest::kStoredAsIs) {
-            // The install run decompresses every listed file that starts
-            // with a method's name: such a file cannot be stored as it is.
-            Bytes head(static_cast<std::size_t>(std::min<std::uint64_t>(size, compression::kMethodFieldSize)));
-            if (input->readAt(0, head) != head.size()) return unreadable();
-            if (compression::StagesOfMethod(compression::MethodNameOfField(head))) {
-                storeProblem_ = "'" + path + "' starts like a compressed file; the setup program "
-                                "would decode it: give it a compression method";
-                return std::nullopt;
-            }
+        auto storeAsIs = [&]() -> std::optional<std::uint64_t> {
             std::uint32_t crc = 0;
             if (!tool::ReadFileBlocks(*input, 0, size, [&](tool::ByteSpan b) { return crc = shared::crc32c(b, crc), true; }))
                 return unreadable();
@@ -575,6 +608,19 @@ private:
                 return std::nullopt;
             }
             return size;
+        };
+        Bytes head(static_cast<std::size_t>(std::min<std::uint64_t>(size, compression::kMethodFieldSize)));
+        if (input->readAt(0, head) != head.size()) return unreadable();
+        const bool headNamesMethod = compression::StagesOfMethod(compression::MethodNameOfField(head)).has_value();
+        if (f.method == manifest::kStoredAsIs) {
+            // The install run decompresses every listed file that starts
+            // with a method's name: such a file cannot be stored as it is.
+            if (headNamesMethod) {
+                storeProblem_ = "'" + path + "' starts like a compressed file; the setup program "
+                                "would decode it: give it a compression method";
+                return std::nullopt;
+            }
+            return storeAsIs();
         }
         spool.clear();
         std::uint64_t at = 0;
@@ -600,12 +646,84 @@ private:
             return std::nullopt;
         }
         const std::uint64_t stored = spool.size();
+        // Not shrunk: as it is (see store()).
+        if (stored >= size && !headNamesMethod) {
+            spool.clear();
+            return storeAsIs();
+        }
         if (!stream.writeFile(f.target, stored, crc, [&](const tool::BlockSink& take) { return spool.read(take); })) {
             storeProblem_ = stream.problem();
             return std::nullopt;
         }
         spool.clear();
         return stored;
+    }
+
+    // Small files gathered for one solid block.
+    struct SolidBlock {
+        struct File {
+            const manifest::ManifestFile* file;
+            std::size_t size;
+        };
+        std::string method;
+        std::vector<File> files;
+        Bytes content; // their bytes, one after the other
+    };
+
+    // Methods whose blocks the setup program decodes as they arrive: those
+    // without an lz77 stage (its state carries over from file to file).
+    static bool solidMethod(const std::string& method) {
+        const auto stages = compression::StagesOfMethod(shared::toLower(method));
+        return stages && std::find(stages->begin(), stages->end(), compression::StageKind::LZ77) == stages->end();
+    }
+
+    // Whether the bytes hold the start of a pack record: a setup that knows
+    // no solid blocks reads a block's data as bytes between records, and
+    // would take it for one.
+    static bool holdsRecordStart(const Bytes& bytes) {
+        const std::string start = std::string("'") + pack::stored::kPackTag + "'";
+        return std::search(bytes.begin(), bytes.end(), start.begin(), start.end()) != bytes.end();
+    }
+
+    // Writes the gathered block: its files' records, each with its
+    // checksum, then the block compressed as one file. A block that would
+    // not shrink, or of one file, or whose bytes could be taken for a
+    // record, goes as single files instead.
+    bool writeBlock(tool::PackStream& stream, SolidBlock& block, Progress& progress, std::uint64_t& storedTotal) {
+        std::optional<Bytes> coded;
+        bool single = block.files.size() < 2;
+        if (!single) {
+            coded = compression::encode::CompressFile(block.method, block.content);
+            single = !coded || coded->size() >= block.content.size() || holdsRecordStart(*coded);
+        }
+        std::size_t at = 0;
+        for (const auto& member : block.files) {
+            const Bytes content(block.content.begin() + static_cast<std::ptrdiff_t>(at),
+                                block.content.begin() + static_cast<std::ptrdiff_t>(at + member.size));
+            at += member.size;
+            if (single) {
+                auto stored = store(*member.file, content);
+                if (!stored) return fail(storeProblem_), false;
+                const std::uint32_t crc = shared::crc32c(*stored);
+                if (!stream.writeFile(member.file->target, stored->size(), crc,
+                                      [&](const tool::BlockSink& take) { return take(*stored); }))
+                    return fail(stream.problem()), false;
+                progress.file(member.file->target, member.size, stored->size(), member.file->method);
+                storedTotal += stored->size();
+                continue;
+            }
+            stream.records().record(pack::kFileCheckCode, member.file->target,
+                                    pack::Checksum_Text(shared::crc32c(content)), pack::kChecksumName);
+            stream.records().record(pack::kSolidFileCode, member.file->target, std::to_string(member.size));
+            progress.file(member.file->target, member.size, 0, member.file->method + ", solid");
+        }
+        if (!single) {
+            if (!stream.writeSolidBlock(coded->size(), [&](const tool::BlockSink& take) { return take(*coded); }))
+                return fail(stream.problem()), false;
+            storedTotal += coded->size();
+        }
+        block = SolidBlock{};
+        return true;
     }
 
     // The uninstaller is the same program in every setup and each setup

@@ -16,6 +16,7 @@
 // Targets and paths may start with the placeholders the extractor knows
 // (%userdir%\, %currentdir%\, %windir%\, ...) or with "?\" (a directory the
 // user types in).
+#include "client/compression/DecodingFile.h"
 #include "client/pack/CarriedTexts.h"
 #include "client/pack/ConfigRecords.h"
 #include "client/pack/Extractor.h"
@@ -77,6 +78,8 @@ std::string commandName(std::int16_t code) {
     if (code == pack::kFileCheckCode) return "FileCheck";
     if (code == pack::kUtf8MarkCode) return "Utf8Mark";
     if (code == pack::kSetupTextCode) return "SetupText";
+    if (code == pack::kSolidFileCode) return "SolidFile";
+    if (code == pack::kSolidBlockCode) return "SolidBlock";
     return code == 0 ? "invalid record" : "unknown command";
 }
 
@@ -353,6 +356,12 @@ int inspectCommand(tool::Context& context, const std::vector<std::string>& args)
         if (p.Code == pack::kPackCheckCode || p.Code == pack::kFileCheckCode || p.Code == pack::kUtf8MarkCode ||
             p.Code == pack::kSetupTextCode)
             continue;
+        // A solid block's files count as files, its data as data bytes.
+        if (p.Code == pack::kSolidFileCode) ++fileCount;
+        if (p.Code == pack::kSolidFileCode || p.Code == pack::kSolidBlockCode) {
+            dataBytes += std::max<std::int64_t>(r.dataSize, 0);
+            continue;
+        }
         ++recordCount;
         if (r.dataSize >= 0) {
             ++fileCount;
@@ -384,6 +393,58 @@ bool copyOut(platform::FileSystem& files, platform::InputFile& pack, std::uint64
     return ok && out.commit();
 }
 
+// A solid block's files below outDir, decoded; the problem when a file
+// could not be written whole.
+std::optional<std::string> extractBlock(tool::Context& context, platform::InputFile& pack, const pack::WalkedRecord& r,
+                                        const std::vector<std::pair<std::string, std::int64_t>>& members,
+                                        const fs::path& outDir, int& written) {
+    if (r.dataSize < 0) return "its size is not a number";
+    std::int64_t total = 0;
+    for (const auto& [target, size] : members) {
+        if (size < 0) return "the size of " + quoted(target) + " is not a number";
+        total += size;
+    }
+    // The block decoded in memory: the tool makes blocks of a few MB.
+    class Collect final : public platform::OutputFile {
+    public:
+        Collect(Bytes& bytes, std::int64_t most) : bytes_(bytes), most_(most) {}
+        bool write(std::span<const std::uint8_t> b) override {
+            if (static_cast<std::int64_t>(bytes_.size() + b.size()) > most_) return false;
+            bytes_.insert(bytes_.end(), b.begin(), b.end());
+            return true;
+        }
+        bool flush() override { return true; }
+        bool close() override { return true; }
+
+    private:
+        Bytes& bytes_;
+        std::int64_t most_;
+    };
+    Bytes decoded;
+    compression::RandomGenerator random;
+    compression::Decompressor decompressor(context.machine, random, nullptr);
+    compression::DecodingFile decoder(decompressor, std::make_unique<Collect>(decoded, total), true);
+    const bool read = tool::ReadFileBlocks(pack, static_cast<std::uint64_t>(r.read.recordEnd),
+                                           static_cast<std::uint64_t>(r.dataSize),
+                                           [&](tool::ByteSpan b) { return decoder.write(b); });
+    if (!read || !decoder.close() || decoder.form() != compression::DecodingFile::Form::Decoded ||
+        static_cast<std::int64_t>(decoded.size()) != total)
+        return std::string("it cannot be decoded");
+    std::size_t at = 0;
+    for (const auto& [target, size] : members) {
+        const auto place = tool::outputPlace(target);
+        const auto file = place ? tool::makeDirectoriesFor(outDir, *place) : std::nullopt;
+        if (!file) return quoted(target) + " names no file inside the output directory";
+        const std::span<const std::uint8_t> bytes(decoded.data() + at, static_cast<std::size_t>(size));
+        at += static_cast<std::size_t>(size);
+        tool::FileReplacement out(context.machine.files, file->string());
+        if (!out.created() || !out.write(bytes) || !out.commit()) return "cannot write " + file->string();
+        context.out << file->string() << " (" << size << " bytes, solid)\n";
+        ++written;
+    }
+    return std::nullopt;
+}
+
 int extractCommand(tool::Context& context, const std::vector<std::string>& args) {
     if (args.size() != 2) return tool::UsageError(context, "extract");
     const std::string& path = args[0];
@@ -399,7 +460,24 @@ int extractCommand(tool::Context& context, const std::vector<std::string>& args)
     const auto pack = files.openRead(path);
     if (!pack) return tool::ReportFailure(context, "extract", "cannot read '" + path + "'");
     int failures = 0, written = 0;
+    // The files of the next solid block: each is written decoded, as the
+    // setup program writes it.
+    std::vector<std::pair<std::string, std::int64_t>> members;
     for (const auto& r : walked.records) {
+        if (r.parsed.Code == pack::kSolidFileCode) {
+            const auto size = pack::Record_LeadingNumber(r.parsed.Text3);
+            members.emplace_back(r.parsed.Text2, size && *size >= 0 && *size <= kMaxPackFile
+                                                     ? static_cast<std::int64_t>(*size) : -1);
+            continue;
+        }
+        if (r.parsed.Code == pack::kSolidBlockCode) {
+            const auto problem = extractBlock(context, *pack, r, std::exchange(members, {}), outDir, written);
+            if (problem) {
+                tool::ReportFailure(context, "extract", "a solid block at " + std::to_string(r.read.recordStart) + ": " + *problem);
+                ++failures;
+            }
+            continue;
+        }
         if (r.dataSize < 0) {
             const bool check = r.parsed.Code == pack::kPackCheckCode || r.parsed.Code == pack::kFileCheckCode ||
                            r.parsed.Code == pack::kUtf8MarkCode || r.parsed.Code == pack::kSetupTextCode;
