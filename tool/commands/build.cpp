@@ -313,6 +313,7 @@ public:
             auto storedScript = store(scriptFile, scriptBytes);
             if (!storedScript) return fail(storeProblem_);
             if (!addMade(scriptFile, *storedScript, scriptBytes.size())) return tool::kExitFailure;
+            storedTotal = 0; // the files' bytes only, as the summary counts files
         }
         tool::Spool fileSpool(context_.machine.files, options_.output);
         SolidBlock block;
