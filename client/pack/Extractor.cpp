@@ -163,7 +163,11 @@ AfterRun SPACKCfrm::processPack(const std::string& packPath, std::int32_t startP
             if (CurrentRecord_.Code == kSolidFileCode) {
                 const auto number = Record_LeadingNumber(CurrentRecord_.Text3);
                 const auto size = number ? Record_RoundToInt32(*number) : std::nullopt;
-                run.members.push_back({CurrentRecord_.Text2, size && *size >= 0 ? *size : -1, fileCheck});
+                // Its checksum travels in the record itself.
+                const auto crc = Checksum_Parse(CurrentRecord_.Text1);
+                run.members.push_back({CurrentRecord_.Text2, size && *size >= 0 ? *size : -1,
+                                       crc ? std::optional<FileCheck>(FileCheck{CurrentRecord_.Text2, *crc})
+                                           : std::nullopt});
             } else if (CurrentRecord_.Code == kSolidBlockCode) {
                 step = writeSolidBlock(run, *record, itemFilter, itemOutputPath);
             }

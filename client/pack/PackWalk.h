@@ -53,8 +53,8 @@ inline constexpr std::int16_t kUtf8MarkCode = 822;
 // a command, so an extractor that knows no solid blocks passes the records
 // over (the tool keeps every record start out of a block's data).
 //   824 SolidFile   Text2: a target path, as a WriteFile's; Text3: the
-//                   file's size. No data. A FileCheck before it states the
-//                   checksum of the file's bytes.
+//                   file's size; Text1: the CRC-32C of its bytes (8 hex
+//                   digits, as a FileCheck states it). No data.
 //   825 SolidBlock  Text3: the size of the data behind it: a compressed file
 //                   (its method named in its head, as every compressed file)
 //                   whose decoded bytes are the files of the SolidFile

@@ -687,7 +687,7 @@ private:
     }
 
     // Writes the gathered block: its files' records, each with its
-    // checksum, then the block compressed as one file. A block that would
+    // checksum in it, then the block compressed as one file. A block that would
     // not shrink, or of one file, or whose bytes could be taken for a
     // record, goes as single files instead.
     bool writeBlock(tool::PackStream& stream, SolidBlock& block, Progress& progress, std::uint64_t& storedTotal) {
@@ -713,9 +713,8 @@ private:
                 storedTotal += stored->size();
                 continue;
             }
-            stream.records().record(pack::kFileCheckCode, member.file->target,
-                                    pack::Checksum_Text(shared::crc32c(content)), pack::kChecksumName);
-            stream.records().record(pack::kSolidFileCode, member.file->target, std::to_string(member.size));
+            stream.records().record(pack::kSolidFileCode, member.file->target, std::to_string(member.size),
+                                    pack::Checksum_Text(shared::crc32c(content)));
             progress.file(member.file->target, member.size, 0, member.file->method + ", solid");
         }
         if (!single) {
