@@ -38,7 +38,7 @@
 # Usage: bench/peer_bench.sh [RUNS]. Needs build/native and build/win
 # (scripts/build.sh); installs `nsis` when makensis is missing.
 # Environment, for quick trials: BENCH_TREES, BENCH_KINDS ("zlib stored",
-# the default, or one), BENCH_SIDES ("ours peer", the default, or one),
+# the default, or one; "solid": zlib with small files compressed together), BENCH_SIDES ("ours peer", the default, or one),
 # BENCH_DLLS, BENCH_FILES, BENCH_FILE_SIZE, BENCH_TIMEOUT (seconds an
 # install may take, default 300: a setup program that waits for a user
 # fails then). To measure another build (an older one, for before and
@@ -116,8 +116,9 @@ make_tree() {
 # write_manifest KIND DIR APP: our manifest, every file compressed with zlib
 # or stored as it is (none), the uninstaller and the script likewise.
 write_manifest() {
-    local method=zlib
+    local method=zlib solid=false
     [ "$1" = stored ] && method=none
+    [ "$1" = solid ] && solid=true
     cat > "$2/manifest.toml" <<MANIFEST
 [application]
 name = "Bench App"
@@ -126,6 +127,7 @@ publisher = "Bench"
 
 [setup]
 compression = "$method"
+solid = $solid
 
 [[files]]
 source = "$3"
@@ -139,6 +141,7 @@ MANIFEST
 write_nsi() {
     local compression='SetCompressor zlib'
     [ "$1" = stored ] && compression='SetCompress off'
+    [ "$1" = solid ] && compression='SetCompressor /SOLID zlib'
     cat > "$2/setup.nsi" <<NSI
 Unicode true
 Target amd64-unicode

@@ -77,6 +77,10 @@ public:
     pack::Msg810Receiver* progressReceiver() override { return view_.chunkReceiver(); }
     pack::FileStager* fileStager() override { return this; }
     bool extractionCancelled() override { return view_.cancelRequested(); }
+    // Solid blocks are decoded as their bytes arrive, as compressed files are.
+    std::unique_ptr<platform::OutputFile> blockDecoder(std::unique_ptr<platform::OutputFile> into) override {
+        return std::make_unique<compression::DecodingFile>(decompressor_, std::move(into), true);
+    }
     std::unique_ptr<platform::OutputFile> stageFile(const std::string& target, std::string& temporary) override;
     void fileStaged(const std::string& target, const std::string& temporary) override;
     void fileNotStaged(const std::string& target, const std::string& temporary, platform::FileError cause) override;

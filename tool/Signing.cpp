@@ -79,26 +79,32 @@ std::optional<std::vector<std::uint8_t>> SignProgram(platform::FileSystem& files
         }
     }
     staged.signedPath = base + ".signed";
+    if (!SignProgramFile(settings, signer, staged.unsignedPath, staged.signedPath, description, problem))
+        return std::nullopt;
+    auto signedBytes = ReadFileBytes(files, staged.signedPath);
+    if (!signedBytes) problem = "the code signer '" + signer + "' wrote no signed program";
+    return signedBytes;
+}
+
+bool SignProgramFile(const SigningSettings& settings, const std::string& signer, const std::string& unsignedPath,
+                     const std::string& signedPath, const std::string& description, std::string& problem) {
     std::string input;
     if (!settings.passwordVariable.empty()) {
         const char* password = std::getenv(settings.passwordVariable.c_str());
         input = password ? password : "";
     }
-    const ChildResult run =
-        RunChild(signer, SigningArguments(settings, staged.unsignedPath, staged.signedPath, description), input);
+    const ChildResult run = RunChild(signer, SigningArguments(settings, unsignedPath, signedPath, description), input);
     if (!run.started) {
         problem = "cannot run the code signer '" + signer + "' (" + run.problem +
                   "; install osslsigncode, or name it with --signer)";
-        return std::nullopt;
+        return false;
     }
     if (run.exitCode != 0) {
         problem = "the code signer '" + signer + "' failed (exit code " + std::to_string(run.exitCode) + ")";
         if (const auto said = lastLines(run.output); !said.empty()) problem += ":\n" + said;
-        return std::nullopt;
+        return false;
     }
-    auto signedBytes = ReadFileBytes(files, staged.signedPath);
-    if (!signedBytes) problem = "the code signer '" + signer + "' wrote no signed program";
-    return signedBytes;
+    return true;
 }
 
 } // namespace tool

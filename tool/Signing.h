@@ -51,4 +51,9 @@ std::optional<std::vector<std::uint8_t>> SignProgram(platform::FileSystem& files
                                                      const std::string& besidePath, const std::string& description,
                                                      std::string& problem);
 
+// The same for a program in a file: `signedPath` is written by the signer
+// (the caller removes it). False with the cause in `problem`.
+bool SignProgramFile(const SigningSettings& settings, const std::string& signer, const std::string& unsignedPath,
+                     const std::string& signedPath, const std::string& description, std::string& problem);
+
 } // namespace tool

@@ -104,7 +104,8 @@ AfterRun SPACKCfrm::processPack(const std::string& packPath, std::int32_t startP
         // A FileCheck states the checksum of the WriteFile right behind it.
         const std::optional<FileCheck> fileCheck = std::exchange(run.fileCheck, FileCheck_Of(CurrentRecord_));
         const auto code = static_cast<PackCommand>(CurrentRecord_.Code);
-        if (!itemFilter.empty() && code != PackCommand::WriteFile) continue;
+        const bool solid = CurrentRecord_.Code == kSolidFileCode || CurrentRecord_.Code == kSolidBlockCode;
+        if (!itemFilter.empty() && code != PackCommand::WriteFile && !solid) continue;
 
         Step step = Step::Next;
         switch (code) {
@@ -158,6 +159,18 @@ AfterRun SPACKCfrm::processPack(const std::string& packPath, std::int32_t startP
             break;
         }
         default:
+            // A solid block's files are listed before it and written with it.
+            if (CurrentRecord_.Code == kSolidFileCode) {
+                const auto number = Record_LeadingNumber(CurrentRecord_.Text3);
+                const auto size = number ? Record_RoundToInt32(*number) : std::nullopt;
+                // Its checksum travels in the record itself.
+                const auto crc = Checksum_Parse(CurrentRecord_.Text1);
+                run.members.push_back({CurrentRecord_.Text2, size && *size >= 0 ? *size : -1,
+                                       crc ? std::optional<FileCheck>(FileCheck{CurrentRecord_.Text2, *crc})
+                                           : std::nullopt});
+            } else if (CurrentRecord_.Code == kSolidBlockCode) {
+                step = writeSolidBlock(run, *record, itemFilter, itemOutputPath);
+            }
             break; // unknown code or invalid record: nothing happens
         }
         if (step == Step::EndRun) break;
@@ -171,17 +184,10 @@ SPACKCfrm::Step SPACKCfrm::writeFile(Run& run, const WalkedRecord& record, const
     // goes on right after the record).
     if (record.dataSize < 0) return Step::Next;
 
-    std::string path = CurrentRecord_.Text2;
-    if (path.size() >= 2 && path.compare(0, 2, "?\\") == 0) {
-        if (!run.DirectoryAsked && userDirectoryPrompt(run) == Step::EndRun) return Step::EndRun;
-        path = run.UserDir + path.substr(2);
-    }
-    SPackC_ExpandPlaceholders(path);
-
-    if (!itemFilter.empty()) {
-        if (toUpper(itemFilter) != toUpper(shared::fileNameOfPath(path))) return Step::Next;
-        path = itemOutputPath;
-    }
+    Step step = Step::Next;
+    const auto target = targetPath(run, CurrentRecord_.Text2, itemFilter, itemOutputPath, step);
+    if (!target) return step;
+    const std::string& path = *target;
 
     platform::FileSystem& files = machine_.files;
     if (FileStager* stager = Owner_ ? Owner_->fileStager() : nullptr)
@@ -218,6 +224,227 @@ SPACKCfrm::Step SPACKCfrm::writeFile(Run& run, const WalkedRecord& record, const
         filesNotWritten_ = true;
     }
     return Step::Next;
+}
+
+std::optional<std::string> SPACKCfrm::targetPath(Run& run, const std::string& text2, const std::string& itemFilter,
+                                                 const std::string& itemOutputPath, Step& step) {
+    std::string path = text2;
+    if (path.size() >= 2 && path.compare(0, 2, "?\\") == 0) {
+        if (!run.DirectoryAsked && userDirectoryPrompt(run) == Step::EndRun) {
+            step = Step::EndRun;
+            return std::nullopt;
+        }
+        path = run.UserDir + path.substr(2);
+    }
+    SPackC_ExpandPlaceholders(path);
+    if (!itemFilter.empty()) {
+        if (toUpper(itemFilter) != toUpper(shared::fileNameOfPath(path))) return std::nullopt;
+        path = itemOutputPath;
+    }
+    return path;
+}
+
+// The decoded bytes of a solid block, cut into its files: each goes the way
+// a WriteFile's data go (staged by the owner, or written in place), its
+// checksum compared with its FileCheck before it counts as written.
+class SPACKCfrm::SolidFiles final : public platform::OutputFile {
+public:
+    struct File {
+        const SolidMember* member;
+        std::optional<std::string> path; // nothing: passed over (its bytes are read all the same)
+    };
+
+    SolidFiles(SPACKCfrm& extractor, FileStager* stager, std::vector<File> files)
+        : x_(extractor), stager_(stager), files_(std::move(files)) {}
+    ~SolidFiles() override { abandon(); }
+
+    bool write(std::span<const std::uint8_t> bytes) override {
+        while (!failed_) {
+            if (!settle()) return false;
+            if (bytes.empty()) return true;
+            if (current_ == files_.size()) return fail(); // more bytes than the files hold
+            if (!opened_ && !open()) return false;
+            const auto n = static_cast<std::size_t>(
+                std::min<std::int64_t>(static_cast<std::int64_t>(bytes.size()), files_[current_].member->size - written_));
+            const auto part = bytes.first(n);
+            crc_ = shared::crc32c(part, crc_);
+            if (out_ && !out_->write(part)) {
+                cause_ = x_.machine_.files.lastError();
+                broken_ = true;
+            }
+            written_ += static_cast<std::int64_t>(n);
+            bytes = bytes.subspan(n);
+        }
+        return false;
+    }
+    bool flush() override { return !failed_; }
+    // Whether every file of the block came whole: also the empty ones at
+    // its end.
+    bool close() override { return !failed_ && settle() && current_ == files_.size(); }
+
+private:
+    bool fail() {
+        failed_ = true;
+        return false;
+    }
+
+    // Ends the files whose bytes are all in (and empty ones), in order.
+    bool settle() {
+        while (!failed_ && current_ < files_.size() && written_ == files_[current_].member->size) {
+            if (!opened_ && !open()) return false;
+            if (!finish()) return fail();
+            ++current_;
+            written_ = 0;
+            crc_ = 0;
+            opened_ = false;
+        }
+        return !failed_;
+    }
+
+    // Opens the current file's output; false when the extraction must end.
+    bool open() {
+        opened_ = true;
+        broken_ = false;
+        const File& f = files_[current_];
+        platform::FileSystem& files = x_.machine_.files;
+        if (!f.path || f.path->empty() || endsWithBackslash(*f.path)) return true; // passed over
+        const std::string& path = *f.path;
+        if (stager_) {
+            out_ = stager_->stageFile(path, temporary_);
+            if (!out_) {
+                x_.extractionFailed_ = true;
+                return fail();
+            }
+            return true;
+        }
+        if (isPlainFile(files, path) && x_.OverwriteExisting_) {
+            if (const auto found = files.attributes(path); found && found->readOnly) files.setReadOnly(path, false);
+            if (!files.deleteFile(path)) {
+                x_.extractionFailed_ = true;
+                return fail();
+            }
+        }
+        const std::string directory = SPackC_DirectoryOfPath(path);
+        if (!x_.directoryExists(directory)) x_.SPackC_CreateDirectoryChain(directory);
+        // An existing file that was not deleted is kept.
+        if (isPlainFile(files, path)) return true;
+        out_ = files.openWrite(path);
+        if (!out_) {
+            x_.filesNotWritten_ = true;
+            broken_ = true;
+        }
+        return true;
+    }
+
+    // The current file is complete: it counts only when it was written
+    // whole and matches its FileCheck.
+    bool finish() {
+        const File& f = files_[current_];
+        if (!out_) return true; // passed over or kept
+        platform::FileSystem& files = x_.machine_.files;
+        if (!out_->close() && !broken_) {
+            cause_ = files.lastError();
+            broken_ = true;
+        }
+        out_.reset();
+        const auto& check = f.member->check;
+        // Every file of a block states its checksum: without one, bytes
+        // that were never decoded could pass for the file.
+        const bool whole = !broken_ && check && check->target == f.member->target && check->crc == crc_;
+        if (stager_) {
+            if (!whole) {
+                stager_->fileNotStaged(*f.path, temporary_, cause_);
+                x_.extractionFailed_ = true;
+                return false;
+            }
+            stager_->fileStaged(*f.path, temporary_);
+            return true;
+        }
+        if (!whole) {
+            files.deleteFile(*f.path);
+            x_.filesNotWritten_ = true;
+        }
+        return true;
+    }
+
+    // A block that ends before its files do: the file begun goes, and
+    // none of the rest is written.
+    void abandon() {
+        if (current_ >= files_.size()) return;
+        if (out_) {
+            out_.reset();
+            if (stager_) stager_->fileNotStaged(*files_[current_].path, temporary_, cause_);
+            else x_.machine_.files.deleteFile(*files_[current_].path);
+        }
+        if (stager_) x_.extractionFailed_ = true;
+        else x_.filesNotWritten_ = true;
+        current_ = files_.size();
+    }
+
+    SPACKCfrm& x_;
+    FileStager* stager_;
+    std::vector<File> files_;
+    std::size_t current_ = 0;
+    std::int64_t written_ = 0;
+    std::uint32_t crc_ = 0;
+    bool opened_ = false;
+    bool broken_ = false;
+    bool failed_ = false;
+    std::unique_ptr<platform::OutputFile> out_;
+    std::string temporary_;
+    platform::FileError cause_ = platform::FileError::Other;
+};
+
+SPACKCfrm::Step SPACKCfrm::writeSolidBlock(Run& run, const WalkedRecord& record, const std::string& itemFilter,
+                                           const std::string& itemOutputPath) {
+    const std::vector<SolidMember> members = std::exchange(run.members, {});
+    // A size that makes the record invalid: nothing is written.
+    if (record.dataSize < 0) return Step::Next;
+    std::vector<SolidFiles::File> files;
+    bool splittable = true;
+    for (const auto& m : members) {
+        Step step = Step::Next;
+        auto path = targetPath(run, m.target, itemFilter, itemOutputPath, step);
+        if (step == Step::EndRun) return Step::EndRun;
+        splittable = splittable && m.size >= 0;
+        files.push_back({&m, std::move(path)});
+    }
+    FileStager* stager = Owner_ ? Owner_->fileStager() : nullptr;
+    auto split = std::make_unique<SolidFiles>(*this, stager, std::move(files));
+    SolidFiles* solidFiles = split.get();
+    auto decoder = splittable && Owner_ ? Owner_->blockDecoder(std::move(split)) : nullptr;
+    if (!decoder) solidFiles = nullptr; // `split` went with the call, or the block cannot be decoded
+
+    const std::int64_t size = record.dataSize;
+    const std::int64_t recordEnd = record.read.recordEnd;
+    const std::int64_t dataEnd = recordEnd + size;
+    auto* receiver = Owner_ ? Owner_->progressReceiver() : nullptr;
+    std::vector<std::uint8_t> block;
+    bool whole = decoder != nullptr && run.reader != nullptr;
+    std::int64_t read = 0;
+    for (std::int64_t p = recordEnd + 1; p <= dataEnd + 1; p += kCopyBlock) {
+        const std::int64_t n = std::min<std::int64_t>(kCopyBlock, dataEnd + 1 - p);
+        block.resize(static_cast<std::size_t>(n));
+        const std::size_t got = whole ? run.reader->read(p, block) : 0;
+        read += static_cast<std::int64_t>(got);
+        if (whole && got > 0 && !decoder->write(std::span<const std::uint8_t>(block.data(), got))) whole = false;
+        if (receiver) receiver->SPackC_ReceiveMsg810Info(CurrentRecord_.Text2, size, p, n);
+        if (endRequested_ || (Owner_ && Owner_->extractionCancelled())) {
+            whole = false;
+            break;
+        }
+    }
+    if (decoder && !(decoder->close() && whole && read == size)) whole = false;
+    (void)solidFiles;
+    // The files not written whole (the block cut off or damaged, or not
+    // decoded at all) are gone again when the decoder goes.
+    decoder.reset();
+    if (!whole) {
+        if (stager) extractionFailed_ = true;
+        else filesNotWritten_ = true;
+        // Without a decoder the files were never begun.
+    }
+    return stager && extractionFailed_ ? Step::EndRun : Step::Next;
 }
 
 SPACKCfrm::Step SPACKCfrm::stageFile(FileStager& stager, Run& run, const WalkedRecord& record,

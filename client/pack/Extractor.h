@@ -45,6 +45,14 @@ public:
     // Asked after every progress call: true stops the extraction (the
     // owner undoes what it kept).
     virtual bool extractionCancelled() { return false; }
+    // A file that decodes what is written into it (a solid block, a
+    // compressed file) and hands the decoded bytes to `into`; nothing when
+    // the owner decodes nothing, and a solid block's files are then not
+    // written.
+    virtual std::unique_ptr<platform::OutputFile> blockDecoder(std::unique_ptr<platform::OutputFile> into) {
+        (void)into;
+        return nullptr;
+    }
 };
 
 // An owner that takes each file under a name of its own and puts it in place
@@ -159,6 +167,12 @@ public:
     const ParsedRecord& CurrentRecord() const { return CurrentRecord_; }
 
 private:
+    struct SolidMember {
+        std::string target; // the record's Text2
+        std::int64_t size = -1; // -1: not a size; the block cannot be split
+        std::optional<FileCheck> check;
+    };
+    class SolidFiles;
     // One run of SPackC_ProcessPack; a nested run has its own.
     struct Run {
         std::string packPath;
@@ -170,6 +184,8 @@ private:
         std::string UserDir;
         // The checksum the last record stated for the WriteFile behind it.
         std::optional<FileCheck> fileCheck;
+        // The files of the next solid block, as their records stated them.
+        std::vector<SolidMember> members;
     };
     enum class Step { Next, EndRun };
 
@@ -177,6 +193,13 @@ private:
                          const std::string& itemOutputPath, int depth);
     Step writeFile(Run& run, const WalkedRecord& record, const std::optional<FileCheck>& check,
                    const std::string& itemFilter, const std::string& itemOutputPath);
+    // The target path of a file record (asking for the user directory when
+    // it starts with "?\"), the single-file filter applied: nothing when the
+    // file is passed over; EndRun when the question ended the run.
+    std::optional<std::string> targetPath(Run& run, const std::string& text2, const std::string& itemFilter,
+                                          const std::string& itemOutputPath, Step& step);
+    Step writeSolidBlock(Run& run, const WalkedRecord& record, const std::string& itemFilter,
+                         const std::string& itemOutputPath);
     Step stageFile(FileStager& stager, Run& run, const WalkedRecord& record, const std::optional<FileCheck>& check,
                    const std::string& path);
     // Copies the record's data into `out` (nothing when null) with a

@@ -50,8 +50,7 @@ std::optional<WalkedRecord> PackWalk::next() {
     r.parsed = Record_Parse(r.read.recordText, storedTag_, packKey_);
     r.beyondEnd = endTaken_;
     position_ = static_cast<std::int64_t>(r.read.recordEnd) + 1;
-    switch (static_cast<PackCommand>(r.parsed.Code)) {
-    case PackCommand::WriteFile: {
+    if (r.parsed.Code == static_cast<std::int16_t>(PackCommand::WriteFile) || r.parsed.Code == kSolidBlockCode) {
         // A size that is not a number from 0 to 2^31-1 makes the record
         // invalid: no data, the search goes on right after the record. A
         // text without a number is a size of 0.
@@ -61,13 +60,8 @@ std::optional<WalkedRecord> PackWalk::next() {
             r.dataSize = *size;
             position_ += *size;
         }
-        break;
-    }
-    case PackCommand::EndProgram:
+    } else if (r.parsed.Code == static_cast<std::int16_t>(PackCommand::EndProgram)) {
         endTaken_ = true;
-        break;
-    default:
-        break;
     }
     if (!commandGiven_ && isUtf8Mark(r.parsed)) textForm_ = shared::TextForm::Utf8;
     if (isCommand(r.parsed.Code)) commandGiven_ = true;

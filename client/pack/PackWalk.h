@@ -48,13 +48,26 @@ enum class PackCommand : std::int16_t {
 };
 
 inline constexpr std::int16_t kUtf8MarkCode = 822;
+
+// Solid blocks: many files compressed as one stream. None of these codes is
+// a command, so an extractor that knows no solid blocks passes the records
+// over (the tool keeps every record start out of a block's data).
+//   824 SolidFile   Text2: a target path, as a WriteFile's; Text3: the
+//                   file's size; Text1: the CRC-32C of its bytes (8 hex
+//                   digits, as a FileCheck states it). No data.
+//   825 SolidBlock  Text3: the size of the data behind it: a compressed file
+//                   (its method named in its head, as every compressed file)
+//                   whose decoded bytes are the files of the SolidFile
+//                   records since the last block, one after the other.
+inline constexpr std::int16_t kSolidFileCode = 824;
+inline constexpr std::int16_t kSolidBlockCode = 825;
 inline constexpr char kUtf8MarkName[] = "UTF-8";
 
 struct WalkedRecord {
     RecordRead read;
     ParsedRecord parsed;
-    // WriteFile with a size from 0 to 2^31-1: that many data bytes follow the
-    // record. -1: no data (another record, or a size that makes the
+    // WriteFile or SolidBlock with a size from 0 to 2^31-1: that many data
+    // bytes follow the record. -1: no data (another record, or a size that makes the
     // WriteFile invalid, so the next search starts right after it).
     std::int64_t dataSize = -1;
     // Behind the end record: the setup program never reaches it.

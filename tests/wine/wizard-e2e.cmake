@@ -68,3 +68,8 @@ endforeach()
 wine_script_test(wizard_e2e.german ${GUI_TESTS}/german.sh
     $<TARGET_FILE:guidriver> $<TARGET_FILE:setupclient> ${SETUPMAKER} $<TARGET_FILE:uninstall>
     $<TARGET_FILE:harbour> ${PROJECT_SOURCE_DIR})
+
+# A solid setup built by the build command installs byte for byte with /S
+# and its uninstaller removes it.
+wine_script_test(wizard_e2e.solid ${GUI_TESTS}/solid.sh
+    $<TARGET_FILE:guidriver> $<TARGET_FILE:setupclient> ${SETUPMAKER} $<TARGET_FILE:uninstall>)

@@ -20,7 +20,12 @@
 #include "shared/platform/host/HostFileSystem.h"
 #include "tool/Command.h"
 #include "client/pack/PackChecks.h"
+#include "client/pack/StoredTexts.h"
 #include "tool/FileBytes.h"
+#include "tool/PackStream.h"
+#include "shared/base/Crc32c.h"
+#include "shared/base/LittleEndian.h"
+#include "shared/base/TextCase.h"
 #include "tool/Signing.h"
 #include "tool/manifest/Manifest.h"
 #include "tool/resources/DefaultSetupIcon.h"
@@ -29,6 +34,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <filesystem>
 #include <iostream>
 #include <limits>
@@ -50,6 +56,10 @@ namespace fs = std::filesystem;
 using tool::Bytes;
 
 constexpr std::uint64_t kMaxSetupFile = static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max());
+// Solid mode: the files it gathers, and the bytes of one block, which the
+// tool holds while it compresses it.
+constexpr std::uint64_t kSolidFileMost = 1024 * 1024;
+constexpr std::size_t kSolidBlockMost = 4 * 1024 * 1024;
 
 struct BuildOptions {
     std::string manifest;
@@ -153,11 +163,6 @@ private:
     std::uint64_t bytes_, doneBytes_ = 0;
 };
 
-struct PackedFile {
-    std::string target;
-    Bytes stored;
-};
-
 class Builder {
 public:
     Builder(tool::Context& context, const BuildOptions& options) : context_(context), options_(options) {}
@@ -187,6 +192,10 @@ public:
         if (!m.icon.empty()) inputs.push_back({"the icon", platform::HostPathText(m.icon)});
         if (const auto conflict = tool::OutputConflict(context_.machine.files, options_.output, inputs))
             return fail(*conflict);
+        // The format's limits, from the files' sizes alone: a payload that
+        // cannot fit is refused before any of it is read.
+        std::vector<std::uint64_t> sourceSizes;
+        if (const auto problem = beyondLimits(m, sourceSizes)) return fail(*problem);
         auto program = read(programPath, "setup program", "--setup-program");
         auto uninstaller = read(uninstallerPath, "uninstaller", "--uninstaller");
         if (!program || !uninstaller) return tool::kExitFailure;
@@ -240,22 +249,25 @@ public:
             return fail("more than " + std::to_string(kInstallScriptMaxEntries - 1) + " files; the programs count at most " +
                         std::to_string(kInstallScriptMaxEntries) + " with the uninstaller");
 
-        std::vector<Bytes> contents;
+        // What is not read from a source file is made here, small: the
+        // uninstaller and its words.
+        std::vector<std::uint64_t> sizes;
         std::uint64_t total = 0;
-        for (const auto& f : files) {
-            std::optional<Bytes> content;
+        Bytes uninstallerTextBytes;
+        for (std::size_t i = 0, source = 0; i < files.size(); ++i) {
+            const auto& f = files[i];
             if (f.target == manifest::kUninstallerTarget) {
-                content = uninstaller;
+                sizes.push_back(uninstaller->size());
             } else if (f.target == uninstallTextsTarget) {
                 const std::string lines = texts::UninstallTexts_Write(uninstallerTexts);
-                content = Bytes(lines.begin(), lines.end());
+                uninstallerTextBytes.assign(lines.begin(), lines.end());
+                sizes.push_back(uninstallerTextBytes.size());
             } else {
-                content = tool::ReadFileBytes(context_.machine.files, platform::HostPathText(f.source));
+                sizes.push_back(sourceSizes[source++]);
             }
-            if (!content) return fail("cannot read '" + platform::HostPathText(f.source) + "'");
-            total += content->size();
-            contents.push_back(std::move(*content));
+            total += sizes.back();
         }
+        if (!m.requiredSize && total > kMaxSetupFile) return fail("the files need more than 2147483647 bytes");
 
         Progress progress(context_.err, &context_.err == &std::cerr && ::isatty(2), options_.quiet, files.size() + 1,
                           total);
@@ -263,17 +275,7 @@ public:
         script.Application.ApplicationName = m.name;
         script.Application.ProgramPath = m.program;
         script.Application.StartMenuFolder = m.startMenuFolder;
-        std::vector<PackedFile> packed;
-        std::uint64_t storedTotal = 0;
-        for (std::size_t i = 0; i < files.size(); ++i) {
-            auto stored = files[i].target == manifest::kUninstallerTarget ? storeSmallest(files[i], contents[i])
-                                                                          : store(files[i], contents[i]);
-            if (!stored) return fail(storeProblem_);
-            progress.file(files[i].target, contents[i].size(), stored->size(), files[i].method);
-            storedTotal += stored->size();
-            script.Files.push_back({"", files[i].target, files[i].keepOnUninstall});
-            packed.push_back({files[i].target, std::move(*stored)});
-        }
+        for (const auto& f : files) script.Files.push_back({"", f.target, f.keepOnUninstall});
         script.RegistryEntries = m.registry;
         // The Apps & Features entry as ordinary registry records of the
         // script (shared/installfile/AppsEntry.h): every extractor and
@@ -288,17 +290,82 @@ public:
         const Bytes scriptBytes = InstallFile_Serialize(script);
         const manifest::ManifestFile scriptFile{"Install.dat", std::string(manifest::kInstallScriptTarget),
                                                 m.defaultMethod, false, 0};
-        auto storedScript = store(scriptFile, scriptBytes);
-        if (!storedScript) return fail(storeProblem_);
-        progress.file(scriptFile.target, scriptBytes.size(), storedScript->size(), scriptFile.method);
-        progress.end();
-        // The script goes first: the setup program then knows which files
-        // it decompresses before their bytes arrive, and decodes each one as
+
+        // Every file with its checksum, and one over the whole pack, which
+        // the setup program checks before it shows anything. The script
+        // goes first: the setup program then knows which files it
+        // decompresses before their bytes arrive, and decodes each one as
         // it writes it instead of writing it twice.
-        packed.insert(packed.begin(), {scriptFile.target, std::move(*storedScript)});
+        tool::PackStream stream(context_.machine.files, options_.output, pack::PackChecks::Crc32c);
+        pack::CarriedTexts_Write(stream.records(), carried);
+        std::uint64_t storedTotal = 0;
+        const std::uint64_t programSize = program->size();
+        // Adds one file made in memory; the others come from their sources.
+        auto addMade = [&](const manifest::ManifestFile& f, const Bytes& stored, std::uint64_t size) {
+            const std::uint32_t crc = shared::crc32c(stored);
+            if (!stream.writeFile(f.target, stored.size(), crc, [&](const tool::BlockSink& take) { return take(stored); }))
+                return fail(stream.problem()), false;
+            progress.file(f.target, size, stored.size(), f.method);
+            storedTotal += stored.size();
+            return true;
+        };
+        {
+            auto storedScript = store(scriptFile, scriptBytes);
+            if (!storedScript) return fail(storeProblem_);
+            if (!addMade(scriptFile, *storedScript, scriptBytes.size())) return tool::kExitFailure;
+            storedTotal = 0; // the files' bytes only, as the summary counts files
+        }
+        tool::Spool fileSpool(context_.machine.files, options_.output);
+        SolidBlock block;
+        for (std::size_t i = 0; i < files.size(); ++i) {
+            auto& f = files[i];
+            // A file that joins no block ends the one gathered.
+            const bool joins = m.solid && solidMethod(f.method) && sizes[i] <= kSolidFileMost &&
+                               f.target != manifest::kUninstallerTarget && f.target != uninstallTextsTarget;
+            if (!joins && !block.files.empty() && !writeBlock(stream, block, progress, storedTotal))
+                return tool::kExitFailure;
+            if (f.target == manifest::kUninstallerTarget || f.target == uninstallTextsTarget) {
+                const Bytes& content = f.target == manifest::kUninstallerTarget ? *uninstaller : uninstallerTextBytes;
+                auto stored = f.target == manifest::kUninstallerTarget ? storeSmallest(f, content) : store(f, content);
+                if (!stored) return fail(storeProblem_);
+                if (!addMade(f, *stored, content.size())) return tool::kExitFailure;
+            } else if (m.solid && solidMethod(f.method) && sizes[i] <= kSolidFileMost) {
+                // Gathered with the small files before it that share its
+                // method, up to a block's size; a block is written when the
+                // next file cannot join it.
+                const std::string path = platform::HostPathText(f.source);
+                auto content = tool::ReadFileBytes(context_.machine.files, path);
+                if (!content || content->size() != sizes[i]) return fail("cannot read '" + path + "'");
+                // A file that starts like a compressed file keeps its own
+                // compressed form: the setup program would decode it again.
+                const auto head = compression::ByteView(*content).first(std::min(content->size(), compression::kMethodFieldSize));
+                if (compression::StagesOfMethod(compression::MethodNameOfField(head))) {
+                    if (!block.files.empty() && !writeBlock(stream, block, progress, storedTotal)) return tool::kExitFailure;
+                    auto stored = store(f, *content);
+                    if (!stored) return fail(storeProblem_);
+                    if (!addMade(f, *stored, content->size())) return tool::kExitFailure;
+                    continue;
+                }
+                if (!block.files.empty() &&
+                    (block.method != f.method || block.content.size() + content->size() > kSolidBlockMost))
+                    if (!writeBlock(stream, block, progress, storedTotal)) return tool::kExitFailure;
+                block.method = f.method;
+                block.files.push_back({&f, content->size()});
+                block.content.insert(block.content.end(), content->begin(), content->end());
+            } else {
+                const auto stored = storeStreamed(stream, fileSpool, f, sizes[i]);
+                if (!stored) return fail(storeProblem_);
+                progress.file(f.target, sizes[i], *stored, f.method);
+                storedTotal += *stored;
+            }
+            // Compressed files may grow: a setup past the limit stops here.
+            if (programSize + stream.packSize() > kMaxSetupFile)
+                return fail("the setup program would be larger than 2,147,483,647 bytes");
+        }
+        if (!block.files.empty() && !writeBlock(stream, block, progress, storedTotal)) return tool::kExitFailure;
+        progress.end();
 
         // The installed files as they stand after the install run decompressed them.
-        if (!m.requiredSize && total > kMaxSetupFile) return fail("the files need more than 2147483647 bytes");
         const std::int32_t requiredSize = m.requiredSize.value_or(static_cast<std::int32_t>(total));
         const auto nameRecord = pack::ConfigRecord_Build(pack::kAppNameRecordText1, m.name);
         const auto sizeRecord = pack::ConfigRecord_Build(pack::kRequiredSizeRecordText1, std::to_string(requiredSize));
@@ -307,29 +374,33 @@ public:
         std::copy(sizeRecord->begin(), sizeRecord->end(),
                   program->begin() + static_cast<std::ptrdiff_t>(records->requiredSize));
 
-        // Every file with its checksum, and one over the whole pack, which
-        // the setup program checks before it shows anything.
-        pack::PackWriter writer(pack::PackChecks::Crc32c);
-        pack::CarriedTexts_Write(writer, carried);
-        for (const auto& p : packed) writer.writeFile(p.target, p.stored);
+        const std::uint64_t outSize = programSize + stream.packSize();
+        if (outSize > kMaxSetupFile) return fail("the setup program would be larger than 2,147,483,647 bytes");
+        // The image checksum covers the whole file, the pack too: one pass
+        // over the pack for the sum, one to write it.
         Bytes& out = *program;
-        const Bytes packBytes = writer.sealed();
-        out.insert(out.end(), packBytes.begin(), packBytes.end());
-        if (out.size() > kMaxSetupFile) return fail("the setup program would be larger than 2,147,483,647 bytes");
-        // The image checksum covers the whole file, the pack too.
-        resources::PeChecksum_Update(out);
+        if (const auto field = resources::PeChecksum_Field(out)) {
+            std::fill_n(out.begin() + static_cast<std::ptrdiff_t>(*field), 4, 0);
+            resources::PeChecksumStream sum;
+            if (!stream.finish(out, [&](tool::ByteSpan bytes) { return sum.add(bytes), true; }))
+                return fail(stream.problem());
+            shared::storeLe32(&out[*field], sum.result());
+        }
         // Signed last, over the appended pack: the signature goes behind it,
         // outside the program image, where the setup program's search for
         // its pack does not look, and the pack must still pass its check.
+        std::uint64_t written = outSize;
         if (signing.wanted()) {
-            auto signedSetup = sign(signing, out, m.name + " Setup");
-            if (!signedSetup) return fail(signProblem_);
-            if (const auto problem = packProblem(*signedSetup)) return fail(*problem);
-            out = std::move(*signedSetup);
+            const auto signedSize = writeSigned(signing, stream, out, m.name + " Setup");
+            if (!signedSize) return fail(signProblem_);
+            written = *signedSize;
+        } else {
+            tool::FileReplacement replacement(context_.machine.files, options_.output);
+            if (!replacement.created() ||
+                !stream.finish(out, [&](tool::ByteSpan bytes) { return replacement.write(bytes); }) ||
+                !replacement.commit())
+                return fail(stream.problem().empty() ? "cannot write '" + options_.output + "'" : stream.problem());
         }
-        if (!tool::WriteFileReplacing(context_.machine.files, options_.output, out))
-            return fail("cannot write '" + options_.output + "'");
-
         std::string title = m.name;
         if (!m.version.empty()) title += " " + m.version;
         if (!m.publisher.empty()) title += " (" + m.publisher + ")";
@@ -338,7 +409,7 @@ public:
                      << counted(m.registry.size(), "registry value") << ", " << counted(m.shortcuts.size(), "shortcut")
                      << ", Apps & Features entry " << m.id
                      << "; required size "
-                     << thousands(static_cast<std::uint64_t>(requiredSize)) << " bytes; " << thousands(out.size())
+                     << thousands(static_cast<std::uint64_t>(requiredSize)) << " bytes; " << thousands(written)
                      << " bytes written" << (signing.wanted() ? ", signed" : "") << "\n";
         return tool::kExitOk;
     }
@@ -401,6 +472,13 @@ private:
         }
         auto stored = compression::encode::CompressFile(file.method, content);
         if (!stored) storeProblem_ = "'" + platform::HostPathText(file.source) + "' cannot be compressed with " + file.method;
+        // A file that compression does not shrink goes as it is (the setup
+        // program leaves a file that names no method as it came), unless
+        // it starts like a compressed file.
+        const auto head = compression::ByteView(content).first(std::min(content.size(), compression::kMethodFieldSize));
+        if (stored && stored->size() >= content.size() &&
+            !compression::StagesOfMethod(compression::MethodNameOfField(head)))
+            return content;
         return stored;
     }
 
@@ -411,20 +489,241 @@ private:
 
     // Whether the signed program still passes the check its setup program
     // makes before its first page.
-    std::optional<std::string> packProblem(const Bytes& bytes) {
-        auto& files = context_.machine.files;
-        const std::string staged = options_.output + "." + tool::UnguessableDigits() + ".check";
-        auto file = files.createNew(staged);
-        if (!file) return "cannot write '" + staged + "' to check the signed setup program";
-        const bool written = file->write(bytes) && file->close();
-        file.reset();
-        const auto verdict = written ? pack::Pack_Verify(files, staged) : pack::PackVerdict{};
-        files.deleteFile(staged);
-        if (!written) return "cannot write '" + staged + "' to check the signed setup program";
+    std::optional<std::string> packProblem(const std::string& path) {
+        const auto verdict = pack::Pack_Verify(context_.machine.files, path);
         if (verdict.state != pack::PackState::Whole)
             return "the signed setup program's pack fails its check (" +
                    (verdict.problem.empty() ? std::string("no pack found") : verdict.problem) + ")";
         return std::nullopt;
+    }
+
+    // The setup program written, signed and checked, then put in the
+    // output's place; its size, or nothing with the cause in signProblem_.
+    std::optional<std::uint64_t> writeSigned(const tool::SigningSettings& signing, tool::PackStream& stream,
+                                             const Bytes& program, const std::string& description) {
+        auto& files = context_.machine.files;
+        const std::string base = options_.output + "." + tool::UnguessableDigits();
+        struct Staged {
+            platform::FileSystem& files;
+            std::string unsignedPath, signedPath;
+            ~Staged() {
+                if (files.attributes(unsignedPath)) files.deleteFile(unsignedPath);
+                if (files.attributes(signedPath)) files.deleteFile(signedPath);
+            }
+        } staged{files, base + ".unsigned", base + ".signed"};
+        {
+            auto file = files.createNew(staged.unsignedPath);
+            const bool written = file && stream.finish(program, [&](tool::ByteSpan b) { return file->write(b); }) &&
+                                 file->close();
+            if (!written) {
+                signProblem_ = "cannot write '" + staged.unsignedPath + "' for the signer";
+                return std::nullopt;
+            }
+        }
+        if (!tool::SignProgramFile(signing, options_.signer, staged.unsignedPath, staged.signedPath, description,
+                                   signProblem_))
+            return std::nullopt;
+        if (const auto problem = packProblem(staged.signedPath)) {
+            signProblem_ = *problem;
+            return std::nullopt;
+        }
+        const auto in = files.openRead(staged.signedPath);
+        tool::FileReplacement replacement(files, options_.output);
+        if (!in || !replacement.created() ||
+            !tool::ReadFileBlocks(*in, 0, in->size(), [&](tool::ByteSpan b) { return replacement.write(b); }) ||
+            !replacement.commit()) {
+            signProblem_ = in ? "cannot write '" + options_.output + "'"
+                              : "the code signer '" + options_.signer + "' wrote no signed program";
+            return std::nullopt;
+        }
+        return in->size();
+    }
+
+    // The format's limits, checked from the sizes of the source files
+    // (given back in `sizes`) before any is read.
+    std::optional<std::string> beyondLimits(const manifest::Manifest& m, std::vector<std::uint64_t>& sizes) {
+        const bool uninstallerTexts = std::any_of(m.texts.begin(), m.texts.end(), [](const auto& t) {
+            return texts::Text_Info(t.first).shown != texts::Shown::Setup;
+        });
+        const std::size_t count = m.files.size() + 1 + (uninstallerTexts ? 1 : 0);
+        if (count > kInstallScriptMaxEntries)
+            return "more than " + std::to_string(kInstallScriptMaxEntries - 1) + " files; the programs count at most " +
+                   std::to_string(kInstallScriptMaxEntries) + " with the uninstaller";
+        std::uint64_t total = 0, storedAsIs = 0;
+        for (const auto& f : m.files) {
+            const std::string path = platform::HostPathText(f.source);
+            const auto file = context_.machine.files.openRead(path);
+            if (!file) return "cannot read '" + path + "'";
+            const std::uint64_t size = file->size();
+            if (size > kMaxSetupFile)
+                return "'" + path + "' is " + thousands(size) + " bytes; a setup carries files of at most " +
+                       thousands(kMaxSetupFile) + " bytes";
+            if (const auto most = largestCodable(f.method); size > most)
+                return "'" + path + "' is " + thousands(size) + " bytes; with " + f.method + " a file holds at most " +
+                       thousands(most) + " bytes";
+            total += size;
+            if (f.method == manifest::kStoredAsIs) storedAsIs += size;
+            sizes.push_back(size);
+        }
+        if (!m.requiredSize && total > kMaxSetupFile) return "the files need more than 2147483647 bytes";
+        if (storedAsIs > kMaxSetupFile)
+            return "the files stored without compression take " + thousands(storedAsIs) +
+                   " bytes; a setup program holds at most " + thousands(kMaxSetupFile);
+        return std::nullopt;
+    }
+
+    // The most a compressed file of the method can hold: its chunks are
+    // limited in number and, with an lz77 stage, in size.
+    static std::uint64_t largestCodable(const std::string& method) {
+        const auto stages = compression::StagesOfMethod(shared::toLower(method));
+        if (!stages) return kMaxSetupFile;
+        const bool dictionary =
+            std::find(stages->begin(), stages->end(), compression::StageKind::LZ77) != stages->end();
+        return std::min<std::uint64_t>(kMaxSetupFile, static_cast<std::uint64_t>(compression::kMaxChunks) *
+                                                          (dictionary ? 64 * 1024 : 1000 * 1000));
+    }
+
+    // A source file stored in the pack in blocks: compressed into the file
+    // spool first (its size and checksum precede it), or copied as it is.
+    // The stored size, or nothing with the cause in storeProblem_.
+    std::optional<std::uint64_t> storeStreamed(tool::PackStream& stream, tool::Spool& spool,
+                                               const manifest::ManifestFile& f, std::uint64_t size) {
+        const std::string path = platform::HostPathText(f.source);
+        const auto input = context_.machine.files.openRead(path);
+        if (!input || input->size() != size) {
+            storeProblem_ = "cannot read '" + path + "'" + (input ? " (it changed while the setup was built)" : "");
+            return std::nullopt;
+        }
+        auto unreadable = [&]() -> std::optional<std::uint64_t> {
+            storeProblem_ = "cannot read '" + path + "'";
+            return std::nullopt;
+        };
+        auto storeAsIs = [&]() -> std::optional<std::uint64_t> {
+            std::uint32_t crc = 0;
+            if (!tool::ReadFileBlocks(*input, 0, size, [&](tool::ByteSpan b) { return crc = shared::crc32c(b, crc), true; }))
+                return unreadable();
+            if (!stream.writeFile(f.target, size, crc, [&](const tool::BlockSink& take) {
+                    return tool::ReadFileBlocks(*input, 0, size, take);
+                })) {
+                storeProblem_ = stream.problem();
+                return std::nullopt;
+            }
+            return size;
+        };
+        Bytes head(static_cast<std::size_t>(std::min<std::uint64_t>(size, compression::kMethodFieldSize)));
+        if (input->readAt(0, head) != head.size()) return unreadable();
+        const bool headNamesMethod = compression::StagesOfMethod(compression::MethodNameOfField(head)).has_value();
+        if (f.method == manifest::kStoredAsIs) {
+            // The install run decompresses every listed file that starts
+            // with a method's name: such a file cannot be stored as it is.
+            if (headNamesMethod) {
+                storeProblem_ = "'" + path + "' starts like a compressed file; the setup program "
+                                "would decode it: give it a compression method";
+                return std::nullopt;
+            }
+            return storeAsIs();
+        }
+        spool.clear();
+        std::uint64_t at = 0;
+        bool readFailed = false;
+        std::uint32_t crc = 0;
+        const compression::encode::StreamEnds ends{
+            [&](std::span<std::uint8_t> buffer) {
+                const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), size - at));
+                const std::size_t n = input->readAt(at, buffer.first(want));
+                if (n != want) readFailed = true;
+                at += n;
+                return n;
+            },
+            [&] { return readFailed; },
+            [&](compression::ByteView bytes) {
+                crc = shared::crc32c(bytes, crc);
+                return spool.write(bytes);
+            }};
+        if (!compression::encode::CompressStream(f.method, ends)) {
+            if (readFailed) return unreadable();
+            storeProblem_ = !spool.problem().empty() ? spool.problem()
+                                                     : "'" + path + "' cannot be compressed with " + f.method;
+            return std::nullopt;
+        }
+        const std::uint64_t stored = spool.size();
+        // Not shrunk: as it is (see store()).
+        if (stored >= size && !headNamesMethod) {
+            spool.clear();
+            return storeAsIs();
+        }
+        if (!stream.writeFile(f.target, stored, crc, [&](const tool::BlockSink& take) { return spool.read(take); })) {
+            storeProblem_ = stream.problem();
+            return std::nullopt;
+        }
+        spool.clear();
+        return stored;
+    }
+
+    // Small files gathered for one solid block.
+    struct SolidBlock {
+        struct File {
+            const manifest::ManifestFile* file;
+            std::size_t size;
+        };
+        std::string method;
+        std::vector<File> files;
+        Bytes content; // their bytes, one after the other
+    };
+
+    // Methods whose blocks the setup program decodes as they arrive: those
+    // without an lz77 stage (its state carries over from file to file).
+    static bool solidMethod(const std::string& method) {
+        const auto stages = compression::StagesOfMethod(shared::toLower(method));
+        return stages && std::find(stages->begin(), stages->end(), compression::StageKind::LZ77) == stages->end();
+    }
+
+    // Whether the bytes hold the start of a pack record: a setup that knows
+    // no solid blocks reads a block's data as bytes between records, and
+    // would take it for one.
+    static bool holdsRecordStart(const Bytes& bytes) {
+        const std::string start = std::string("'") + pack::stored::kPackTag + "'";
+        return std::search(bytes.begin(), bytes.end(), start.begin(), start.end()) != bytes.end();
+    }
+
+    // Writes the gathered block: its files' records, each with its
+    // checksum in it, then the block compressed as one file. A block that would
+    // not shrink, or of one file, or whose bytes could be taken for a
+    // record, goes as single files instead.
+    bool writeBlock(tool::PackStream& stream, SolidBlock& block, Progress& progress, std::uint64_t& storedTotal) {
+        std::optional<Bytes> coded;
+        bool single = block.files.size() < 2;
+        if (!single) {
+            coded = compression::encode::CompressFile(block.method, block.content);
+            single = !coded || coded->size() >= block.content.size() || holdsRecordStart(*coded);
+        }
+        std::size_t at = 0;
+        for (const auto& member : block.files) {
+            const Bytes content(block.content.begin() + static_cast<std::ptrdiff_t>(at),
+                                block.content.begin() + static_cast<std::ptrdiff_t>(at + member.size));
+            at += member.size;
+            if (single) {
+                auto stored = store(*member.file, content);
+                if (!stored) return fail(storeProblem_), false;
+                const std::uint32_t crc = shared::crc32c(*stored);
+                if (!stream.writeFile(member.file->target, stored->size(), crc,
+                                      [&](const tool::BlockSink& take) { return take(*stored); }))
+                    return fail(stream.problem()), false;
+                progress.file(member.file->target, member.size, stored->size(), member.file->method);
+                storedTotal += stored->size();
+                continue;
+            }
+            stream.records().record(pack::kSolidFileCode, member.file->target, std::to_string(member.size),
+                                    pack::Checksum_Text(shared::crc32c(content)));
+            progress.file(member.file->target, member.size, 0, member.file->method + ", solid");
+        }
+        if (!single) {
+            if (!stream.writeSolidBlock(coded->size(), [&](const tool::BlockSink& take) { return take(*coded); }))
+                return fail(stream.problem()), false;
+            storedTotal += coded->size();
+        }
+        block = SolidBlock{};
+        return true;
     }
 
     // The uninstaller is the same program in every setup and each setup

@@ -16,6 +16,7 @@
 // Targets and paths may start with the placeholders the extractor knows
 // (%userdir%\, %currentdir%\, %windir%\, ...) or with "?\" (a directory the
 // user types in).
+#include "client/compression/DecodingFile.h"
 #include "client/pack/CarriedTexts.h"
 #include "client/pack/ConfigRecords.h"
 #include "client/pack/Extractor.h"
@@ -29,6 +30,8 @@
 #include "tool/Command.h"
 #include "tool/FileBytes.h"
 #include "tool/OutputPlace.h"
+#include "tool/PackStream.h"
+#include "shared/base/Crc32c.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -75,6 +78,8 @@ std::string commandName(std::int16_t code) {
     if (code == pack::kFileCheckCode) return "FileCheck";
     if (code == pack::kUtf8MarkCode) return "Utf8Mark";
     if (code == pack::kSetupTextCode) return "SetupText";
+    if (code == pack::kSolidFileCode) return "SolidFile";
+    if (code == pack::kSolidBlockCode) return "SolidBlock";
     return code == 0 ? "invalid record" : "unknown command";
 }
 
@@ -85,7 +90,7 @@ struct ListLine {
     tool::Context& context;
     const fs::path& listDir;
     const std::string& rest; // the line after the verb, trimmed
-    pack::PackWriter& writer;
+    tool::PackStream& writer;
     std::vector<tool::CommandInput>& sources; // every file read, which the output must not replace
 };
 
@@ -106,11 +111,19 @@ std::optional<std::string> writeFile(const ListLine& line) {
     if (source.empty() || target.empty() || target.back() == '\\')
         return "expected 'file SOURCE => TARGET' with a target file name";
     const fs::path sourcePath = fs::path(source).is_absolute() ? fs::path(source) : line.listDir / source;
-    const auto data = ReadFileBytes(line.context.machine.files, sourcePath.string());
+    // In blocks: a file's size comes first, its bytes are never all held.
+    const auto data = line.context.machine.files.openRead(sourcePath.string());
     if (!data) return "cannot read '" + sourcePath.string() + "'";
     line.sources.push_back({"the source", sourcePath.string()});
-    if (data->size() > kMaxPackFile) return "'" + source + "' is too large for a pack";
-    line.writer.writeFile(target, *data);
+    const std::uint64_t size = data->size();
+    if (size > kMaxPackFile) return "'" + source + "' is too large for a pack";
+    std::uint32_t crc = 0;
+    if (!tool::ReadFileBlocks(*data, 0, size, [&](tool::ByteSpan b) { return crc = shared::crc32c(b, crc), true; }))
+        return "cannot read '" + sourcePath.string() + "'";
+    if (!line.writer.writeFile(target, size, crc, [&](const tool::BlockSink& take) {
+            return tool::ReadFileBlocks(*data, 0, size, take);
+        }))
+        return line.writer.problem();
     return std::nullopt;
 }
 
@@ -126,19 +139,19 @@ std::optional<std::string> writeNested(const ListLine& line) {
             return "the position after '@' must be a whole number";
         position = *pack::Record_RoundToInt32(*value);
     }
-    line.writer.extractNestedPack(path, position);
+    line.writer.records().extractNestedPack(path, position);
     return std::nullopt;
 }
 
 // A verb whose record carries the rest of the line as it is.
 template <void (pack::PackWriter::*call)(const std::string&)>
 std::optional<std::string> writeText(const ListLine& line) {
-    (line.writer.*call)(line.rest);
+    (line.writer.records().*call)(line.rest);
     return std::nullopt;
 }
 
 std::optional<std::string> writeEnd(const ListLine& line) {
-    line.writer.endProgram();
+    line.writer.records().endProgram();
     return std::nullopt;
 }
 
@@ -166,7 +179,7 @@ std::string verbNames() {
     return names;
 }
 
-bool buildPack(tool::Context& context, const std::string& listPath, pack::PackWriter& writer,
+bool buildPack(tool::Context& context, const std::string& listPath, tool::PackStream& writer,
                std::vector<tool::CommandInput>& sources) {
     const auto listBytes = tool::ReadInputFile(context, "pack", listPath);
     if (!listBytes) return false;
@@ -200,26 +213,25 @@ bool buildPack(tool::Context& context, const std::string& listPath, pack::PackWr
 
 int packCommand(tool::Context& context, const std::vector<std::string>& args) {
     if (args.size() != 2 && args.size() != 3) return tool::UsageError(context, "pack");
-    pack::PackWriter writer(pack::PackChecks::Crc32c);
+    tool::PackStream writer(context.machine.files, args[1], pack::PackChecks::Crc32c);
     std::vector<tool::CommandInput> inputs = {{"the list", args[0]}};
     if (!buildPack(context, args[0], writer, inputs)) return tool::kExitFailure;
     if (args.size() == 3) inputs.push_back({"the program", args[2]});
     if (const auto conflict = tool::OutputConflict(context.machine.files, args[1], inputs))
         return tool::ReportFailure(context, "pack", *conflict + "; nothing written");
-    Bytes out;
+    Bytes program;
     if (args.size() == 3) {
-        const auto program = tool::ReadInputFile(context, "pack", args[2]);
-        if (!program) return tool::kExitFailure;
+        const auto read = tool::ReadInputFile(context, "pack", args[2]);
+        if (!read) return tool::kExitFailure;
         // The extractor would take a marker in the program for the pack's start.
-        if (tool::HoldsPackStartMarker(*program))
+        if (tool::HoldsPackStartMarker(*read))
             return tool::ReportFailure(context, "pack", "'" + args[2] + "' already holds a pack start marker");
-        out = *program;
+        program = *read;
     }
-    const auto packBytes = writer.sealed();
-    out.insert(out.end(), packBytes.begin(), packBytes.end());
-    if (out.size() > kMaxPackFile)
+    if (program.size() + writer.packSize() > kMaxPackFile)
         return tool::ReportFailure(context, "pack", "the result would be larger than 2,147,483,647 bytes");
-    if (!WriteFileReplacing(context.machine.files, args[1], out))
+    tool::FileReplacement out(context.machine.files, args[1]);
+    if (!out.created() || !writer.finish(program, [&](tool::ByteSpan b) { return out.write(b); }) || !out.commit())
         return tool::ReportFailure(context, "pack", "cannot write '" + args[1] + "'");
     return tool::kExitOk;
 }
@@ -344,6 +356,12 @@ int inspectCommand(tool::Context& context, const std::vector<std::string>& args)
         if (p.Code == pack::kPackCheckCode || p.Code == pack::kFileCheckCode || p.Code == pack::kUtf8MarkCode ||
             p.Code == pack::kSetupTextCode)
             continue;
+        // A solid block's files count as files, its data as data bytes.
+        if (p.Code == pack::kSolidFileCode) ++fileCount;
+        if (p.Code == pack::kSolidFileCode || p.Code == pack::kSolidBlockCode) {
+            dataBytes += std::max<std::int64_t>(r.dataSize, 0);
+            continue;
+        }
         ++recordCount;
         if (r.dataSize >= 0) {
             ++fileCount;
@@ -375,6 +393,58 @@ bool copyOut(platform::FileSystem& files, platform::InputFile& pack, std::uint64
     return ok && out.commit();
 }
 
+// A solid block's files below outDir, decoded; the problem when a file
+// could not be written whole.
+std::optional<std::string> extractBlock(tool::Context& context, platform::InputFile& pack, const pack::WalkedRecord& r,
+                                        const std::vector<std::pair<std::string, std::int64_t>>& members,
+                                        const fs::path& outDir, int& written) {
+    if (r.dataSize < 0) return "its size is not a number";
+    std::int64_t total = 0;
+    for (const auto& [target, size] : members) {
+        if (size < 0) return "the size of " + quoted(target) + " is not a number";
+        total += size;
+    }
+    // The block decoded in memory: the tool makes blocks of a few MB.
+    class Collect final : public platform::OutputFile {
+    public:
+        Collect(Bytes& bytes, std::int64_t most) : bytes_(bytes), most_(most) {}
+        bool write(std::span<const std::uint8_t> b) override {
+            if (static_cast<std::int64_t>(bytes_.size() + b.size()) > most_) return false;
+            bytes_.insert(bytes_.end(), b.begin(), b.end());
+            return true;
+        }
+        bool flush() override { return true; }
+        bool close() override { return true; }
+
+    private:
+        Bytes& bytes_;
+        std::int64_t most_;
+    };
+    Bytes decoded;
+    compression::RandomGenerator random;
+    compression::Decompressor decompressor(context.machine, random, nullptr);
+    compression::DecodingFile decoder(decompressor, std::make_unique<Collect>(decoded, total), true);
+    const bool read = tool::ReadFileBlocks(pack, static_cast<std::uint64_t>(r.read.recordEnd),
+                                           static_cast<std::uint64_t>(r.dataSize),
+                                           [&](tool::ByteSpan b) { return decoder.write(b); });
+    if (!read || !decoder.close() || decoder.form() != compression::DecodingFile::Form::Decoded ||
+        static_cast<std::int64_t>(decoded.size()) != total)
+        return std::string("it cannot be decoded");
+    std::size_t at = 0;
+    for (const auto& [target, size] : members) {
+        const auto place = tool::outputPlace(target);
+        const auto file = place ? tool::makeDirectoriesFor(outDir, *place) : std::nullopt;
+        if (!file) return quoted(target) + " names no file inside the output directory";
+        const std::span<const std::uint8_t> bytes(decoded.data() + at, static_cast<std::size_t>(size));
+        at += static_cast<std::size_t>(size);
+        tool::FileReplacement out(context.machine.files, file->string());
+        if (!out.created() || !out.write(bytes) || !out.commit()) return "cannot write " + file->string();
+        context.out << file->string() << " (" << size << " bytes, solid)\n";
+        ++written;
+    }
+    return std::nullopt;
+}
+
 int extractCommand(tool::Context& context, const std::vector<std::string>& args) {
     if (args.size() != 2) return tool::UsageError(context, "extract");
     const std::string& path = args[0];
@@ -390,7 +460,24 @@ int extractCommand(tool::Context& context, const std::vector<std::string>& args)
     const auto pack = files.openRead(path);
     if (!pack) return tool::ReportFailure(context, "extract", "cannot read '" + path + "'");
     int failures = 0, written = 0;
+    // The files of the next solid block: each is written decoded, as the
+    // setup program writes it.
+    std::vector<std::pair<std::string, std::int64_t>> members;
     for (const auto& r : walked.records) {
+        if (r.parsed.Code == pack::kSolidFileCode) {
+            const auto size = pack::Record_LeadingNumber(r.parsed.Text3);
+            members.emplace_back(r.parsed.Text2, size && *size >= 0 && *size <= kMaxPackFile
+                                                     ? static_cast<std::int64_t>(*size) : -1);
+            continue;
+        }
+        if (r.parsed.Code == pack::kSolidBlockCode) {
+            const auto problem = extractBlock(context, *pack, r, std::exchange(members, {}), outDir, written);
+            if (problem) {
+                tool::ReportFailure(context, "extract", "a solid block at " + std::to_string(r.read.recordStart) + ": " + *problem);
+                ++failures;
+            }
+            continue;
+        }
         if (r.dataSize < 0) {
             const bool check = r.parsed.Code == pack::kPackCheckCode || r.parsed.Code == pack::kFileCheckCode ||
                            r.parsed.Code == pack::kUtf8MarkCode || r.parsed.Code == pack::kSetupTextCode;

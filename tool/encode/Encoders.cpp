@@ -293,29 +293,59 @@ std::optional<Bytes> EncodeMethodChunk(const std::vector<StageKind>& stages, Byt
     return current;
 }
 
-std::optional<Bytes> CompressFile(const std::string& method, ByteView content) {
+bool CompressStream(const std::string& method, const StreamEnds& ends) {
     const auto stages = StagesOfMethod(shared::toLower(method));
-    if (!stages || method.size() > kMethodFieldSize) return std::nullopt;
+    if (!stages || method.size() > kMethodFieldSize) return false;
 
-    Bytes file(method.begin(), method.end());
-    file.resize(kFirstChunkAt, 0);
+    Bytes head(method.begin(), method.end());
+    head.resize(kFirstChunkAt, 0);
+    if (!ends.write(head)) return false;
     const bool dictionary = std::find(stages->begin(), stages->end(), StageKind::LZ77) != stages->end();
     // The lz77 code limit (16,384 per block) keeps its blocks small.
     std::size_t blockSize = dictionary ? 64 * 1024 : 1000 * 1000;
-    std::size_t at = 0;
+    // Content read but not yet coded; a block that does not fit one chunk
+    // is coded again in halves, so its bytes stay here until coded.
+    Bytes pending(blockSize);
+    std::size_t held = 0;
+    bool ended = false;
     int chunks = 0;
-    while (at < content.size()) {
-        const std::size_t take = std::min(blockSize, content.size() - at);
-        auto chunk = EncodeMethodChunk(*stages, content.subspan(at, take));
+    for (;;) {
+        while (!ended && held < blockSize) {
+            const std::size_t n = ends.read(std::span(pending.data() + held, pending.size() - held));
+            if (n == 0) ended = true;
+            held += n;
+        }
+        if (ends.readFailed && ends.readFailed()) return false;
+        if (held == 0) return true;
+        const std::size_t take = std::min(blockSize, held);
+        auto chunk = EncodeMethodChunk(*stages, ByteView(pending).first(take));
         if (!chunk || chunk->size() > static_cast<std::size_t>(kWindowSize)) {
-            if (blockSize == 1) return std::nullopt;
+            if (blockSize == 1) return false;
             blockSize /= 2;
             continue;
         }
-        if (++chunks > kMaxChunks) return std::nullopt;
-        file.insert(file.end(), chunk->begin(), chunk->end());
-        at += take;
+        if (++chunks > kMaxChunks || !ends.write(*chunk)) return false;
+        std::copy(pending.begin() + static_cast<std::ptrdiff_t>(take),
+                  pending.begin() + static_cast<std::ptrdiff_t>(held), pending.begin());
+        held -= take;
     }
+}
+
+std::optional<Bytes> CompressFile(const std::string& method, ByteView content) {
+    Bytes file;
+    std::size_t at = 0;
+    const StreamEnds ends{[&](std::span<std::uint8_t> buffer) {
+                              const std::size_t n = std::min(buffer.size(), content.size() - at);
+                              std::copy_n(content.begin() + static_cast<std::ptrdiff_t>(at), n, buffer.begin());
+                              at += n;
+                              return n;
+                          },
+                          nullptr,
+                          [&](ByteView bytes) {
+                              file.insert(file.end(), bytes.begin(), bytes.end());
+                              return true;
+                          }};
+    if (!CompressStream(method, ends)) return std::nullopt;
     return file;
 }
 

@@ -4,6 +4,8 @@
 
 #include "client/compression/Compression.h"
 
+#include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -27,5 +29,19 @@ std::optional<Bytes> EncodeMethodChunk(const std::vector<StageKind>& stages, Byt
 // A whole compressed file for one of the seven method names (as written into
 // the name field); nothing for an unknown name.
 std::optional<Bytes> CompressFile(const std::string& method, ByteView content);
+
+// The same file made piece by piece, for contents too large to hold: `read`
+// fills its buffer from the content's next bytes and gives the count (0 at
+// the end, fewer only at the end), `write` takes the compressed file's bytes
+// in order. At most one block of content and its chunk are held at a time.
+// The bytes written are exactly CompressFile's for the same content; false
+// for an unknown name, a content the method cannot code, or when `read`
+// reports a failure (`readFailed`) or `write` returns false.
+struct StreamEnds {
+    std::function<std::size_t(std::span<std::uint8_t>)> read;
+    std::function<bool()> readFailed;
+    std::function<bool(ByteView)> write;
+};
+bool CompressStream(const std::string& method, const StreamEnds& ends);
 
 } // namespace compression::encode

@@ -480,7 +480,8 @@ private:
         m.defaultMethod = std::string(kDefaultMethod);
         const auto* t = table(root, "setup");
         if (!t) return;
-        Section s(*t, "[setup]", errors_, {"compression", "required_size"});
+        Section s(*t, "[setup]", errors_, {"compression", "required_size", "solid"});
+        m.solid = s.boolean("solid").value_or(false);
         if (auto method = s.text("compression", false)) {
             if (knownMethod(*method))
                 m.defaultMethod = *method;

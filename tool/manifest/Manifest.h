@@ -66,6 +66,9 @@ struct Manifest {
     std::string startMenuFolder;
     std::string defaultMethod;
     std::optional<std::int32_t> requiredSize;  // bytes; computed when not given
+    // [setup] solid: small files that follow one another with the same
+    // method are compressed together, as one stream per block.
+    bool solid = false;
     std::vector<ManifestFile> files;           // in manifest order, directory trees sorted
     std::vector<shared::RegistryEntry> registry;
     std::vector<shared::ShortcutEntry> shortcuts;

@@ -449,6 +449,34 @@ std::optional<std::uint32_t> PeChecksum_Compute(const Bytes& file) {
     return static_cast<std::uint32_t>(sum + file.size());
 }
 
+std::optional<std::size_t> PeChecksum_Field(const Bytes& program) {
+    const auto layout = readLayout(program);
+    if (!layout.value) return std::nullopt;
+    return layout.value->checksum();
+}
+
+void PeChecksumStream::add(std::span<const std::uint8_t> bytes) {
+    // Words as the whole file has them: a piece may end inside one.
+    for (const std::uint8_t byte : bytes) {
+        if (length_++ % 2 == 0) {
+            low_ = byte;
+            continue;
+        }
+        sum_ += low_ | static_cast<std::uint64_t>(byte) << 8;
+        sum_ = (sum_ & 0xFFFF) + (sum_ >> 16);
+    }
+}
+
+std::uint32_t PeChecksumStream::result() const {
+    std::uint64_t sum = sum_;
+    if (length_ % 2 == 1) {
+        sum += low_;
+        sum = (sum & 0xFFFF) + (sum >> 16);
+    }
+    sum = (sum & 0xFFFF) + (sum >> 16);
+    return static_cast<std::uint32_t>(sum + length_);
+}
+
 bool PeChecksum_Update(Bytes& file) {
     const auto sum = PeChecksum_Compute(file);
     if (!sum) return false;

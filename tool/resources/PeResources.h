@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -86,6 +87,22 @@ Parsed<Bytes> PeResources_Replace(const Bytes& program, const ResourceList& list
 // program image.
 bool PeChecksum_Update(Bytes& file);
 std::optional<std::uint32_t> PeChecksum_Compute(const Bytes& file);
+// Where the checksum field of a program lies (0-based), or nothing when the
+// bytes are no program.
+std::optional<std::size_t> PeChecksum_Field(const Bytes& program);
+
+// The same checksum over a file given in pieces, for files too large to
+// hold: the field's four bytes must be given as zeros.
+class PeChecksumStream {
+public:
+    void add(std::span<const std::uint8_t> bytes);
+    std::uint32_t result() const;
+
+private:
+    std::uint64_t sum_ = 0;
+    std::uint64_t length_ = 0;
+    std::uint8_t low_ = 0;
+};
 
 // Helpers for the list.
 std::vector<Resource>::iterator ResourceList_Find(ResourceList& list, std::uint32_t type);

@@ -3,6 +3,7 @@
 // reader checked against the byte-by-byte rule at every record) and run by
 // the extractor on the in-memory machine.
 // The first byte chooses whether a start marker is put in front.
+#include "client/compression/DecodingFile.h"
 #include "client/pack/ConfigRecords.h"
 #include "client/pack/Extractor.h"
 #include "client/pack/PackChecks.h"
@@ -15,6 +16,23 @@
 #include "tests/unit/pack/ByteByByteReader.h"
 
 #include <cstdlib>
+
+namespace {
+
+// The setup program's side of solid blocks: decoded as they arrive.
+class DecodingOwner final : public pack::PackOwner {
+public:
+    explicit DecodingOwner(platform::Machine& machine) : decoder_(machine, random_, nullptr) {}
+    std::unique_ptr<platform::OutputFile> blockDecoder(std::unique_ptr<platform::OutputFile> into) override {
+        return std::make_unique<compression::DecodingFile>(decoder_, std::move(into), true);
+    }
+
+private:
+    compression::RandomGenerator random_;
+    compression::Decompressor decoder_;
+};
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return 0;
@@ -55,5 +73,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     pack::SPACKCfrm extractor(machine, form);
     extractor.Form_Load();
     extractor.SPackC_ExtractPack(path, "C:\\Target", true, nullptr, "", "");
+    // Again with solid blocks decoded.
+    DecodingOwner owner(machine);
+    extractor.SPackC_ExtractPack(path, "C:\\Target2", true, &owner, "", "");
     return 0;
 }
