@@ -46,8 +46,9 @@ endif()
 
 # installer_shipped_program(TARGET): one of the programs we ship. It drops
 # unused sections and its symbols, and takes the small runtime parts
-# (win32/runtime) in place of the C++ runtime's larger ones.
+# (win32/runtime) in place of the C++ runtime's larger ones, and zlib's
+# inflate compiled for them where its source is at hand.
 function(installer_shipped_program target)
-    target_link_libraries(${target} PRIVATE small_runtime)
+    target_link_libraries(${target} PRIVATE small_runtime $<TARGET_NAME_IF_EXISTS:small_inflate>)
     target_link_options(${target} PRIVATE "$<$<CONFIG:Release>:-Wl,--gc-sections;-s>")
 endfunction()
