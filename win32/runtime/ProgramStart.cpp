@@ -6,24 +6,25 @@
 // itself up when it is loaded; here only the static constructors run, then
 // the program, and the C library's exit ends it (the functions registered
 // with atexit, the static destructors among them, run there).
-// The link takes this as its entry point with no start files
-// (cmake/ShippedPrograms.cmake).
+// The link takes this as its entry point with no start files and without
+// importing data from DLLs by name alone (cmake/ShippedPrograms.cmake): such
+// imports need runtime relocations, which only the start-up code applies,
+// so a program that would need them is not linked.
 #include <windows.h>
 
 #include <cstdlib>
 
 extern "C" void __main(); // the static constructors (the compiler's support library)
 
-// The linker's list of runtime relocations (data imported from DLLs without
-// the import's pointer): the start-up code applied them; the programs have
-// none, and one that got some ends at once rather than run with them unset.
-extern "C" const char __RUNTIME_PSEUDO_RELOC_LIST__[];
-extern "C" const char __RUNTIME_PSEUDO_RELOC_LIST_END__[];
+// The start-up code's atexit registered with the C library's exit list; the
+// C library's own atexit is no function the import library links to.
+extern "C" int atexit(void (*function)()) {
+    return _onexit(reinterpret_cast<_onexit_t>(function)) ? 0 : -1;
+}
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int);
 
 extern "C" [[noreturn]] void ProgramStart() {
-    if (__RUNTIME_PSEUDO_RELOC_LIST__ != __RUNTIME_PSEUDO_RELOC_LIST_END__) std::abort();
     __main();
     // The programs read their command line themselves (GetCommandLineW) and
     // show their windows as their forms say: the start-up code's argument
