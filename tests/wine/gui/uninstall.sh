@@ -28,9 +28,12 @@ apps_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall'
 check_apps_entry() {
     local id=$1 name=$2 dir=$3 icon=$4 out src="$drive_c/setups/$installed_count-src"
     out=$(wine reg query "$apps_key\\$id" 2>&1 | tr -d '\r')
-    # The installed files and the uninstaller, in KB rounded up.
-    local bytes=$(( $(stat -c %s "$src/tulip.exe" "$src/spell.dll" "$src/help.txt" "$src/settings.ini" "$UNINSTALL" |
-                      paste -sd+) ))
+    # The installed files and the uninstaller as installed (the build writes
+    # the application's version information into it), in KB rounded up.
+    local installed="$drive_c/${dir#C:\\}"
+    installed=${installed//\\//}
+    local bytes=$(( $(stat -c %s "$src/tulip.exe" "$src/spell.dll" "$src/help.txt" "$src/settings.ini" \
+                      "$installed/Uninstall.exe" | paste -sd+) ))
     local -a expected=(
         "DisplayName|REG_SZ|$name"
         "DisplayVersion|REG_SZ|2.2"
