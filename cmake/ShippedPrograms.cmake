@@ -46,8 +46,14 @@ endif()
 
 # installer_shipped_program(TARGET): one of the programs we ship. It drops
 # unused sections and its symbols, and takes the small runtime parts
-# (win32/runtime) in place of the C++ runtime's larger ones.
+# (win32/runtime) in place of the C++ runtime's larger ones, and zlib's
+# inflate compiled for them where its source is at hand.
 function(installer_shipped_program target)
-    target_link_libraries(${target} PRIVATE small_runtime)
+    target_link_libraries(${target} PRIVATE small_runtime $<TARGET_NAME_IF_EXISTS:small_inflate>)
     target_link_options(${target} PRIVATE "$<$<CONFIG:Release>:-Wl,--gc-sections;-s>")
+    # They start at ProgramStart (win32/runtime/ProgramStart.cpp), without
+    # the C runtime's start-up code, and so without its runtime relocations:
+    # nothing may be imported from a DLL in a way that needs them.
+    target_link_options(${target} PRIVATE
+        "$<$<CONFIG:Release>:-nostartfiles;-Wl,-e,ProgramStart;-Wl,--disable-auto-import>")
 endfunction()

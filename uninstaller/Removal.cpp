@@ -141,7 +141,9 @@ void Uninstall_CloseAncestors(std::vector<RemovalListEntry>& list) {
     std::map<Name, std::size_t> known;
     std::vector<Name> distinct;
     // An entry whose parent is in the list stays so: nothing is ever removed.
-    std::vector<bool> parentPresent;
+    // (Bytes, not std::vector<bool>, whose bit code the program would carry
+    // for this one list.)
+    std::vector<std::uint8_t> parentPresent;
     auto remember = [&](const RemovalListEntry& entry) {
         if (known.emplace(Name{entry.Group, entry.Text}, distinct.size()).second) {
             distinct.emplace_back(entry.Group, entry.Text);

@@ -7,20 +7,24 @@
 namespace texts {
 namespace {
 
-#define INSTALLER_TEXT_INFO(id, key, shown, control, text) {key, Shown::shown, control, text},
+// A program we ship is built with the texts it shows (INSTALLER_TEXTS_OF
+// names it: Setup or Uninstall); the others' keys and defaults stay out of
+// it. The build tool and the tests have them all.
+#ifdef INSTALLER_TEXTS_OF
+constexpr bool carried(Shown shown) { return shown == Shown::Both || shown == Shown::INSTALLER_TEXTS_OF; }
+#else
+constexpr bool carried(Shown) { return true; }
+#endif
+
+#define INSTALLER_TEXT_INFO(id, key, shown, control, text) \
+    {carried(Shown::shown) ? key : nullptr, Shown::shown, control, carried(Shown::shown) ? text : ""},
 constexpr TextInfo kTable[] = {INSTALLER_TEXTS(INSTALLER_TEXT_INFO)};
 #undef INSTALLER_TEXT_INFO
 static_assert(sizeof kTable / sizeof kTable[0] == kTextCount);
 
-// The program's own words; a text without them shows its default.
-struct Words {
-    std::string text[kTextCount];
-    bool set[kTextCount] = {};
-};
-Words& words() {
-    static Words w;
-    return w;
-}
+// The program's own words, where set; a text without them shows its
+// default. Nothing to construct: the table of pointers starts out empty.
+std::string* words[kTextCount];
 
 bool isNameChar(char c) { return (c >= 'a' && c <= 'z') || c == '_'; }
 
@@ -29,31 +33,25 @@ bool isNameChar(char c) { return (c >= 'a' && c <= 'z') || c == '_'; }
 const TextInfo& Text_Info(TextId id) { return kTable[static_cast<std::size_t>(id)]; }
 
 std::optional<TextId> Text_Find(std::string_view key) {
-    std::size_t low = 0, high = kTextCount;
-    while (low < high) {
-        const std::size_t mid = (low + high) / 2;
-        const std::string_view at = kTable[mid].key;
-        if (at == key) return static_cast<TextId>(mid);
-        if (at < key)
-            low = mid + 1;
-        else
-            high = mid;
-    }
+    // A few dozen keys: looked through one by one, which also passes over
+    // the keys of texts a program does not carry.
+    for (std::size_t i = 0; i < kTextCount; ++i)
+        if (kTable[i].key && key == kTable[i].key) return static_cast<TextId>(i);
     return std::nullopt;
 }
 
 std::string Text(TextId id) {
     const auto i = static_cast<std::size_t>(id);
-    return words().set[i] ? words().text[i] : std::string(kTable[i].text);
+    return words[i] ? *words[i] : std::string(kTable[i].text);
 }
 
 void Text_Set(TextId id, std::optional<std::string> text) {
-    const auto i = static_cast<std::size_t>(id);
-    words().set[i] = text.has_value();
-    words().text[i] = text ? std::move(*text) : std::string();
+    std::string*& set = words[static_cast<std::size_t>(id)];
+    delete set;
+    set = text ? new std::string(std::move(*text)) : nullptr;
 }
 
-bool Text_IsSet(TextId id) { return words().set[static_cast<std::size_t>(id)]; }
+bool Text_IsSet(TextId id) { return words[static_cast<std::size_t>(id)] != nullptr; }
 
 std::string Text_TitleOr(TextId title, const std::string& programTitle) {
     return Text_IsSet(title) ? Text(title) : programTitle;

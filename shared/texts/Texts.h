@@ -167,14 +167,14 @@ enum class TextId : std::uint8_t { INSTALLER_TEXTS(INSTALLER_TEXT_ID) Count };
 inline constexpr std::size_t kTextCount = static_cast<std::size_t>(TextId::Count);
 
 struct TextInfo {
-    const char* key;
+    const char* key; // none for a text the program does not carry (Texts.cpp)
     Shown shown;
     int control;
     const char* text; // the default
 };
 
 const TextInfo& Text_Info(TextId id);
-// By key (a binary search of the sorted table); nothing for an unknown key.
+// By key; nothing for an unknown key or one the program does not carry.
 std::optional<TextId> Text_Find(std::string_view key);
 
 // The version the title shows when a setup carries none.

@@ -4,8 +4,6 @@
 # through inflate and ASan checks every byte inflate reads and writes. It
 # stands in for the system's ZLIB::ZLIB in the whole build/sanitize tree;
 # build/native and build/win keep the system's (and mingw's) zlib.
-set(INSTALLER_ZLIB_SOURCE /usr/local/src/installer-zlib CACHE PATH
-    "Debian's zlib source for the fuzz build (scripts/install-packages.sh puts it there)")
 if(NOT EXISTS ${INSTALLER_ZLIB_SOURCE}/inflate.c)
     message(FATAL_ERROR "The fuzz build compiles zlib from source, and ${INSTALLER_ZLIB_SOURCE} holds none: "
                         "run scripts/install-packages.sh (as root) first.")
