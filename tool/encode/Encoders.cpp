@@ -276,6 +276,15 @@ std::optional<Bytes> EncodeStageChunk(StageKind stage, ByteView input) {
     case StageKind::Huffman: return MakeChunk(EncodeHuffmanPayload(input), size);
     case StageKind::RLE: return MakeChunk(EncodeRlePayload(input), size);
     case StageKind::ZLib: return MakeChunk(EncodeZlibPayload(input), size);
+    case StageKind::Lzma: {
+        auto chunks = EncodeLzmaChunks(input);
+        // One chunk or none: the stream ends in it.
+        if (!chunks || chunks->empty()) return std::nullopt;
+        std::int32_t payload = 0;
+        ReadInt32(*chunks, 24, payload);
+        if (chunks->size() != std::size_t(kHeaderSize) + std::size_t(payload)) return std::nullopt;
+        return chunks;
+    }
     case StageKind::LZ77: break;
     }
     auto payload = EncodeLz77Payload(input);
@@ -299,6 +308,13 @@ std::optional<Bytes> CompressFile(const std::string& method, ByteView content) {
 
     Bytes file(method.begin(), method.end());
     file.resize(kFirstChunkAt, 0);
+    if (*stages == std::vector{StageKind::Lzma}) {
+        // One stream over the file, cut into chunks by the encoder itself.
+        auto chunks = EncodeLzmaChunks(content);
+        if (!chunks) return std::nullopt;
+        file.insert(file.end(), chunks->begin(), chunks->end());
+        return file;
+    }
     const bool dictionary = std::find(stages->begin(), stages->end(), StageKind::LZ77) != stages->end();
     // The lz77 code limit (16,384 per block) keeps its blocks small.
     std::size_t blockSize = dictionary ? 64 * 1024 : 1000 * 1000;
