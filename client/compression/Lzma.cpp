@@ -1,6 +1,7 @@
 #include "client/compression/Lzma.h"
 
 #include "client/compression/LzmaDecoder.h"
+#include "shared/base/LittleEndian.h"
 
 #include <algorithm>
 #include <new>
@@ -38,6 +39,8 @@ bool LzmaStage::EndFile() {
 }
 
 bool LzmaStage::DecodeTo(Bytes& data, std::int32_t& consumed, ByteSink& out) {
+    std::int32_t headerSize = 0;
+    if (ReadInt32(data, 20, headerSize) && headerSize != kHeaderSize) return false;
     GFCompressionHeader header;
     if (!TakeChunkPayload(data, header, consumed, sink_)) return false;
     const bool wasOpen = open_;
@@ -49,31 +52,42 @@ bool LzmaStage::DecodeTo(Bytes& data, std::int32_t& consumed, ByteSink& out) {
     std::size_t at = 1;
     CLzmaDec& state = decoder_->state;
     if (flags & kLzmaFirst) {
-        if (data.size() < at + kLzmaPropertiesSize) return false;
-        CLzmaProps properties;
-        if (LzmaProps_Decode(&properties, &data[at], kLzmaPropertiesSize) != SZ_OK) return false;
-        if (properties.dicSize > kLzmaMaxDictionary || properties.lc + properties.lp > kLzmaMaxLiteralBits)
+        // A stream begins only where none is open.
+        if (wasOpen) return false;
+        if (data.size() < at + kLzmaStreamHead) return false;
+        streamSize_ = shared::loadLe64(&data[at + 1]);
+        decoded_ = 0;
+        const std::uint32_t dictionary = LzmaDictionarySize(streamSize_);
+        std::uint8_t properties[5] = {data[at]};
+        shared::storeLe32(properties + 1, dictionary);
+        CLzmaProps decoded;
+        if (LzmaProps_Decode(&decoded, properties, sizeof properties) != SZ_OK ||
+            decoded.lc + decoded.lp > kLzmaMaxLiteralBits)
             return false;
-        if (LzmaDec_AllocateProbs(&state, &data[at], kLzmaPropertiesSize, &gAllocator) != SZ_OK) return false;
+        if (LzmaDec_AllocateProbs(&state, properties, sizeof properties, &gAllocator) != SZ_OK) return false;
         // The whole dictionary, so that every distance the coder accepts
-        // lies inside it; kept for the next file that fits it.
-        const std::size_t size = properties.dicSize;
-        if (decoder_->capacity < size) {
+        // lies inside it; kept for the next stream that fits it.
+        if (decoder_->capacity < dictionary) {
             decoder_->dictionary.reset();
-            decoder_->dictionary.reset(new std::uint8_t[size]);
-            decoder_->capacity = size;
+            decoder_->dictionary.reset(new std::uint8_t[dictionary]);
+            decoder_->capacity = dictionary;
         }
         state.dic = decoder_->dictionary.get();
-        state.dicBufSize = size;
+        state.dicBufSize = dictionary;
         LzmaDec_Init(&state);
-        at += kLzmaPropertiesSize;
+        at += kLzmaStreamHead;
     } else {
         if (!wasOpen) return false;
         // Dictionary and state carry on; the range coder starts afresh.
         LzmaDec_InitDicAndState(&state, 0, 0);
     }
+    const bool last = flags & kLzmaLast;
+    const auto size = static_cast<std::uint64_t>(header.UncompressedSize);
+    // The blocks add up to the stream's size, the last one exactly.
+    if (size > streamSize_ - decoded_ || last != (size == streamSize_ - decoded_)) return false;
     if (!decodeBlock(ByteView(data).subspan(at), header.UncompressedSize, out)) return false;
-    open_ = !(flags & kLzmaLast);
+    decoded_ += size;
+    open_ = !last;
     return true;
 }
 

@@ -22,9 +22,6 @@ Bytes EncodeZlibPayload(ByteView input);
 // The chunks of one lzma stream over the whole content, none larger than
 // maxChunk bytes (header included); nothing for empty content.
 std::optional<Bytes> EncodeLzmaChunks(ByteView content, std::size_t maxChunk = kWindowSize);
-// The dictionary the encoder takes for an input: the smallest power of two
-// that holds it, from 4 KB up to the decoders' bound.
-std::uint32_t LzmaDictionarySize(std::size_t inputSize);
 
 // One stage's chunk for a block (an lzma chunk holds a whole stream).
 std::optional<Bytes> EncodeStageChunk(StageKind stage, ByteView input);

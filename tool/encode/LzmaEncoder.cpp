@@ -2,6 +2,8 @@
 // chunk of a single stream (client/compression/Lzma.h has the layout).
 #include "tool/encode/Encoders.h"
 
+#include "shared/base/LittleEndian.h"
+
 #include <cstdlib>
 
 #pragma push_macro("_WIN32")
@@ -28,9 +30,10 @@ void* Allocate(void*, size_t size) { return std::malloc(size); }
 void Release(void*, void* address) { std::free(address); }
 ISzAlloc gAllocator = {Allocate, Release};
 
-// The encoder stops a block some 8 KB before the size it is asked for (the
-// most one step of its parse can write); the rest is room for that step.
-constexpr std::size_t kBlockMargin = 16 * 1024;
+// The encoder ends a block once it is within 8 KB of the size it is asked
+// for (far more than one step of its parse writes): a block needs room
+// beyond that.
+constexpr std::size_t kBlockMargin = 8 * 1024;
 // A block decodes to at most this many bytes (well inside the header's
 // 32-bit field, however repetitive the input).
 constexpr std::uint32_t kMaxBlockOutput = std::uint32_t(1) << 28;
@@ -51,16 +54,10 @@ private:
 
 } // namespace
 
-std::uint32_t LzmaDictionarySize(std::size_t inputSize) {
-    std::uint32_t size = 1u << 12;
-    while (size < inputSize && size < kLzmaMaxDictionary) size <<= 1;
-    return size;
-}
-
 std::optional<Bytes> EncodeLzmaChunks(ByteView content, std::size_t maxChunk) {
     Bytes out;
     if (content.empty()) return out;
-    const std::size_t firstExtra = 1 + kLzmaPropertiesSize;
+    const std::size_t firstExtra = 1 + kLzmaStreamHead;
     if (maxChunk < std::size_t(kHeaderSize) + firstExtra + kBlockMargin + 64) return std::nullopt;
     Encoder encoder;
     if (!encoder.get()) return std::nullopt;
@@ -72,7 +69,7 @@ std::optional<Bytes> EncodeLzmaChunks(ByteView content, std::size_t maxChunk) {
     properties.numThreads = 1;
     properties.writeEndMark = 0;
     if (LzmaEnc_SetProps(encoder.get(), &properties) != SZ_OK) return std::nullopt;
-    Byte encoded[kLzmaPropertiesSize];
+    Byte encoded[5];
     SizeT encodedSize = sizeof encoded;
     if (LzmaEnc_WriteProperties(encoder.get(), encoded, &encodedSize) != SZ_OK || encodedSize != sizeof encoded)
         return std::nullopt;
@@ -85,14 +82,19 @@ std::optional<Bytes> EncodeLzmaChunks(ByteView content, std::size_t maxChunk) {
     while (done < content.size()) {
         const bool first = done == 0;
         payload.assign(1, first ? kLzmaFirst : 0);
-        if (first) payload.insert(payload.end(), encoded, encoded + sizeof encoded);
+        if (first) {
+            // The coder's lc/lp/pb byte; its dictionary follows from the size.
+            payload.push_back(encoded[0]);
+            payload.resize(payload.size() + 8);
+            shared::storeLe64(&payload[2], content.size());
+        }
         const std::size_t head = payload.size();
         const std::size_t room = maxChunk - std::size_t(kHeaderSize) - head;
         payload.resize(head + room);
         size_t written = room;
         UInt32 decoded = kMaxBlockOutput;
         if (LzmaEnc_CodeOneMemBlock(encoder.get(), first, payload.data() + head, &written,
-                                    static_cast<UInt32>(room - kBlockMargin), &decoded) != SZ_OK ||
+                                    static_cast<UInt32>(room), &decoded) != SZ_OK ||
             decoded == 0 || decoded > content.size() - done)
             return std::nullopt;
         payload.resize(head + written);
