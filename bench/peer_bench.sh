@@ -38,7 +38,8 @@
 # Usage: bench/peer_bench.sh [RUNS]. Needs build/native and build/win
 # (scripts/build.sh); installs `nsis` when makensis is missing.
 # Environment, for quick trials: BENCH_TREES, BENCH_KINDS ("zlib stored",
-# the default, or one), BENCH_SIDES ("ours peer", the default, or one),
+# the default, or any of zlib, lzma (the peer's lzma without /SOLID: each
+# file on its own, as ours) and stored), BENCH_SIDES ("ours peer", the default, or one),
 # BENCH_DLLS, BENCH_FILES, BENCH_FILE_SIZE, BENCH_TIMEOUT (seconds an
 # install may take, default 300: a setup program that waits for a user
 # fails then). To measure another build (an older one, for before and
@@ -113,10 +114,10 @@ make_tree() {
     esac
 }
 
-# write_manifest KIND DIR APP: our manifest, every file compressed with zlib
-# or stored as it is (none), the uninstaller and the script likewise.
+# write_manifest KIND DIR APP: our manifest, every file compressed with KIND
+# (zlib or lzma) or stored as it is (none), the script likewise.
 write_manifest() {
-    local method=zlib
+    local method=$1
     [ "$1" = stored ] && method=none
     cat > "$2/manifest.toml" <<MANIFEST
 [application]
@@ -137,7 +138,7 @@ MANIFEST
 # setup: silent, the files below the folder given by /D=, the uninstaller
 # written beside them, the Apps & Features entry with the same values as ours.
 write_nsi() {
-    local compression='SetCompressor zlib'
+    local compression="SetCompressor $1"
     [ "$1" = stored ] && compression='SetCompress off'
     cat > "$2/setup.nsi" <<NSI
 Unicode true
