@@ -1,7 +1,8 @@
 # The shipped programs stay small: every setup carries both, so their sizes
 # are part of every setup's. The limits guard against growth; the setup's
 # search for its pack starts behind the program image, so the pack is found
-# whatever the program's size. Release builds only: other builds are not built for
+# whatever the program's size (the lzma decoder added some 8.4 KB to the
+# setup program). Release builds only: other builds are not built for
 # size.
 if(CMAKE_BUILD_TYPE STREQUAL "Release")
     function(installer_program_size_test target limit)
@@ -10,6 +11,6 @@ if(CMAKE_BUILD_TYPE STREQUAL "Release")
                          -P ${CMAKE_CURRENT_LIST_DIR}/check-program-size.cmake)
         set_tests_properties(wine.program_size.${target} PROPERTIES LABELS wine)
     endfunction()
-    installer_program_size_test(setupclient 272000)
+    installer_program_size_test(setupclient 276000)
     installer_program_size_test(uninstall 150000)
 endif()
