@@ -59,7 +59,7 @@ source = "tiny.txt"
 target = '%userdir%\\tiny.txt'
 TOML
 "$SETUPMAKER" build "$app/tulip.toml" -o "$media/Setup.exe" --setup-program "$SETUPCLIENT" \
-    --uninstaller "$uninstaller" > "$work/build.txt" || fail "build"
+    --uninstaller "$uninstaller" > "$work/build.txt" 2>&1 || fail "build: $(cat "$work/build.txt")"
 grep -q "large.bin: .*($method)" "$work/build.txt" || fail "large.bin was not stored with $method: $(cat "$work/build.txt")"
 grep -q 'Uninstall.exe: .*(lzma)' "$work/build.txt" || fail "the uninstaller was not stored with lzma: $(cat "$work/build.txt")"
 
