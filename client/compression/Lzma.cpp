@@ -40,13 +40,14 @@ bool LzmaStage::EndFile() {
 
 bool LzmaStage::DecodeTo(Bytes& data, std::int32_t& consumed, ByteSink& out) {
     std::int32_t headerSize = 0;
-    if (ReadInt32(data, 20, headerSize) && headerSize != kHeaderSize) return false;
-    GFCompressionHeader header;
-    if (!TakeChunkPayload(data, header, consumed, sink_)) return false;
+    ReadInt32(data, 20, headerSize);
     const bool wasOpen = open_;
     // Whatever fails leaves no stream to continue.
     open_ = false;
-    if (data.empty() || header.UncompressedSize <= 0) return false;
+    GFCompressionHeader header;
+    if (!TakeChunkPayload(data, header, consumed, sink_)) return false;
+    // The one field other stages never read: here it must be what it says.
+    if (headerSize != kHeaderSize || data.empty() || header.UncompressedSize <= 0) return false;
     const std::uint8_t flags = data[0];
     if (flags & ~(kLzmaFirst | kLzmaLast)) return false;
     std::size_t at = 1;

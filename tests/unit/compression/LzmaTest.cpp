@@ -192,6 +192,15 @@ TEST_F(Lzma, MalformedStreamsAreRefused) {
         {"the flags alone", Concat({FileStart("lzma"), Chunk(Bytes{0x03}, size)})},
     };
     for (const Case& c : cases) EXPECT_FALSE(decode(c.file)) << c.name;
+    EXPECT_TRUE(m.messages.shown.empty());
+    // A wrong header string is shown as for every method, whatever else is
+    // wrong in the header.
+    Bytes wrongString = withHeaderSize(33);
+    wrongString[25 + 19] = 'X';
+    EXPECT_FALSE(decode(wrongString));
+    ASSERT_EQ(m.messages.shown.size(), 1u);
+    EXPECT_NE(m.messages.shown[0].text.find("wrong compression header string"), std::string::npos);
+    m.messages.shown.clear();
     // The hand-made chunks are right where they should be: the sound ones
     // decode.
     EXPECT_TRUE(decode(Concat({FileStart("lzma"), Chunk(payload, size)})));
