@@ -88,6 +88,7 @@ const Method kMethods[] = {
     {"lz77", {StageKind::LZ77}},
     {"rle huffman", {StageKind::Huffman, StageKind::RLE}},
     {"lz77 rle huffman", {StageKind::Huffman, StageKind::LZ77, StageKind::RLE}},
+    {"lzma", {StageKind::Lzma}},
 };
 
 struct Workload {

@@ -38,7 +38,10 @@
 # Usage: bench/peer_bench.sh [RUNS]. Needs build/native and build/win
 # (scripts/build.sh); installs `nsis` when makensis is missing.
 # Environment, for quick trials: BENCH_TREES, BENCH_KINDS ("zlib stored",
-# the default, or one; "solid": zlib with small files compressed together), BENCH_SIDES ("ours peer", the default, or one),
+# the default, or any of zlib, lzma (the peer's lzma without /SOLID: each
+# file on its own, as ours), stored, solid (zlib with small files compressed
+# together; the peer's /SOLID zlib) and solid-lzma (the same with lzma; the
+# peer's /SOLID lzma)), BENCH_SIDES ("ours peer", the default, or one),
 # BENCH_DLLS, BENCH_FILES, BENCH_FILE_SIZE, BENCH_TIMEOUT (seconds an
 # install may take, default 300: a setup program that waits for a user
 # fails then). To measure another build (an older one, for before and
@@ -113,12 +116,13 @@ make_tree() {
     esac
 }
 
-# write_manifest KIND DIR APP: our manifest, every file compressed with zlib
-# or stored as it is (none), the uninstaller and the script likewise.
+# write_manifest KIND DIR APP: our manifest, every file compressed with KIND
+# (zlib or lzma) or stored as it is (none), the script likewise.
 write_manifest() {
-    local method=zlib solid=false
+    local method=$1 solid=false
     [ "$1" = stored ] && method=none
-    [ "$1" = solid ] && solid=true
+    [ "$1" = solid ] && method=zlib solid=true
+    [ "$1" = solid-lzma ] && method=lzma solid=true
     cat > "$2/manifest.toml" <<MANIFEST
 [application]
 name = "Bench App"
@@ -139,9 +143,10 @@ MANIFEST
 # setup: silent, the files below the folder given by /D=, the uninstaller
 # written beside them, the Apps & Features entry with the same values as ours.
 write_nsi() {
-    local compression='SetCompressor zlib'
+    local compression="SetCompressor $1"
     [ "$1" = stored ] && compression='SetCompress off'
     [ "$1" = solid ] && compression='SetCompressor /SOLID zlib'
+    [ "$1" = solid-lzma ] && compression='SetCompressor /SOLID lzma'
     cat > "$2/setup.nsi" <<NSI
 Unicode true
 Target amd64-unicode

@@ -11,6 +11,8 @@ packages=(
     # apt-get source (the fuzz build's zlib, below) unpacks with dpkg-source.
     dpkg-dev
     libtomlplusplus-dev libcli11-dev
+    # The LZMA SDK's C sources (the lzma method: decoder and encoder), built from /usr/include/lzma.
+    lzma-dev
     # Signing of Setup.exe and Uninstall.exe (setupmaker build), and openssl for its test.
     osslsigncode openssl
     # Wine's own fonts: without its Marlett, title bars show "0 1 r" for their buttons.

@@ -15,6 +15,7 @@ std::optional<std::vector<StageKind>> StagesOfMethod(const std::string& method) 
     if (method == "lz77") return std::vector{LZ77};
     if (method == "lz77 rle huffman") return std::vector{Huffman, LZ77, RLE};
     if (method == "zlib") return std::vector{ZLib};
+    if (method == "lzma") return std::vector{Lzma};
     return std::nullopt;
 }
 
@@ -37,7 +38,7 @@ Decompressor::Decompressor(platform::Machine machine, compression::RandomGenerat
       rle_([this](const std::string& t) { showError(t); }, [this] { return GFCompression_CodecLibraryPresent(); },
            library),
       lz77_([this](const std::string& t) { showError(t); }),
-      zlib_([this](const std::string& t) { showError(t); }) {}
+      zlib_([this](const std::string& t) { showError(t); }), lzma_([this](const std::string& t) { showError(t); }) {}
 
 void Decompressor::showError(const std::string& text) {
     machine_.messages.show(text, platform::MessageButtons::Ok, platform::MessageIcon::Exclamation,
@@ -61,9 +62,20 @@ Stage& Decompressor::stage(StageKind kind) {
     case StageKind::Huffman: return huffman_;
     case StageKind::RLE: return rle_;
     case StageKind::LZ77: return lz77_;
+    case StageKind::Lzma: return lzma_;
     case StageKind::ZLib: break;
     }
     return zlib_;
+}
+
+void Decompressor::BeginFile(const std::vector<StageKind>& stages) {
+    for (StageKind kind : stages) stage(kind).BeginFile();
+}
+
+bool Decompressor::EndFile(const std::vector<StageKind>& stages) {
+    bool ended = true;
+    for (StageKind kind : stages) ended = stage(kind).EndFile() && ended;
+    return ended;
 }
 
 bool Decompressor::DecodeChunkTo(const std::vector<StageKind>& stages, Bytes& buffer, std::int32_t& consumed,
@@ -139,6 +151,7 @@ bool Decompressor::GFCompression_DecompressFile(const std::string& path, bool ke
     std::uint64_t position = kFirstChunkAt;
     Bytes buffer;
     FileSink output(*temp.file);
+    BeginFile(*stages);
     for (int chunks = 0; chunks < kMaxChunks && position < fileLength; ++chunks) {
         const std::uint64_t window = std::min<std::uint64_t>(kWindowSize, fileLength - position);
         buffer.resize(static_cast<std::size_t>(window));
@@ -147,6 +160,7 @@ bool Decompressor::GFCompression_DecompressFile(const std::string& path, bool ke
         if (!DecodeChunkTo(*stages, buffer, consumed, output)) return fail();
         position += static_cast<std::uint64_t>(consumed);
     }
+    if (!EndFile(*stages)) return fail();
     input.reset();
     // No flush: every file decoded here is one of the run's own (a file
     // staged under a temporary name, the setup's script), which a run that

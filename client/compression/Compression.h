@@ -5,6 +5,7 @@
 #include "client/compression/TempFiles.h"
 #include "client/compression/Huffman.h"
 #include "client/compression/LZ77.h"
+#include "client/compression/Lzma.h"
 #include "client/compression/RLE.h"
 #include "client/compression/ZLib.h"
 #include "shared/platform/CodecLibrary.h"
@@ -20,7 +21,7 @@ inline constexpr std::size_t kMethodFieldSize = 20;
 inline constexpr std::int64_t kFirstChunkAt = 25;
 inline constexpr int kMaxChunks = 32767;
 
-enum class StageKind { Huffman, RLE, LZ77, ZLib };
+enum class StageKind { Huffman, RLE, LZ77, ZLib, Lzma };
 
 // The stages of a method name (already cut at NUL and lowered), in the
 // order they are applied; nothing for a name that is no method.
@@ -30,7 +31,7 @@ std::string MethodNameOfField(ByteView firstBytes);
 
 std::string GFCompression_GetDirectory(const std::string& path);
 
-// GFCompressionmod: owns the four stages for the program's lifetime (the
+// GFCompressionmod: owns the stages for the program's lifetime (the
 // lz77 stage keeps its index stream between blocks and files).
 class Decompressor {
 public:
@@ -49,6 +50,10 @@ public:
                        ByteSink& out);
     // The same with the whole output left in buffer.
     bool DecodeChunk(const std::vector<StageKind>& stages, Bytes& buffer, std::int32_t& consumed);
+    // Around the chunks of one file (Stage::BeginFile, Stage::EndFile):
+    // EndFile is false when a stream of the file has not ended.
+    void BeginFile(const std::vector<StageKind>& stages);
+    bool EndFile(const std::vector<StageKind>& stages);
 
 private:
     void showError(const std::string& text);
@@ -60,6 +65,7 @@ private:
     RLEStage rle_;
     LZ77Stage lz77_;
     ZLibStage zlib_;
+    LzmaStage lzma_;
 };
 
 } // namespace compression

@@ -56,6 +56,12 @@ public:
     // By default the input is gathered and decoded at the end: the stages
     // that follow huffman get at most eight times a read window.
     virtual std::unique_ptr<StageInput> OpenInput(ByteSink& out);
+    // The chunks of one file are decoded between these two. A stage whose
+    // stream runs over several chunks starts afresh at BeginFile; EndFile
+    // says whether the file ended where its stream ends (a file cut at a
+    // chunk boundary does not).
+    virtual void BeginFile() {}
+    virtual bool EndFile() { return true; }
     // On success data holds exactly the decoded bytes.
     bool Decompress(Bytes& data, std::int32_t& consumed);
 };

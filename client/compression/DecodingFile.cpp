@@ -32,6 +32,7 @@ void DecodingFile::decide() {
     } else {
         form_ = Form::Decoded;
         stages_ = std::move(*stages);
+        decompressor_.BeginFile(stages_);
     }
     if (formSeen_) *formSeen_ = *form_;
     Bytes first = std::move(input_);
@@ -107,7 +108,10 @@ bool DecodingFile::flush() {
 
 bool DecodingFile::close() {
     if (!form_ && !failed_) decide();
-    if (!failed_ && form_ == Form::Decoded && !decodeWindows(true)) failed_ = true;
+    if (form_ == Form::Decoded) {
+        if (!failed_ && !decodeWindows(true)) failed_ = true;
+        if (!decompressor_.EndFile(stages_)) failed_ = true;
+    }
     if (!failed_ && !output_.drain()) failed_ = true;
     const bool closed = out_->close();
     return closed && !failed_;

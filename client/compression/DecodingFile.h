@@ -7,7 +7,8 @@
 //
 // Methods with an lz77 stage are not decoded here: that stage's index
 // stream carries over from one file to the next, so those files are decoded
-// in place, in the order the installation script lists them.
+// in place, in the order the installation script lists them. An lzma
+// stream runs over the chunks of one file only: those are decoded here.
 #pragma once
 
 #include "client/compression/Compression.h"

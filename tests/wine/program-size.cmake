@@ -1,8 +1,8 @@
 # The shipped programs stay small: every setup carries both, so their sizes
 # are part of every setup's. The limits guard against growth; the setup's
 # search for its pack starts behind the program image, so the pack is found
-# whatever the program's size. Each limit leaves some 8 KB above the program's
-# size for a further decoder. Release builds only: other builds are not built for
+# whatever the program's size. Each limit leaves a few KB above the program's
+# size. Release builds only: other builds are not built for
 # size.
 if(CMAKE_BUILD_TYPE STREQUAL "Release")
     function(installer_program_size_test target limit)

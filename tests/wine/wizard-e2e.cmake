@@ -43,6 +43,13 @@ foreach(case whole data record truncated)
         $<TARGET_FILE:guidriver> $<TARGET_FILE:setupclient> ${SETUPMAKER} $<TARGET_FILE:uninstall> ${case})
 endforeach()
 
+# A Setup.exe made by the build command with one method for every file,
+# installed with /S byte for byte.
+foreach(method lzma zlib)
+    wine_script_test(wizard_e2e.built-method.${method} ${GUI_TESTS}/built-method.sh
+        $<TARGET_FILE:guidriver> $<TARGET_FILE:setupclient> ${SETUPMAKER} $<TARGET_FILE:uninstall> ${method})
+endforeach()
+
 # Names in any script and paths beyond MAX_PATH, on a Western machine and on
 # one whose user folder and code page are Cyrillic; the case manifest makes
 # the application with the build command from a tree named in every script.

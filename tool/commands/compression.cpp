@@ -54,7 +54,7 @@ int compress(tool::Context& context, const std::vector<std::string>& args) {
     if (!file) {
         tool::ReportFailure(context, "compress",
                             "unknown method '" + method +
-                                "' (huffman, rle, rle huffman, huffman rle, lz77, lz77 rle huffman, zlib)");
+                                "' (huffman, rle, rle huffman, huffman rle, lz77, lz77 rle huffman, zlib, lzma)");
         return tool::kExitUsage;
     }
     if (!tool::WriteFileReplacing(context.machine.files, args[2], *file))
@@ -90,7 +90,7 @@ int decompress(tool::Context& context, const std::vector<std::string>& args) {
 
 const tool::RegisterCommand compressCommand{
     {"compress", "METHOD FILE OUT",
-     "writes FILE compressed with METHOD (huffman, rle, rle huffman, huffman rle, lz77, lz77 rle huffman, zlib) to OUT",
+     "writes FILE compressed with METHOD (huffman, rle, rle huffman, huffman rle, lz77, lz77 rle huffman, zlib, lzma) to OUT",
      &compress, "setupmaker compress \"lz77 rle huffman\" app.exe app.exe.packed"}};
 const tool::RegisterCommand decompressCommand{
     {"decompress", "FILE", "decodes a compressed FILE in place, as the setup program does", &decompress,

@@ -276,6 +276,15 @@ std::optional<Bytes> EncodeStageChunk(StageKind stage, ByteView input) {
     case StageKind::Huffman: return MakeChunk(EncodeHuffmanPayload(input), size);
     case StageKind::RLE: return MakeChunk(EncodeRlePayload(input), size);
     case StageKind::ZLib: return MakeChunk(EncodeZlibPayload(input), size);
+    case StageKind::Lzma: {
+        auto chunks = EncodeLzmaChunks(input);
+        // One chunk or none: the stream ends in it.
+        if (!chunks || chunks->empty()) return std::nullopt;
+        std::int32_t payload = 0;
+        ReadInt32(*chunks, 24, payload);
+        if (chunks->size() != std::size_t(kHeaderSize) + std::size_t(payload)) return std::nullopt;
+        return chunks;
+    }
     case StageKind::LZ77: break;
     }
     auto payload = EncodeLz77Payload(input);
@@ -300,6 +309,17 @@ bool CompressStream(const std::string& method, const StreamEnds& ends) {
     Bytes head(method.begin(), method.end());
     head.resize(kFirstChunkAt, 0);
     if (!ends.write(head)) return false;
+    if (*stages == std::vector{StageKind::Lzma}) {
+        // One stream over the file, cut into chunks by the encoder itself;
+        // its first chunk states the stream's size, so the encoder takes the
+        // file whole (an lzma file is held in memory while it is coded).
+        Bytes content;
+        std::array<std::uint8_t, 64 * 1024> piece;
+        for (std::size_t n; (n = ends.read(piece)) > 0;) content.insert(content.end(), piece.begin(), piece.begin() + n);
+        if (ends.readFailed && ends.readFailed()) return false;
+        auto chunks = EncodeLzmaChunks(content);
+        return chunks && ends.write(*chunks);
+    }
     const bool dictionary = std::find(stages->begin(), stages->end(), StageKind::LZ77) != stages->end();
     // The lz77 code limit (16,384 per block) keeps its blocks small.
     std::size_t blockSize = dictionary ? 64 * 1024 : 1000 * 1000;

@@ -1,4 +1,4 @@
-// Encoders for the four stages and whole compressed files, for the build
+// Encoders for the stages and whole compressed files, for the build
 // tool and the tests. The decoders never depend on this folder.
 #pragma once
 
@@ -21,12 +21,16 @@ Bytes EncodeRlePayload(ByteView input);
 std::optional<Bytes> EncodeLz77Payload(ByteView input);
 Bytes EncodeZlibPayload(ByteView input);
 
-// One stage's chunk for a block.
+// The chunks of one lzma stream over the whole content, none larger than
+// maxChunk bytes (header included); nothing for empty content.
+std::optional<Bytes> EncodeLzmaChunks(ByteView content, std::size_t maxChunk = kWindowSize);
+
+// One stage's chunk for a block (an lzma chunk holds a whole stream).
 std::optional<Bytes> EncodeStageChunk(StageKind stage, ByteView input);
 // The outer chunk of a method's stages (encoded in reverse order of decoding).
 std::optional<Bytes> EncodeMethodChunk(const std::vector<StageKind>& stages, ByteView input);
 
-// A whole compressed file for one of the seven method names (as written into
+// A whole compressed file for one of the method names (as written into
 // the name field); nothing for an unknown name.
 std::optional<Bytes> CompressFile(const std::string& method, ByteView content);
 

@@ -29,11 +29,11 @@
 
 namespace manifest {
 
-// The method names a file can be stored with: the seven of the compressed
+// The method names a file can be stored with: the eight of the compressed
 // format, and "none" for the file's own bytes.
 inline constexpr std::string_view kStoredAsIs = "none";
-inline constexpr std::array<std::string_view, 8> kMethods = {
-    "huffman", "rle", "rle huffman", "huffman rle", "lz77", "lz77 rle huffman", "zlib", kStoredAsIs};
+inline constexpr std::array<std::string_view, 9> kMethods = {
+    "huffman", "rle", "rle huffman", "huffman rle", "lz77", "lz77 rle huffman", "zlib", "lzma", kStoredAsIs};
 
 // Where the setup program delivers the installation script, and the
 // uninstaller's place, which every build adds.

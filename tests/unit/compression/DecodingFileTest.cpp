@@ -99,6 +99,17 @@ TEST_F(Streamed, GivesWhatDecompressingTheWholeFileGives) {
     cut.resize(cut.size() - 1000);
     Bytes damaged = Compressed("zlib", Noise(300000));
     damaged[5000] ^= 0x55;
+    // One lzma stream over many chunks, whole, cut where a chunk ends, and
+    // damaged in a later chunk.
+    Bytes lzmaChunks = FileStart("lzma");
+    const auto chunks = compression::encode::EncodeLzmaChunks(Words(200000), 12000);
+    ASSERT_TRUE(chunks);
+    lzmaChunks.insert(lzmaChunks.end(), chunks->begin(), chunks->end());
+    std::int32_t firstChunk = 0;
+    compression::ReadInt32(lzmaChunks, 25 + 24, firstChunk);
+    const Bytes lzmaCut(lzmaChunks.begin(), lzmaChunks.begin() + 25 + 32 + firstChunk);
+    Bytes lzmaDamaged = lzmaChunks;
+    lzmaDamaged[lzmaDamaged.size() - 100] ^= 0x10;
     Bytes upper = Compressed("zlib", text);
     std::copy_n("ZLIB", 4, upper.begin());
 
@@ -122,6 +133,11 @@ TEST_F(Streamed, GivesWhatDecompressingTheWholeFileGives) {
         {"40 trailing bytes", Concat({FileStart("rle"), RleChunk("ok"), Bytes(40, 'G')})},
         {"a later chunk too long", Concat({FileStart("rle"), RleChunk("good"), Chunk(Concat({Int32(1), Bytes{0}, Text("too long")}))})},
         {"cut short", cut},
+        {"lzma", Compressed("lzma", text)},
+        {"lzma, noise", Compressed("lzma", Noise(1500000))},
+        {"lzma, a stream over many chunks", lzmaChunks},
+        {"lzma, cut where a chunk ends", lzmaCut},
+        {"lzma, damaged in its last chunk", lzmaDamaged},
         {"damaged stream", damaged},
         {"32,768 chunks", manyChunks},
     };

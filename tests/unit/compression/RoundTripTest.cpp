@@ -79,7 +79,7 @@ const Input kInputs[] = {
     {"MultiChunkNoise", [] { return Noise(1050000, 5); }},
 };
 
-const char* kMethods[] = {"huffman", "rle", "rle huffman", "huffman rle", "lz77", "lz77 rle huffman", "zlib"};
+const char* kMethods[] = {"huffman", "rle", "rle huffman", "huffman rle", "lz77", "lz77 rle huffman", "zlib", "lzma"};
 
 class RoundTrip : public ::testing::TestWithParam<std::tuple<const char*, Input>> {};
 

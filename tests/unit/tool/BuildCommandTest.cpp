@@ -175,8 +175,8 @@ TEST_F(BuildFixture, BadManifestsAreRefusedWithLineAndReasonBeforeAnythingIsWrit
          ":5: target '%userdir%\\..\\evil.exe' leads out of %userdir%\\ with '..'"},
         {head + "[[files]]\nsource = \"app.exe\"\ntarget = '%userdir%\\sub\\..\\..\\evil.exe'\n",
          ":5: target '%userdir%\\sub\\..\\..\\evil.exe' leads out of"},
-        {head + "[[files]]\nsource = \"app.exe\"\ntarget = '%userdir%\\app.exe'\ncompression = \"lzma\"\n",
-         ":6: unknown compression method 'lzma' (methods: huffman, rle"},
+        {head + "[[files]]\nsource = \"app.exe\"\ntarget = '%userdir%\\app.exe'\ncompression = \"bzip2\"\n",
+         ":6: unknown compression method 'bzip2' (methods: huffman, rle"},
         {head + "[setup]\ncompression = \"LZ77\"\n[[files]]\nsource = \"app.exe\"\ntarget = '%userdir%\\a.exe'\n",
          ":4: unknown compression method 'LZ77'"},
         {head + "[[files]]\nsource = \"app.exe\"\ntarget = '%userdir%\\App.exe'\n"
@@ -295,7 +295,7 @@ TEST_F(BuildFixture, EveryErrorOfAManifestIsListedInLineOrder) {
     EXPECT_EQ(err.str(), m + ":3: 'program': target '%userdir%\\..\\app.exe' leads out of %userdir%\\ with '..'\n" +
                              m + ":5: source 'gone.exe' not found (looked for " + (dir / "gone.exe").string() + ")\n" +
                              m + ":7: unknown compression method 'fast' (methods: huffman, rle, rle huffman, "
-                                 "huffman rle, lz77, lz77 rle huffman, zlib or none)\n"
+                                 "huffman rle, lz77, lz77 rle huffman, zlib, lzma or none)\n"
                                  "setupmaker build: 3 errors in the manifest; nothing written\n");
     EXPECT_FALSE(fs::exists(dir / "Setup.exe"));
 }
