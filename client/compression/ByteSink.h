@@ -21,6 +21,10 @@ public:
     virtual ~ByteSink() = default;
     // False when the bytes cannot be taken; the stage then fails.
     virtual bool put(ByteView bytes) = 0;
+    // The same for bytes the caller no longer needs: a sink that keeps them
+    // may take the buffer itself (leaving `bytes` in any state) instead of
+    // copying.
+    virtual bool take(Bytes& bytes) { return put(bytes); }
 };
 
 // A stage's input given in pieces: how a stage that follows another in a
@@ -37,6 +41,11 @@ public:
     explicit CollectingSink(Bytes& bytes) : bytes_(bytes) {}
     bool put(ByteView bytes) override {
         bytes_.insert(bytes_.end(), bytes.begin(), bytes.end());
+        return true;
+    }
+    bool take(Bytes& bytes) override {
+        if (!bytes_.empty()) return put(bytes);
+        bytes_.swap(bytes);
         return true;
     }
 
