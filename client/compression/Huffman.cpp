@@ -188,41 +188,55 @@ void HuffmanDecoder::build(const SortedOrder& sorted, const std::uint8_t* codeBi
         }
         if (nodes_[node].symbol < 0) nodes_[node].symbol = s.Symbol;
     }
-    table_.resize(std::size_t(1) << kLookupBits);
-    walk(0, 0, 0, 0, 0, 0);
+    single_.resize(std::size_t(1) << kLookupBits);
+    table_.resize(single_.size());
+    walk(0, 0, 0);
+    compose(0, 0, 0, 0);
 
     identity_ = true;
     for (int s = 0; s < 256 && identity_; ++s) identity_ = length[s] == 8 && codeBits[s] == s;
 }
 
-void HuffmanDecoder::put(std::uint32_t prefix, int depth, std::uint32_t entry) {
-    std::uint32_t* at = table_.data() + (std::size_t(prefix) << (kLookupBits - depth));
-    std::fill(at, at + (std::size_t(1) << (kLookupBits - depth)), entry);
+namespace {
+void Fill(std::uint32_t* at, std::uint32_t n, std::uint32_t value) {
+    for (std::uint32_t k = 0; k < n; ++k) at[k] = value;
+}
+} // namespace
+
+// The single-symbol entries of every pattern that begins with the `depth`
+// bits of `prefix`, which lead to trie node `node`.
+void HuffmanDecoder::walk(std::int32_t node, std::uint32_t prefix, int depth) {
+    const Node& n = nodes_[node];
+    std::uint32_t* at = single_.data() + (prefix << (kLookupBits - depth));
+    const std::uint32_t span = 1u << (kLookupBits - depth);
+    if (n.symbol >= 0) Fill(at, span, std::uint32_t(depth) | 1u << 6 | std::uint32_t(n.symbol) << 8);
+    else if (depth == kLookupBits) *at = std::uint32_t(node) << 8;
+    else
+        for (int b = 0; b < 2; ++b) {
+            if (n.child[b] >= 0) walk(n.child[b], prefix << 1 | b, depth + 1);
+            else Fill(at + b * span / 2, span / 2, 0); // no code continues that way
+        }
 }
 
-// Fills the entries of every pattern that begins with the `depth` bits of
-// `prefix`, reached at trie node `node`, after `count` symbols that end at
-// bit `used` (`node` is the root when a symbol has just ended).
-void HuffmanDecoder::walk(std::int32_t node, std::uint32_t prefix, int depth, std::uint32_t symbols, int count,
-                          int used) {
-    const auto entry = [&] { return std::uint32_t(used) | std::uint32_t(count) << 6 | symbols << 8; };
-    const Node& n = nodes_[node];
-    if (n.symbol >= 0) {
-        symbols |= std::uint32_t(n.symbol) << (8 * count);
-        ++count;
-        used = depth;
-        if (count < 3 && depth < kLookupBits) walk(0, prefix, depth, symbols, count, used);
-        else put(prefix, depth, entry());
-        return;
-    }
-    if (depth == kLookupBits) {
-        put(prefix, depth, count ? entry() : std::uint32_t(node) << 8);
-        return;
-    }
-    for (int b = 0; b < 2; ++b) {
-        const std::int32_t child = nodes_[node].child[b];
-        if (child >= 0) walk(child, prefix << 1 | b, depth + 1, symbols, count, used);
-        else put(prefix << 1 | b, depth + 1, count ? entry() : 0); // no code continues that way
+// The entries of every pattern that begins with the `used` bits of
+// `prefix`, in which `count` symbols have ended: each further code that
+// ends within the pattern is one of the single entries.
+void HuffmanDecoder::compose(std::uint32_t prefix, int used, std::uint32_t symbols, int count) {
+    const int rest = kLookupBits - used;
+    std::uint32_t* out = table_.data() + (prefix << rest);
+    for (std::uint32_t q = 0; q < (1u << rest);) {
+        const std::uint32_t e = single_[q << used];
+        const int length = e & 63;
+        if ((e & 0xC0) == 0 || length > rest) {
+            // No further code ends in the pattern.
+            out[q++] = count ? std::uint32_t(used) | std::uint32_t(count) << 6 | symbols << 8 : e;
+            continue;
+        }
+        const std::uint32_t span = 1u << (rest - length);
+        const std::uint32_t more = symbols | (e >> 8) << (8 * count);
+        if (count < 2 && length < rest) compose(prefix << length | q >> (rest - length), used + length, more, count + 1);
+        else Fill(out + q, span, std::uint32_t(used + length) | std::uint32_t(count + 1) << 6 | more << 8);
+        q += span;
     }
 }
 

@@ -73,8 +73,8 @@ private:
         std::int32_t child[2];
         std::int32_t symbol;
     };
-    void walk(std::int32_t node, std::uint32_t prefix, int depth, std::uint32_t symbols, int count, int used);
-    void put(std::uint32_t prefix, int depth, std::uint32_t entry);
+    void walk(std::int32_t node, std::uint32_t prefix, int depth);
+    void compose(std::uint32_t prefix, int used, std::uint32_t symbols, int count);
     bool decodeSlow(std::int32_t node, ByteView payload, std::uint64_t& bit, std::uint8_t& symbol) const;
 
     std::vector<Node> nodes_;
@@ -83,6 +83,8 @@ private:
     // symbol lowest). Count 0: no code ends within them; the trie node to go
     // on from bit by bit is in bits 8 up, 0 when no code continues that way.
     std::vector<std::uint32_t> table_;
+    // The same with one symbol at most: what the entries above are made of.
+    std::vector<std::uint32_t> single_;
     // Every byte coded as itself in eight bits: the data are the output.
     bool identity_ = false;
 };
