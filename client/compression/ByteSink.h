@@ -61,8 +61,17 @@ public:
     PieceWriter& operator=(const PieceWriter&) = delete;
 
     // Appends n bytes from src; src may be read up to `readable` bytes, which
-    // lets short copies move 16 bytes at once.
-    bool append(const std::uint8_t* src, std::size_t n, std::size_t readable) {
+    // lets short copies move 16 bytes at once. The common short copy is
+    // inlined where it is used; the rest is not.
+    [[gnu::always_inline]] bool append(const std::uint8_t* src, std::size_t n, std::size_t readable) {
+        if (n <= kSlack && readable >= kSlack && size_ + n <= kPieceSize) {
+            std::memcpy(buffer_.data() + size_, src, kSlack);
+            size_ += n;
+            return true;
+        }
+        return appendLong(src, n, readable);
+    }
+    [[gnu::noinline]] bool appendLong(const std::uint8_t* src, std::size_t n, std::size_t readable) {
         if (size_ + n > kPieceSize && !flush()) return false;
         if (n > kPieceSize) return out_.put(ByteView(src, n));
         std::uint8_t* o = buffer_.data() + size_;

@@ -26,27 +26,45 @@ std::uint64_t HashBytes(ByteView bytes) {
     return h ^ (h >> 29);
 }
 
-// The next marker in [at, end), or null; may read up to readableEnd. Runs
-// between markers are short in practice: one 16-byte probe usually finds it.
-const std::uint8_t* FindMarker(const std::uint8_t* at, const std::uint8_t* end, const std::uint8_t* readableEnd,
-                               std::uint8_t marker) {
+// The markers of a main stream, in order. Sixteen bytes are compared at
+// once and their markers taken one by one from the mask; the stream may be
+// read up to `readableEnd` (the payload's end).
+class MarkerScan {
+public:
+    MarkerScan(const std::uint8_t* begin, const std::uint8_t* end, const std::uint8_t* readableEnd, std::uint8_t marker)
+        : scan_(begin), end_(end), readableEnd_(readableEnd), marker_(marker) {}
+    // The next marker, or null.
+    const std::uint8_t* next() {
+        while (mask_ == 0) {
+            if (scan_ >= end_) return nullptr;
 #ifdef __SSE2__
-    if (readableEnd - at >= 16) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-        const unsigned mask =
-            static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(static_cast<char>(marker)))));
-        if (mask) {
-            const std::uint8_t* m = at + __builtin_ctz(mask);
-            return m < end ? m : nullptr;
-        }
-        if (end - at <= 16) return nullptr;
-        at += 16;
-    }
-#else
-    (void)readableEnd;
+            if (readableEnd_ - scan_ >= 16) {
+                const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(scan_));
+                mask_ = static_cast<unsigned>(
+                    _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(static_cast<char>(marker_)))));
+                if (end_ - scan_ < 16) mask_ &= (1u << (end_ - scan_)) - 1;
+                base_ = scan_;
+                scan_ += 16;
+                continue;
+            }
 #endif
-    return static_cast<const std::uint8_t*>(std::memchr(at, marker, static_cast<std::size_t>(end - at)));
-}
+            const auto* m = static_cast<const std::uint8_t*>(std::memchr(scan_, marker_, std::size_t(end_ - scan_)));
+            scan_ = m ? m + 1 : end_;
+            return m;
+        }
+        const std::uint8_t* m = base_ + __builtin_ctz(mask_);
+        mask_ &= mask_ - 1;
+        return m;
+    }
+
+private:
+    const std::uint8_t* scan_;
+    const std::uint8_t* end_;
+    const std::uint8_t* readableEnd_;
+    const std::uint8_t* base_ = nullptr;
+    unsigned mask_ = 0;
+    std::uint8_t marker_;
+};
 
 } // namespace
 
@@ -134,8 +152,9 @@ bool LZ77Stage::decodePayload(Bytes& data, ByteSink& sink) {
     const std::size_t limit = static_cast<std::size_t>(decodedLength);
     PieceWriter out(sink);
     std::size_t total = 0, k = 0;
+    MarkerScan markers(main, mainEnd, payloadEnd, marker);
     for (const std::uint8_t* at = main; at < mainEnd;) {
-        const std::uint8_t* m = FindMarker(at, mainEnd, payloadEnd, marker);
+        const std::uint8_t* m = markers.next();
         const std::uint8_t* literalEnd = m ? m : mainEnd;
         const std::size_t literals = literalEnd - at;
         if (total + literals > limit) return false;
