@@ -188,6 +188,9 @@ void HuffmanDecoder::build(const SortedOrder& sorted, const std::uint8_t* codeBi
         }
         if (nodes_[node].symbol < 0) nodes_[node].symbol = s.Symbol;
     }
+    shortest_ = kLookupBits + 1;
+    for (int sym = 0; sym < 256; ++sym)
+        if (length[sym] != 0 && length[sym] < shortest_) shortest_ = length[sym];
     single_.resize(std::size_t(1) << kLookupBits);
     table_.resize(single_.size());
     walk(0, 0, 0);
@@ -234,7 +237,9 @@ void HuffmanDecoder::compose(std::uint32_t prefix, int used, std::uint32_t symbo
         }
         const std::uint32_t span = 1u << (rest - length);
         const std::uint32_t more = symbols | (e >> 8) << (8 * count);
-        if (count < 2 && length < rest) compose(prefix << length | q >> (rest - length), used + length, more, count + 1);
+        // Where even the shortest code would not fit behind it, no further
+        // symbol can end: the whole span is one entry.
+        if (count < 2 && length + shortest_ <= rest) compose(prefix << length | q >> (rest - length), used + length, more, count + 1);
         else Fill(out + q, span, std::uint32_t(used + length) | std::uint32_t(count + 1) << 6 | more << 8);
         q += span;
     }

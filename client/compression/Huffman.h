@@ -85,6 +85,7 @@ private:
     std::vector<std::uint32_t> table_;
     // The same with one symbol at most: what the entries above are made of.
     std::vector<std::uint32_t> single_;
+    int shortest_ = 0; // the shortest code's length
     // Every byte coded as itself in eight bits: the data are the output.
     bool identity_ = false;
 };
