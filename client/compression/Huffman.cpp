@@ -194,6 +194,15 @@ void HuffmanDecoder::build(const SortedOrder& sorted, const std::uint8_t* codeBi
     single_.resize(std::size_t(1) << kLookupBits);
     table_.resize(single_.size());
     walk(0, 0, 0);
+    // For each width r that a third symbol may find (from the shortest code
+    // to what two shortest codes leave), at 2^r - 1: per r-bit pattern the
+    // code that ends within it as  length | 1 << 6 | symbol << 24, or 0.
+    last_.assign(std::size_t(1) << kLookupBits, 0);
+    for (int r = shortest_; r <= kLookupBits - 2 * shortest_; ++r)
+        for (std::uint32_t q = 0; q < (1u << r); ++q) {
+            const std::uint32_t e = single_[q << (kLookupBits - r)];
+            if ((e & 0xC0) != 0 && int(e & 63) <= r) last_[(1u << r) - 1 + q] = (e & 63) | 1u << 6 | (e >> 8) << 24;
+        }
     compose(0, 0, 0, 0);
 
     identity_ = true;
@@ -227,6 +236,15 @@ void HuffmanDecoder::walk(std::int32_t node, std::uint32_t prefix, int depth) {
 void HuffmanDecoder::compose(std::uint32_t prefix, int used, std::uint32_t symbols, int count) {
     const int rest = kLookupBits - used;
     std::uint32_t* out = table_.data() + (prefix << rest);
+    if (count == 2) {
+        // The third symbol: the same for every two before it, so from the
+        // table of what ends within `rest` bits (added: the length to the
+        // bits used, one to the count, the symbol into the top byte).
+        const std::uint32_t base = std::uint32_t(used) | 2u << 6 | symbols << 8;
+        const std::uint32_t* last = last_.data() + (1u << rest) - 1;
+        for (std::uint32_t q = 0; q < (1u << rest); ++q) out[q] = base + last[q];
+        return;
+    }
     for (std::uint32_t q = 0; q < (1u << rest);) {
         const std::uint32_t e = single_[q << used];
         const int length = e & 63;

@@ -86,6 +86,7 @@ private:
     // The same with one symbol at most: what the entries above are made of.
     std::vector<std::uint32_t> single_;
     int shortest_ = 0; // the shortest code's length
+    std::vector<std::uint32_t> last_; // the third symbols (see build)
     // Every byte coded as itself in eight bits: the data are the output.
     bool identity_ = false;
 };
