@@ -72,8 +72,10 @@ public:
         return appendLong(src, n, readable);
     }
     [[gnu::noinline]] bool appendLong(const std::uint8_t* src, std::size_t n, std::size_t readable) {
-        if (size_ + n > kPieceSize && !flush()) return false;
-        if (n > kPieceSize) return out_.put(ByteView(src, n));
+        // Long runs go on where they lie (after what is gathered): one copy
+        // less.
+        if ((size_ + n > kPieceSize || n >= kDirectSize) && !flush()) return false;
+        if (n >= kDirectSize) return out_.put(ByteView(src, n));
         std::uint8_t* o = buffer_.data() + size_;
         if (n <= kSlack && readable >= kSlack) std::memcpy(o, src, kSlack);
         else if (n) std::memcpy(o, src, n);
@@ -107,6 +109,7 @@ public:
 
 private:
     static constexpr std::size_t kSlack = 16;
+    static constexpr std::size_t kDirectSize = 4096;
     ByteSink& out_;
     Bytes buffer_;
     std::size_t size_ = 0;
