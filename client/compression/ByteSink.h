@@ -21,6 +21,10 @@ public:
     virtual ~ByteSink() = default;
     // False when the bytes cannot be taken; the stage then fails.
     virtual bool put(ByteView bytes) = 0;
+    // The same for bytes the caller no longer needs: a sink that keeps them
+    // may take the buffer itself (leaving `bytes` in any state) instead of
+    // copying.
+    virtual bool take(Bytes& bytes) { return put(bytes); }
 };
 
 // A stage's input given in pieces: how a stage that follows another in a
@@ -39,6 +43,11 @@ public:
         bytes_.insert(bytes_.end(), bytes.begin(), bytes.end());
         return true;
     }
+    bool take(Bytes& bytes) override {
+        if (!bytes_.empty()) return put(bytes);
+        bytes_.swap(bytes);
+        return true;
+    }
 
 private:
     Bytes& bytes_;
@@ -52,10 +61,21 @@ public:
     PieceWriter& operator=(const PieceWriter&) = delete;
 
     // Appends n bytes from src; src may be read up to `readable` bytes, which
-    // lets short copies move 16 bytes at once.
-    bool append(const std::uint8_t* src, std::size_t n, std::size_t readable) {
-        if (size_ + n > kPieceSize && !flush()) return false;
-        if (n > kPieceSize) return out_.put(ByteView(src, n));
+    // lets short copies move 16 bytes at once. The common short copy is
+    // inlined where it is used; the rest is not.
+    [[gnu::always_inline]] bool append(const std::uint8_t* src, std::size_t n, std::size_t readable) {
+        if (n <= kSlack && readable >= kSlack && size_ + n <= kPieceSize) {
+            std::memcpy(buffer_.data() + size_, src, kSlack);
+            size_ += n;
+            return true;
+        }
+        return appendLong(src, n, readable);
+    }
+    [[gnu::noinline]] bool appendLong(const std::uint8_t* src, std::size_t n, std::size_t readable) {
+        // Long runs go on where they lie (after what is gathered): one copy
+        // less.
+        if ((size_ + n > kPieceSize || n >= kDirectSize) && !flush()) return false;
+        if (n >= kDirectSize) return out_.put(ByteView(src, n));
         std::uint8_t* o = buffer_.data() + size_;
         if (n <= kSlack && readable >= kSlack) std::memcpy(o, src, kSlack);
         else if (n) std::memcpy(o, src, n);
@@ -89,6 +109,7 @@ public:
 
 private:
     static constexpr std::size_t kSlack = 16;
+    static constexpr std::size_t kDirectSize = 4096;
     ByteSink& out_;
     Bytes buffer_;
     std::size_t size_ = 0;

@@ -46,6 +46,17 @@ bool TakeChunkPayload(Bytes& data, GFCompressionHeader& header, std::int32_t& co
     return GFCompressionHeader_Remove(data, header, consumed);
 }
 
+bool ReadChunkPayload(ByteView data, GFCompressionHeader& header, std::int32_t& consumed,
+                      const HeaderMessageSink& sink, ByteView& payload) {
+    GFCompressionHeader_Init(header);
+    if (!GFCompressionHeader_Read(data, header, sink) ||
+        !InBounds(header.HeaderSize, header.CompressedSize, data.size()))
+        return false;
+    consumed = header.HeaderSize + header.CompressedSize;
+    payload = data.subspan(static_cast<std::size_t>(header.HeaderSize), static_cast<std::size_t>(header.CompressedSize));
+    return true;
+}
+
 namespace {
 
 class GatheredInput final : public StageInput {
@@ -54,6 +65,11 @@ public:
     bool put(ByteView bytes) override {
         if (bytes_.size() + bytes.size() > static_cast<std::size_t>(INT32_MAX)) return false;
         bytes_.insert(bytes_.end(), bytes.begin(), bytes.end());
+        return true;
+    }
+    bool take(Bytes& bytes) override {
+        if (!bytes_.empty() || bytes.size() > static_cast<std::size_t>(INT32_MAX)) return put(bytes);
+        bytes_.swap(bytes);
         return true;
     }
     bool finish() override {

@@ -38,6 +38,11 @@ bool GFCompressionHeader_Read(ByteView data, GFCompressionHeader& header, const 
 // that reaches past the buffer fails.
 bool GFCompressionHeader_Remove(Bytes& data, const GFCompressionHeader& header, std::int32_t& consumed);
 
+// Init + Read, and the payload found where Remove would move it from:
+// the same checks without moving the bytes.
+bool ReadChunkPayload(ByteView data, GFCompressionHeader& header, std::int32_t& consumed,
+                      const HeaderMessageSink& sink, ByteView& payload);
+
 // Init + Read + Remove, the opening of every stage.
 bool TakeChunkPayload(Bytes& data, GFCompressionHeader& header, std::int32_t& consumed,
                       const HeaderMessageSink& sink);

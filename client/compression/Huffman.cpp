@@ -2,6 +2,7 @@
 
 #include "shared/base/LittleEndian.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -52,13 +53,14 @@ bool GFCompression_HuffmanTree_BuildCodeTable(HuffmanCodeTable& table, const Huf
     return true;
 }
 
-void GFCompression_HuffmanTree_Sort(const HuffmanCodeTable& table, SortedOrder& sorted) {
+namespace {
+void SortLengths(const std::int32_t* lengths, SortedOrder& sorted) {
     // The selection swaps, step k: take the smallest non-zero length among
     // positions k..255 and swap position k with the first position of that
     // length. Instead of scanning, each length keeps a bit set of the
     // positions >= k that hold it, and one bit set says which lengths occur.
     std::uint64_t positions[256][4] = {};
-    std::uint64_t lengths[4] = {};
+    std::uint64_t occurring[4] = {};
     auto set = [](std::uint64_t* bits, int i) { bits[i >> 6] |= std::uint64_t(1) << (i & 63); };
     auto clear = [](std::uint64_t* bits, int i) { bits[i >> 6] &= ~(std::uint64_t(1) << (i & 63)); };
     auto lowest = [](const std::uint64_t* bits) {
@@ -67,14 +69,14 @@ void GFCompression_HuffmanTree_Sort(const HuffmanCodeTable& table, SortedOrder& 
         return -1;
     };
     for (int i = 0; i < 256; ++i) {
-        sorted[i] = {static_cast<std::uint8_t>(i), table[i].Length};
-        if (table[i].Length > 0 && table[i].Length < 256) {
-            set(positions[table[i].Length], i);
-            set(lengths, table[i].Length);
+        sorted[i] = {static_cast<std::uint8_t>(i), lengths[i]};
+        if (lengths[i] > 0 && lengths[i] < 256) {
+            set(positions[lengths[i]], i);
+            set(occurring, lengths[i]);
         }
     }
     for (int k = 0; k < 256; ++k) {
-        const int smallest = lowest(lengths);
+        const int smallest = lowest(occurring);
         if (smallest < 0) break; // only zero lengths left: every swap is with itself
         const int j = lowest(positions[smallest]);
         const std::int32_t movedLength = sorted[k].Length;
@@ -84,8 +86,21 @@ void GFCompression_HuffmanTree_Sort(const HuffmanCodeTable& table, SortedOrder& 
             clear(positions[movedLength], k);
             set(positions[movedLength], j);
         }
-        if (lowest(positions[smallest]) < 0) clear(lengths, smallest);
+        if (lowest(positions[smallest]) < 0) clear(occurring, smallest);
     }
+}
+} // namespace
+
+void GFCompression_HuffmanTree_Sort(const HuffmanCodeTable& table, SortedOrder& sorted) {
+    std::int32_t lengths[256];
+    for (int i = 0; i < 256; ++i) lengths[i] = table[i].Length;
+    SortLengths(lengths, sorted);
+}
+
+void SortCodeLengths(const std::uint8_t* lengths, SortedOrder& sorted) {
+    std::int32_t wide[256];
+    for (int i = 0; i < 256; ++i) wide[i] = lengths[i];
+    SortLengths(wide, sorted);
 }
 
 Bytes BuildSortedTableImage(const HuffmanCodeTable& table, const SortedOrder& sorted) {
@@ -135,65 +150,116 @@ bool ReadSortedTableImage(const std::uint8_t* image, HuffmanCodeTable& table, So
 }
 
 void HuffmanDecoder::build(const HuffmanCodeTable& table, const SortedOrder& sorted) {
-    nodes_.assign(1, Node{});
-    // Entries go in in table order, so of two equal codes the earlier keeps
-    // its node: the rule's "first entry of that length" wins.
+    // Packed as a payload carries them, in symbol order.
+    Bytes bits(256 * 32 + 8, 0);
+    std::size_t bit = 0;
+    for (int s = 0; s < 256; ++s) {
+        const int length = std::min<std::int32_t>(std::max<std::int32_t>(table[s].Length, 0), 255);
+        for (int b = 0; b < length; ++b, ++bit)
+            bits[bit >> 3] |= static_cast<std::uint8_t>((table[s].Bits[b] & 1) << (7 - (bit & 7)));
+    }
+    build(sorted, bits.data());
+}
+
+void HuffmanDecoder::build(const SortedOrder& sorted, const std::uint8_t* codeBits) {
+    std::uint32_t firstBit[256];
+    std::uint8_t length[256] = {};
+    for (const SortedEntry& s : sorted) length[s.Symbol] = static_cast<std::uint8_t>(std::clamp(s.Length, 0, 255));
+    std::uint32_t at = 0;
+    for (int s = 0; s < 256; ++s) firstBit[s] = at, at += length[s];
+
+    // A binary trie of all codes. Entries go in in table order, so of two
+    // equal codes the earlier keeps its node: the rule's "first entry of
+    // that length" wins; a node that ends a code ends the search there, so
+    // the shortest match wins.
+    nodes_.assign(1, Node{{-1, -1}, -1});
     for (const SortedEntry& s : sorted) {
-        if (s.Length == 0) continue;
+        if (length[s.Symbol] == 0) continue;
         std::int32_t node = 0;
-        const HuffmanCode& code = table[s.Symbol];
-        for (int b = 0; b < s.Length; ++b) {
-            std::int32_t& next = nodes_[node].child[code.Bits[b]];
+        for (std::uint32_t bit = firstBit[s.Symbol], end = bit + length[s.Symbol]; bit < end; ++bit) {
+            const int b = (codeBits[bit >> 3] >> (7 - (bit & 7))) & 1;
+            std::int32_t next = nodes_[node].child[b];
             if (next < 0) {
                 next = static_cast<std::int32_t>(nodes_.size());
-                nodes_.push_back(Node{}); // `next` is not used after this
+                nodes_[node].child[b] = next;
+                nodes_.push_back(Node{{-1, -1}, -1});
             }
-            node = nodes_[node].child[code.Bits[b]];
+            node = next;
         }
         if (nodes_[node].symbol < 0) nodes_[node].symbol = s.Symbol;
     }
-    lookup_.assign(std::size_t(1) << kLookupBits, 0);
-    fill(0, 0, 0);
-
-    constexpr std::uint32_t kMask = (1u << kLookupBits) - 1;
-    pairs_.assign(lookup_.size(), 0);
-    for (std::uint32_t p = 0; p <= kMask; ++p) {
-        const std::uint32_t first = lookup_[p];
-        const std::uint32_t firstBits = (first >> 8) & 0xFF;
-        if (firstBits == 0) continue;
-        std::uint32_t entry = (first & 0xFF) | firstBits << 16 | 1u << 24;
-        // The second code may only depend on bits inside the pattern.
-        const std::uint32_t second = lookup_[(p << firstBits) & kMask];
-        const std::uint32_t secondBits = (second >> 8) & 0xFF;
-        if (secondBits != 0 && firstBits + secondBits <= kLookupBits)
-            entry = (first & 0xFF) | (second & 0xFF) << 8 | (firstBits + secondBits) << 16 | 2u << 24;
-        pairs_[p] = entry;
-    }
+    shortest_ = kLookupBits + 1;
+    for (int sym = 0; sym < 256; ++sym)
+        if (length[sym] != 0 && length[sym] < shortest_) shortest_ = length[sym];
+    single_.resize(std::size_t(1) << kLookupBits);
+    table_.resize(single_.size());
+    walk(0, 0, 0);
+    // For each width r that a third symbol may find (from the shortest code
+    // to what two shortest codes leave), at 2^r - 1: per r-bit pattern the
+    // code that ends within it as  length | 1 << 6 | symbol << 24, or 0.
+    last_.assign(std::size_t(1) << kLookupBits, 0);
+    for (int r = shortest_; r <= kLookupBits - 2 * shortest_; ++r)
+        for (std::uint32_t q = 0; q < (1u << r); ++q) {
+            const std::uint32_t e = single_[q << (kLookupBits - r)];
+            if ((e & 0xC0) != 0 && int(e & 63) <= r) last_[(1u << r) - 1 + q] = (e & 63) | 1u << 6 | (e >> 8) << 24;
+        }
+    compose(0, 0, 0, 0);
 
     identity_ = true;
-    for (int s = 0; s < 256 && identity_; ++s) {
-        if (table[s].Length != 8) identity_ = false;
-        for (int b = 0; b < 8 && identity_; ++b)
-            if (table[s].Bits[b] != ((s >> (7 - b)) & 1)) identity_ = false;
-    }
+    for (int s = 0; s < 256 && identity_; ++s) identity_ = length[s] == 8 && codeBits[s] == s;
 }
 
-void HuffmanDecoder::fill(std::int32_t node, int depth, std::uint32_t prefix) {
+namespace {
+void Fill(std::uint32_t* at, std::uint32_t n, std::uint32_t value) {
+    for (std::uint32_t k = 0; k < n; ++k) at[k] = value;
+}
+} // namespace
+
+// The single-symbol entries of every pattern that begins with the `depth`
+// bits of `prefix`, which lead to trie node `node`.
+void HuffmanDecoder::walk(std::int32_t node, std::uint32_t prefix, int depth) {
     const Node& n = nodes_[node];
-    const std::size_t span = std::size_t(1) << (kLookupBits - depth);
-    std::uint32_t* at = lookup_.data() + (std::size_t(prefix) << (kLookupBits - depth));
-    if (n.symbol >= 0) {
-        const std::uint32_t value = std::uint32_t(n.symbol) | std::uint32_t(depth) << 8;
-        for (std::size_t i = 0; i < span; ++i) at[i] = value;
+    std::uint32_t* at = single_.data() + (prefix << (kLookupBits - depth));
+    const std::uint32_t span = 1u << (kLookupBits - depth);
+    if (n.symbol >= 0) Fill(at, span, std::uint32_t(depth) | 1u << 6 | std::uint32_t(n.symbol) << 8);
+    else if (depth == kLookupBits) *at = std::uint32_t(node) << 8;
+    else
+        for (int b = 0; b < 2; ++b) {
+            if (n.child[b] >= 0) walk(n.child[b], prefix << 1 | b, depth + 1);
+            else Fill(at + b * span / 2, span / 2, 0); // no code continues that way
+        }
+}
+
+// The entries of every pattern that begins with the `used` bits of
+// `prefix`, in which `count` symbols have ended: each further code that
+// ends within the pattern is one of the single entries.
+void HuffmanDecoder::compose(std::uint32_t prefix, int used, std::uint32_t symbols, int count) {
+    const int rest = kLookupBits - used;
+    std::uint32_t* out = table_.data() + (prefix << rest);
+    if (count == 2) {
+        // The third symbol: the same for every two before it, so from the
+        // table of what ends within `rest` bits (added: the length to the
+        // bits used, one to the count, the symbol into the top byte).
+        const std::uint32_t base = std::uint32_t(used) | 2u << 6 | symbols << 8;
+        const std::uint32_t* last = last_.data() + (1u << rest) - 1;
+        for (std::uint32_t q = 0; q < (1u << rest); ++q) out[q] = base + last[q];
         return;
     }
-    if (depth == kLookupBits) {
-        *at = std::uint32_t(node) << 16;
-        return;
-    }
-    for (int b = 0; b < 2; ++b) {
-        if (n.child[b] >= 0) fill(n.child[b], depth + 1, prefix << 1 | b);
-        // Missing children keep 0: no code continues that way.
+    for (std::uint32_t q = 0; q < (1u << rest);) {
+        const std::uint32_t e = single_[q << used];
+        const int length = e & 63;
+        if ((e & 0xC0) == 0 || length > rest) {
+            // No further code ends in the pattern.
+            out[q++] = count ? std::uint32_t(used) | std::uint32_t(count) << 6 | symbols << 8 : e;
+            continue;
+        }
+        const std::uint32_t span = 1u << (rest - length);
+        const std::uint32_t more = symbols | (e >> 8) << (8 * count);
+        // Where even the shortest code would not fit behind it, no further
+        // symbol can end: the whole span is one entry.
+        if (count < 2 && length + shortest_ <= rest) compose(prefix << length | q >> (rest - length), used + length, more, count + 1);
+        else Fill(out + q, span, std::uint32_t(used + length) | std::uint32_t(count + 1) << 6 | more << 8);
+        q += span;
     }
 }
 
@@ -216,8 +282,10 @@ bool HuffmanDecoder::decodeSlow(std::int32_t node, ByteView payload, std::uint64
 bool HuffmanDecoder::decode(ByteView payload, std::uint64_t bit, std::size_t count, std::uint8_t* out) const {
     const std::uint64_t end = std::uint64_t(payload.size()) * 8;
     const std::uint8_t* bytes = payload.data();
-    const std::uint32_t* lookup = lookup_.data();
+    const std::uint32_t* table = table_.data();
     constexpr int K = kLookupBits;
+    // Lookups per load: eight bytes at the cursor give at least 57 bits.
+    constexpr int kRounds = 57 / K;
     std::size_t i = 0;
     if (identity_ && bit % 8 == 0) {
         // All codes are eight bits long and spell their own byte.
@@ -225,54 +293,45 @@ bool HuffmanDecoder::decode(ByteView payload, std::uint64_t bit, std::size_t cou
         std::memcpy(out, bytes + bit / 8, count);
         return true;
     }
-    const std::uint32_t* pairs = pairs_.data();
-    // Fast part: eight whole bytes can be loaded at the cursor; one load
-    // gives at least 57 bits, enough for four lookups. Two output bytes are
-    // written per lookup, so it stops one short of the end.
-    while (i + 2 <= count && bit + 64 <= end) {
+    // Fast part: each lookup writes four bytes (up to three symbols and a
+    // spare), so it stops while a whole load's worth still fits the output.
+    while (bit + 64 <= end && i + 3 * kRounds + 1 <= count) {
         std::uint64_t window = LoadBigEndian64(bytes + (bit >> 3)) << (bit & 7);
-        int used = 0;
-        do {
-            const std::uint32_t e = pairs[window >> (64 - K)];
-            const std::uint32_t symbols = e >> 24;
-            if (symbols == 0) {
-                const std::uint32_t single = lookup[window >> (64 - K)];
-                if (single == 0) return false;
-                bit += used + K;
-                if (!decodeSlow(static_cast<std::int32_t>(single >> 16), payload, bit, out[i])) return false;
+        for (int r = 0; r < kRounds; ++r) {
+            const std::uint32_t e = table[window >> (64 - K)];
+            if ((e & 0xC0) == 0) {
+                // No code ends in the next K bits: on from the trie node.
+                if (e == 0) return false;
+                bit += K;
+                if (!decodeSlow(static_cast<std::int32_t>(e >> 8), payload, bit, out[i])) return false;
                 ++i;
-                used = -1;
                 break;
             }
-            const int len = (e >> 16) & 0xFF;
-            out[i] = static_cast<std::uint8_t>(e);
-            out[i + 1] = static_cast<std::uint8_t>(e >> 8);
-            i += symbols;
-            window <<= len;
-            used += len;
-        } while (i + 2 <= count && used + K <= 57);
-        if (used >= 0) bit += used;
+            const std::uint32_t symbols = e >> 8;
+            std::memcpy(out + i, &symbols, 4); // little-endian: the first symbol first
+            i += (e >> 6) & 3;
+            window <<= (e & 63);
+            bit += e & 63;
+        }
     }
-    // The last bytes: pad with zero bits and check the match fits.
+    // The last bytes: the data padded with zero bits; an entry counts only
+    // when its codes lie in the data and its symbols are still wanted.
     while (i < count) {
         if (bit >= end) return false;
         std::uint64_t window = 0;
         for (std::uint64_t at = bit >> 3, k = 0; at < payload.size() && k < 8; ++at, ++k)
             window |= std::uint64_t(bytes[at]) << (56 - 8 * k);
         window <<= (bit & 7);
-        const std::uint64_t remaining = end - bit;
-        const std::uint32_t e = lookup[window >> (64 - K)];
-        const int len = (e >> 8) & 0xFF;
-        if (len == 0) {
-            if (e == 0 || remaining < static_cast<std::uint64_t>(K)) return false;
-            bit += K;
-            if (!decodeSlow(static_cast<std::int32_t>(e >> 16), payload, bit, out[i])) return false;
+        const std::uint32_t e = table[window >> (64 - K)];
+        const std::uint32_t n = (e >> 6) & 3, used = e & 63;
+        if (n != 0 && used <= end - bit && i + n <= count) {
+            for (std::uint32_t k = 0; k < n; ++k) out[i + k] = static_cast<std::uint8_t>(e >> (8 + 8 * k));
+            i += n;
+            bit += used;
+        } else {
+            if (!decodeSlow(0, payload, bit, out[i])) return false;
             ++i;
-            continue;
         }
-        if (static_cast<std::uint64_t>(len) > remaining) return false;
-        out[i++] = static_cast<std::uint8_t>(e);
-        bit += len;
     }
     return true;
 }
@@ -288,15 +347,17 @@ bool GFCompression_Huffman_DecodeBuiltIn(const HuffmanCodeTable& table, const So
 
 bool HuffmanStage::DecodeTo(Bytes& data, std::int32_t& consumed, ByteSink& sink) {
     GFCompressionHeader header;
-    if (!TakeChunkPayload(data, header, consumed, sink_)) return false;
-    const ByteView payload(data);
+    ByteView payload;
+    if (!ReadChunkPayload(data, header, consumed, sink_, payload)) return false;
 
     HuffmanTreeInfo info;
     if (!GFCompression_HuffmanTree_Read(info, payload)) return false;
-    auto table = std::make_unique<HuffmanCodeTable>();
-    if (!GFCompression_HuffmanTree_BuildCodeTable(*table, info)) return false;
+    // Lengths and CodeBitCount that disagree would read past the code bits.
+    std::int64_t sum = 0;
+    for (int s = 0; s < 256; ++s) sum += info.treeData[s];
+    if (sum != info.CodeBitCount) return false;
     SortedOrder sorted;
-    GFCompression_HuffmanTree_Sort(*table, sorted);
+    SortCodeLengths(info.treeData.data(), sorted);
 
     std::int32_t decodedLength = 0;
     ReadInt32(payload, 0, decodedLength);
@@ -306,18 +367,21 @@ bool HuffmanStage::DecodeTo(Bytes& data, std::int32_t& consumed, ByteSink& sink)
     if (decodedLength < 0 || decodedLength > 8 * dataBytes) return false;
     const std::int64_t startBit = 8 * (std::int64_t(info.TreeByteCount) + 9);
 
-    Bytes out(static_cast<std::size_t>(decodedLength), 0);
-    bool ok;
+    Bytes out(static_cast<std::size_t>(decodedLength));
+    bool ok = true;
     if (present_ && library_ && present_()) {
+        auto table = std::make_unique<HuffmanCodeTable>();
+        GFCompression_HuffmanTree_BuildCodeTable(*table, info);
         const Bytes image = BuildSortedTableImage(*table, sorted);
         ok = library_->huffmanDecompressString(image.data(), static_cast<std::int32_t>(payload.size()),
                                                payload.data(), static_cast<std::int32_t>(startBit),
                                                decodedLength, out.data());
-    } else {
-        ok = GFCompression_Huffman_DecodeBuiltIn(*table, sorted, payload, startBit, decodedLength, out.data());
+    } else if (decodedLength > 0) {
+        decoder_.build(sorted, info.treeData.data() + 256);
+        ok = decoder_.decode(payload, FirstBitOfStartBit(startBit), out.size(), out.data());
     }
     if (!ok) return false;
-    return out.empty() || sink.put(out);
+    return out.empty() || sink.take(out);
 }
 
 } // namespace compression

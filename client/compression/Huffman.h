@@ -49,6 +49,8 @@ bool GFCompression_HuffmanTree_BuildCodeTable(HuffmanCodeTable& table, const Huf
 // length is the one the selection swaps produce (it decides which of two
 // equal codes wins, and it is the order the codec library sees).
 void GFCompression_HuffmanTree_Sort(const HuffmanCodeTable& table, SortedOrder& sorted);
+// The same from the 256 code lengths alone.
+void SortCodeLengths(const std::uint8_t* lengths, SortedOrder& sorted);
 // The memory image with the per-length index in the entry at position 1.
 Bytes BuildSortedTableImage(const HuffmanCodeTable& table, const SortedOrder& sorted);
 // Reads an image back; fails unless its lengths are sorted as above.
@@ -58,26 +60,33 @@ class HuffmanDecoder {
 public:
     static constexpr int kLookupBits = 12;
     void build(const HuffmanCodeTable& table, const SortedOrder& sorted);
+    // The codes as a payload carries them: `codeBits` holds every code with
+    // a non-zero length, in symbol order, packed from the most significant
+    // bit down (at least as many bytes as the lengths need).
+    void build(const SortedOrder& sorted, const std::uint8_t* codeBits);
     // Decodes `count` symbols from bit `firstBit` (0 = most significant bit
     // of payload byte 0). False when the data end first or no code matches.
     bool decode(ByteView payload, std::uint64_t firstBit, std::size_t count, std::uint8_t* out) const;
 
 private:
     struct Node {
-        std::int32_t child[2] = {-1, -1};
-        std::int32_t symbol = -1;
+        std::int32_t child[2];
+        std::int32_t symbol;
     };
-    void fill(std::int32_t node, int depth, std::uint32_t prefix);
+    void walk(std::int32_t node, std::uint32_t prefix, int depth);
+    void compose(std::uint32_t prefix, int used, std::uint32_t symbols, int count);
     bool decodeSlow(std::int32_t node, ByteView payload, std::uint64_t& bit, std::uint8_t& symbol) const;
 
     std::vector<Node> nodes_;
-    // symbol | length << 8 for a code of up to kLookupBits bits; otherwise
-    // node << 16 to go on bit by bit from that trie node; 0 = no code.
-    std::vector<std::uint32_t> lookup_;
-    // Two symbols per lookup where both codes fit in kLookupBits bits:
-    // first | second << 8 | bits << 16 | symbols << 24 (symbols 1 or 2);
-    // symbols 0 sends the decoder to lookup_.
-    std::vector<std::uint32_t> pairs_;
+    // Indexed by the next kLookupBits bits: up to three symbols whose codes
+    // lie wholly in them, as  bits used | count << 6 | symbols << 8  (first
+    // symbol lowest). Count 0: no code ends within them; the trie node to go
+    // on from bit by bit is in bits 8 up, 0 when no code continues that way.
+    std::vector<std::uint32_t> table_;
+    // The same with one symbol at most: what the entries above are made of.
+    std::vector<std::uint32_t> single_;
+    int shortest_ = 0; // the shortest code's length
+    std::vector<std::uint32_t> last_; // the third symbols (see build)
     // Every byte coded as itself in eight bits: the data are the output.
     bool identity_ = false;
 };
@@ -106,6 +115,7 @@ private:
     HeaderMessageSink sink_;
     CodecLibraryPresence present_;
     platform::CodecLibrary* library_;
+    HuffmanDecoder decoder_; // its tables' memory serves block after block
 };
 
 } // namespace compression

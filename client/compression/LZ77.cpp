@@ -26,26 +26,58 @@ std::uint64_t HashBytes(ByteView bytes) {
     return h ^ (h >> 29);
 }
 
-// The next marker in [at, end), or null; may read up to readableEnd. Runs
-// between markers are short in practice: one 16-byte probe usually finds it.
-const std::uint8_t* FindMarker(const std::uint8_t* at, const std::uint8_t* end, const std::uint8_t* readableEnd,
-                               std::uint8_t marker) {
+// The markers of a main stream, in order. Sixteen bytes are compared at
+// once and their markers taken one by one from the mask; the stream may be
+// read up to `readableEnd` (the payload's end).
+class MarkerScan {
+public:
+    MarkerScan(const std::uint8_t* begin, const std::uint8_t* end, const std::uint8_t* readableEnd, std::uint8_t marker)
+        : scan_(begin), end_(end), readableEnd_(readableEnd), marker_(marker) {}
+    // The next marker, or null. Inlined, so that the scan's state stays in
+    // registers.
+    __attribute__((always_inline)) const std::uint8_t* next() {
+        while (mask_ == 0) {
+            if (scan_ >= end_) return nullptr;
 #ifdef __SSE2__
-    if (readableEnd - at >= 16) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-        const unsigned mask =
-            static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(static_cast<char>(marker)))));
-        if (mask) {
-            const std::uint8_t* m = at + __builtin_ctz(mask);
-            return m < end ? m : nullptr;
-        }
-        if (end - at <= 16) return nullptr;
-        at += 16;
-    }
-#else
-    (void)readableEnd;
+            if (readableEnd_ - scan_ >= 16) {
+                const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(scan_));
+                mask_ = static_cast<unsigned>(
+                    _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(static_cast<char>(marker_)))));
+                if (end_ - scan_ < 16) mask_ &= (1u << (end_ - scan_)) - 1;
+                base_ = scan_;
+                scan_ += 16;
+                continue;
+            }
 #endif
-    return static_cast<const std::uint8_t*>(std::memchr(at, marker, static_cast<std::size_t>(end - at)));
+            const auto* m = static_cast<const std::uint8_t*>(std::memchr(scan_, marker_, std::size_t(end_ - scan_)));
+            scan_ = m ? m + 1 : end_;
+            return m;
+        }
+        const std::uint8_t* m = base_ + __builtin_ctz(mask_);
+        mask_ &= mask_ - 1;
+        return m;
+    }
+
+private:
+    const std::uint8_t* scan_;
+    const std::uint8_t* end_;
+    const std::uint8_t* readableEnd_;
+    const std::uint8_t* base_ = nullptr;
+    unsigned mask_ = 0;
+    std::uint8_t marker_;
+};
+
+// Appends n bytes at cursor o of a piece that starts at `begin`, handing
+// the piece on first when they do not fit; bytes of more than a piece go on
+// as they are. The new cursor, or null when the sink refused.
+std::uint8_t* CopyLong(std::uint8_t* begin, std::uint8_t* o, const std::uint8_t* src, std::size_t n, ByteSink& sink) {
+    if (std::size_t(begin + kPieceSize - o) < n) {
+        if (o != begin && !sink.put(ByteView(begin, std::size_t(o - begin)))) return nullptr;
+        o = begin;
+    }
+    if (n > kPieceSize) return sink.put(ByteView(src, n)) ? o : nullptr;
+    if (n) std::memcpy(o, src, n);
+    return o + n;
 }
 
 } // namespace
@@ -86,16 +118,17 @@ void LZ77Stage::GFCompression_LZ77_DictionaryAdd(ByteView bytes) {
 
 bool LZ77Stage::DecodeTo(Bytes& data, std::int32_t& consumed, ByteSink& out) {
     GFCompressionHeader header;
-    if (!TakeChunkPayload(data, header, consumed, sink_)) return false;
-    return decodePayload(data, out);
+    ByteView chunkPayload;
+    if (!ReadChunkPayload(data, header, consumed, sink_, chunkPayload)) return false;
+    return decodePayload(data, std::size_t(header.HeaderSize), chunkPayload.size(), out);
 }
 
-bool LZ77Stage::decodePayload(Bytes& data, ByteSink& sink) {
+bool LZ77Stage::decodePayload(Bytes& data, std::size_t from, std::size_t size, ByteSink& sink) {
     // Entries added by a caller between blocks point elsewhere: start clean.
     GFCompression_LZ77_DictionaryReset();
     block_ = std::move(data);
     data.clear();
-    const ByteView payload(block_);
+    const ByteView payload = ByteView(block_).subspan(from, size);
     const std::int64_t n = static_cast<std::int64_t>(payload.size());
 
     std::int32_t decodedLength = 0, mainLength = 0, indexLength = 0;
@@ -132,32 +165,50 @@ bool LZ77Stage::decodePayload(Bytes& data, ByteSink& sink) {
     const std::uint8_t* codes = indexStream_.data();
     const std::size_t codeCount = std::min<std::size_t>(indexStream_.size() / 2, kMaxCodes);
     const std::size_t limit = static_cast<std::size_t>(decodedLength);
-    PieceWriter out(sink);
+    // The output cursor stays in a register: short copies move 16 bytes at
+    // once into the piece (it has 16 spare bytes); the rest goes through
+    // CopyLong.
+    piece_.resize(kPieceSize + 16);
+    std::uint8_t* const begin = piece_.data();
+    std::uint8_t* const full = begin + kPieceSize;
+    std::uint8_t* o = begin;
+    const auto copy = [&](const std::uint8_t* src, std::size_t n) __attribute__((always_inline)) {
+        if (n <= 16 && payloadEnd - src >= 16 && std::size_t(full - o) >= n) {
+            std::memcpy(o, src, 16);
+            o += n;
+            return true;
+        }
+        o = CopyLong(begin, o, src, n, sink);
+        return o != nullptr;
+    };
+    const ByteView* entries = entries_.data();
+    const std::size_t entryCount = entries_.size();
     std::size_t total = 0, k = 0;
+    MarkerScan markers(main, mainEnd, payloadEnd, marker);
     for (const std::uint8_t* at = main; at < mainEnd;) {
-        const std::uint8_t* m = FindMarker(at, mainEnd, payloadEnd, marker);
+        const std::uint8_t* m = markers.next();
         const std::uint8_t* literalEnd = m ? m : mainEnd;
         const std::size_t literals = literalEnd - at;
         if (total + literals > limit) return false;
-        if (!out.append(at, literals, payloadEnd - at)) return false;
+        if (!copy(at, literals)) return false;
         total += literals;
         if (!m) break;
         if (k >= codeCount) return false; // more markers than codes, or past the 16,384th
         const std::int16_t c = static_cast<std::int16_t>(shared::loadLe16(codes + 2 * k));
         ++k;
-        if (c < 0 || static_cast<std::size_t>(c) > entries_.size()) return false;
+        if (c < 0 || static_cast<std::size_t>(c) > entryCount) return false;
         if (c == 0) {
-            if (total + 1 > limit || !out.put(marker)) return false;
+            if (total + 1 > limit || !(o = CopyLong(begin, o, &marker, 1, sink))) return false;
             ++total;
         } else {
-            const ByteView entry = entries_[c - 1];
+            const ByteView entry = entries[c - 1];
             if (total + entry.size() > limit) return false;
-            if (!out.append(entry.data(), entry.size(), payloadEnd - entry.data())) return false;
+            if (!copy(entry.data(), entry.size())) return false;
             total += entry.size();
         }
         at = m + 1;
     }
-    return out.flush();
+    return o == begin || sink.put(ByteView(begin, std::size_t(o - begin)));
 }
 
 } // namespace compression

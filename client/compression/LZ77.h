@@ -25,13 +25,14 @@ public:
     ByteView dictionaryEntry(std::size_t number) const { return entries_.at(number - 1); }
 
 private:
-    bool decodePayload(Bytes& data, ByteSink& sink);
+    // The payload is `size` bytes of data from `from` on.
+    bool decodePayload(Bytes& data, std::size_t from, std::size_t size, ByteSink& sink);
     bool isKnown(ByteView bytes, std::uint64_t hash) const;
 
     HeaderMessageSink sink_;
     // Persists between blocks: a block with IndexLength 0 reuses it.
     Bytes indexStream_;
-    // The current block's payload; the dictionary entries point into it
+    // The current block's chunk; the dictionary entries point into it
     // (emptied at the start of every block, so they never outlive it).
     Bytes block_;
     std::vector<ByteView> entries_;
@@ -39,6 +40,8 @@ private:
     std::vector<std::uint32_t> slots_;
     std::vector<std::uint64_t> hashes_;
     std::vector<std::uint32_t> usedSlots_;
+    Bytes piece_; // the output gathered before it is handed on
+
 };
 
 } // namespace compression

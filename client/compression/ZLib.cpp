@@ -8,14 +8,15 @@ namespace compression {
 
 bool ZLibStage::DecodeTo(Bytes& data, std::int32_t& consumed, ByteSink& sink) {
     GFCompressionHeader header;
-    if (!TakeChunkPayload(data, header, consumed, sink_)) {
+    ByteView payload;
+    if (!ReadChunkPayload(data, header, consumed, sink_, payload)) {
         data.clear();
         return false;
     }
-    if (data.empty()) return true; // nothing to inflate: an empty block
+    if (payload.empty()) return true; // nothing to inflate: an empty block
     if (header.UncompressedSize < 0) return false;
     const std::int64_t capacity =
-        std::min<std::int64_t>(header.UncompressedSize, InflateBound(std::int64_t(data.size())));
+        std::min<std::int64_t>(header.UncompressedSize, InflateBound(std::int64_t(payload.size())));
 
     // Inflated a piece at a time. Only a complete stream that fits counts,
     // as with a single uncompress call into a buffer of `capacity` bytes: a
@@ -24,8 +25,8 @@ bool ZLibStage::DecodeTo(Bytes& data, std::int32_t& consumed, ByteSink& sink) {
     z_stream stream{};
     if (inflateInit(&stream) != Z_OK) return false;
     Bytes piece(kPieceSize);
-    stream.next_in = data.data();
-    stream.avail_in = static_cast<uInt>(data.size());
+    stream.next_in = const_cast<Bytef*>(payload.data());
+    stream.avail_in = static_cast<uInt>(payload.size());
     std::int64_t total = 0;
     int result = Z_OK;
     bool ok = true;

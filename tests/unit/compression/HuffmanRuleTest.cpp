@@ -150,6 +150,50 @@ TEST(HuffmanRule, TableDecoderMatchesTheRuleOnEveryTable) {
     EXPECT_GT(failedBlocks, 100);
 }
 
+// Long data made of the table's own codes: the decoder's fast part (whole
+// eight-byte loads, up to three symbols per lookup, codes past the lookup
+// bits) hands over to its careful end with the output and the data ending
+// at every place, and with the data cut a byte or two short.
+TEST(HuffmanRule, TableDecoderMatchesTheRuleOnLongData) {
+    std::mt19937 rng(9);
+    auto table = std::make_unique<HuffmanCodeTable>();
+    int decodedBlocks = 0, failedBlocks = 0;
+    for (int round = 0; round < 300; ++round) {
+        RandomTable(rng, *table);
+        SortedOrder sorted;
+        GFCompression_HuffmanTree_Sort(*table, sorted);
+        const PlainTable plain = PlainSort(*table);
+        std::vector<int> symbols;
+        for (int s = 0; s < 256; ++s)
+            if ((*table)[s].Length > 0) symbols.push_back(s);
+        const std::size_t firstBit = rng() % 8;
+        std::string bits(firstBit, '1');
+        std::size_t coded = 0;
+        for (const std::size_t target = 600 + rng() % 4000; bits.size() < target; ++coded) {
+            const HuffmanCode& e = (*table)[symbols[rng() % symbols.size()]];
+            for (int b = 0; b < e.Length; ++b) bits += char('0' + e.Bits[b]);
+        }
+        Bytes payload((bits.size() + 7) / 8, 0);
+        for (std::size_t i = 0; i < bits.size(); ++i)
+            if (bits[i] == '1') payload[i / 8] |= std::uint8_t(0x80 >> (i % 8));
+        if (round % 4 == 3) payload.resize(payload.size() - 1 - rng() % 2);
+        HuffmanDecoder decoder;
+        decoder.build(*table, sorted);
+        for (const std::size_t count : {coded - std::min<std::size_t>(coded, 1 + rng() % 13), coded, coded + 1}) {
+            const auto expected = PlainDecode(plain, payload, firstBit, count);
+            Bytes out(count);
+            const bool ok = decoder.decode(payload, firstBit, count, out.data());
+            ASSERT_EQ(ok, expected.has_value()) << "round " << round << " count " << count;
+            if (ok) {
+                ASSERT_EQ(out, *expected) << "round " << round << " count " << count;
+            }
+            (ok ? decodedBlocks : failedBlocks)++;
+        }
+    }
+    EXPECT_GT(decodedBlocks, 300);
+    EXPECT_GT(failedBlocks, 50);
+}
+
 TEST(HuffmanRule, ImageReadsBackToTheSameTable) {
     std::mt19937 rng(3);
     auto table = std::make_unique<HuffmanCodeTable>();

@@ -178,6 +178,35 @@ TEST(Lz77, OutputMayBeShorterThanDecodedLength) {
     EXPECT_EQ(DecodeLz77(lz, Lz77(1000, '#', Text("ab#"), {1}, {"cd"})), "abcd");
 }
 
+// Markers are searched sixteen bytes at a time: in main streams of every
+// length, with markers at every place, each marker is taken once, and
+// marker bytes just past the main stream (the IndexLength field and the
+// codes hold 00 bytes) are not; the payload may end a few bytes behind the
+// main stream.
+TEST(Lz77, MarkersAtEveryPlaceOfMainStreamsOfEveryLength) {
+    for (const bool dictionary : {false, true})
+        for (std::size_t length = 0; length <= 40; ++length)
+            for (std::size_t every : {1, 2, 5, 15, 16, 17, 100}) {
+                Bytes main;
+                std::vector<std::int16_t> codes;
+                std::string expected;
+                for (std::size_t i = 0; i < length; ++i) {
+                    if (i % every == every - 1) {
+                        main.push_back(0x00);
+                        codes.push_back(dictionary && codes.size() % 2 ? 1 : 0);
+                        expected += codes.back() ? std::string("xy") : std::string(1, '\0');
+                    } else {
+                        main.push_back(static_cast<std::uint8_t>('a' + i % 26));
+                        expected += static_cast<char>('a' + i % 26);
+                    }
+                }
+                compression::LZ77Stage lz;
+                const Bytes payload = dictionary ? Lz77(1000, 0x00, main, codes, {"xy"})
+                                                 : Lz77(1000, 0x00, main, codes, {}, {});
+                EXPECT_EQ(DecodeLz77(lz, payload), expected) << "length " << length << " every " << every;
+            }
+}
+
 TEST(Lz77Malformed, FailsCleanly) {
     Bytes tooManyCodes = Lz77(1 << 20, '#', Bytes(16385, '#'), std::vector<std::int16_t>(16385, 0), {});
     const Bytes cases[] = {
