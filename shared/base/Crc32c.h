@@ -6,7 +6,9 @@
 // cryptographic hash. It is no protection against deliberate change: anyone
 // can recompute it, and packs carry no signature.
 //
-// Table-driven, eight bytes a step ("slicing by 8"): eight tables of 256
+// Where the processor has SSE 4.2 (asked at run time) its CRC-32C instruction
+// takes eight bytes a step, several times faster than any table; elsewhere
+// tables take eight bytes a step ("slicing by 8"): eight tables of 256
 // entries, made on first use rather than stored in every program (8 KB).
 #pragma once
 
@@ -14,7 +16,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <span>
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <cpuid.h>
+#define INSTALLER_CRC32C_INSTRUCTION 1
+#endif
 
 namespace shared {
 namespace crc32c_detail {
@@ -40,15 +48,9 @@ inline const Tables& tables() {
     return *made;
 }
 
-} // namespace crc32c_detail
-
-// The checksum of bytes, continuing from `previous`, the checksum of the
-// bytes before them (0 for none): crc32c(b, crc32c(a)) == crc32c(a + b).
-inline std::uint32_t crc32c(std::span<const std::uint8_t> bytes, std::uint32_t previous = 0) {
-    const auto& t = crc32c_detail::tables().t;
-    std::uint32_t crc = ~previous;
-    const std::uint8_t* p = bytes.data();
-    std::size_t n = bytes.size();
+// On the inverted value.
+inline std::uint32_t byTables(const std::uint8_t* p, std::size_t n, std::uint32_t crc) {
+    const auto& t = tables().t;
     for (; n >= 8; p += 8, n -= 8) {
         const std::uint32_t low = loadLe32(p) ^ crc;
         const std::uint32_t high = loadLe32(p + 4);
@@ -56,7 +58,45 @@ inline std::uint32_t crc32c(std::span<const std::uint8_t> bytes, std::uint32_t p
               t[3][high & 0xFF] ^ t[2][(high >> 8) & 0xFF] ^ t[1][(high >> 16) & 0xFF] ^ t[0][high >> 24];
     }
     for (; n > 0; ++p, --n) crc = t[0][(crc ^ *p) & 0xFF] ^ (crc >> 8);
-    return ~crc;
+    return crc;
+}
+
+#ifdef INSTALLER_CRC32C_INSTRUCTION
+inline bool hasInstruction() {
+    // CPUID leaf 1, ECX bit 20: SSE 4.2 (asked directly: the compiler's own
+    // processor model brings kilobytes of tables into every program).
+    static const bool has = [] {
+        unsigned a = 0, b = 0, c = 0, d = 0;
+        return __get_cpuid(1, &a, &b, &c, &d) != 0 && (c & (1u << 20)) != 0;
+    }();
+    return has;
+}
+
+// On the inverted value, as the tables work.
+__attribute__((target("sse4.2"))) inline std::uint32_t byInstruction(const std::uint8_t* p, std::size_t n,
+                                                                      std::uint32_t crc) {
+    std::uint64_t wide = crc;
+    for (; n >= 8; p += 8, n -= 8) {
+        std::uint64_t word;
+        std::memcpy(&word, p, 8);
+        wide = __builtin_ia32_crc32di(wide, word);
+    }
+    auto narrow = static_cast<std::uint32_t>(wide);
+    for (; n > 0; ++p, --n) narrow = __builtin_ia32_crc32qi(narrow, *p);
+    return narrow;
+}
+#endif
+
+} // namespace crc32c_detail
+
+// The checksum of bytes, continuing from `previous`, the checksum of the
+// bytes before them (0 for none): crc32c(b, crc32c(a)) == crc32c(a + b).
+inline std::uint32_t crc32c(std::span<const std::uint8_t> bytes, std::uint32_t previous = 0) {
+#ifdef INSTALLER_CRC32C_INSTRUCTION
+    if (crc32c_detail::hasInstruction())
+        return ~crc32c_detail::byInstruction(bytes.data(), bytes.size(), ~previous);
+#endif
+    return ~crc32c_detail::byTables(bytes.data(), bytes.size(), ~previous);
 }
 
 } // namespace shared

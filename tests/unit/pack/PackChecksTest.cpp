@@ -45,6 +45,11 @@ TEST(Crc32c, KnownAnswersAndEveryLengthAndSplitAgreeWithTheBitByBitRule) {
                 ASSERT_EQ(shared::crc32c(part.subspan(cut), shared::crc32c(part.first(cut))), bitByBit(part));
         }
     EXPECT_EQ(shared::crc32c(data), bitByBit(data));
+    // The tables give what the processor's instruction gives, where it is used.
+    for (std::size_t length = 0; length <= 80; ++length)
+        ASSERT_EQ(~shared::crc32c_detail::byTables(data.data() + 3, length, ~0u),
+                  bitByBit(std::span<const std::uint8_t>(data.data() + 3, length)))
+            << length;
 }
 
 TEST(Crc32c, ChecksumTextsAreEightUpperCaseHexDigits) {
