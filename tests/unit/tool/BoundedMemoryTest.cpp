@@ -153,7 +153,10 @@ TEST_F(PackStreamFixture, GivesThePackWritersBytesAndLeavesNoTemporaryFile) {
             tool::PackStream stream(host, path("Setup.exe"), checks, 1000);
             stream.records().runProgram("%userdir%\\first.exe");
             whole.runProgram("%userdir%\\first.exe");
-            for (const auto& [target, data] : files) {
+            for (const auto& file : files) {
+                // (Named, not bound: a lambda cannot take a structured binding in clang 14.)
+                const auto& target = file.first;
+                const auto& data = file.second;
                 whole.writeFile(target, data);
                 ASSERT_TRUE(stream.writeFile(target, data.size(), shared::crc32c(data),
                                              [&](const tool::BlockSink& take) { return take(data); }))
