@@ -21,24 +21,7 @@ namespace {
 constexpr const char* kWhole = "C:\\APP\\whole.bin";
 constexpr const char* kStreamed = "C:\\APP\\streamed.bin";
 
-Bytes Words(std::size_t size) {
-    const std::string words[] = {"setup", "the", "install", "folder", "of", "1999", "\r\n", "registry"};
-    std::mt19937 rng(11);
-    Bytes b;
-    while (b.size() < size) {
-        const std::string& w = words[rng() % std::size(words)];
-        b.insert(b.end(), w.begin(), w.end());
-    }
-    b.resize(size);
-    return b;
-}
 
-Bytes Noise(std::size_t size) {
-    std::mt19937 rng(5);
-    Bytes b(size);
-    for (auto& x : b) x = static_cast<std::uint8_t>(rng());
-    return b;
-}
 
 Bytes Compressed(const char* method, const Bytes& content) {
     return compression::encode::CompressFile(method, content).value_or(Bytes{});

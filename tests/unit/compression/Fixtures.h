@@ -4,6 +4,8 @@
 #include "client/compression/Bytes.h"
 
 #include <initializer_list>
+#include <iterator>
+#include <random>
 #include <string>
 
 namespace fixtures {
@@ -53,6 +55,27 @@ inline Bytes Lz77RepeatedEntry(std::int32_t entrySize, std::int32_t codes, std::
     p.insert(p.end(), static_cast<std::size_t>(entrySize), 'x');
     p.push_back(0); // an entry ending at the last byte would not be taken
     return p;
+}
+
+// Text-like bytes: words drawn at random, the same for the same seed.
+inline Bytes Words(std::size_t size, std::uint32_t seed = 11) {
+    const std::string words[] = {"setup", "the", "install", "folder", "of", "1999", "\r\n", "registry", "shortcut"};
+    std::mt19937 rng(seed);
+    Bytes b;
+    while (b.size() < size) {
+        const std::string& w = words[rng() % std::size(words)];
+        b.insert(b.end(), w.begin(), w.end());
+    }
+    b.resize(size);
+    return b;
+}
+
+// Bytes no method shrinks, the same for the same seed.
+inline Bytes Noise(std::size_t size, std::uint32_t seed = 5) {
+    std::mt19937 rng(seed);
+    Bytes b(size);
+    for (auto& x : b) x = static_cast<std::uint8_t>(rng());
+    return b;
 }
 
 } // namespace fixtures

@@ -19,24 +19,7 @@ namespace {
 
 constexpr const char* kPath = "C:\\APP\\f.dat";
 
-Bytes Noise(std::size_t size, std::uint32_t seed) {
-    std::mt19937 rng(seed);
-    Bytes b(size);
-    for (auto& x : b) x = static_cast<std::uint8_t>(rng());
-    return b;
-}
 
-Bytes Words(std::size_t size) {
-    const std::string words[] = {"setup", "the", "install", "folder", "of", "1999", "\r\n", "registry", "shortcut"};
-    std::mt19937 rng(3);
-    Bytes b;
-    while (b.size() < size) {
-        const std::string& w = words[rng() % std::size(words)];
-        b.insert(b.end(), w.begin(), w.end());
-    }
-    b.resize(size);
-    return b;
-}
 
 // A file of the lzma method whose chunks are at most maxChunk bytes.
 Bytes LzmaFile(ByteView content, std::size_t maxChunk) {
@@ -90,7 +73,7 @@ TEST_F(Lzma, MatchesReachBackIntoEarlierChunks) {
 }
 
 TEST_F(Lzma, ChunkSizesAreTrueAndFitTheirLimit) {
-    const Bytes content = Words(400000);
+    const Bytes content = Words(400000, 3);
     for (std::size_t limit : {std::size_t(9000), std::size_t(20000), std::size_t(compression::kWindowSize)}) {
         const Bytes file = LzmaFile(content, limit);
         std::int64_t total = 0;
@@ -117,7 +100,7 @@ TEST_F(Lzma, ChunkSizesAreTrueAndFitTheirLimit) {
 // Every byte of every chunk, each changed in one of its bits in turn: the
 // file is refused, never decoded to other bytes.
 TEST_F(Lzma, EveryDamagedByteIsRefused) {
-    const Bytes content = Concat({Words(30000), Noise(9000, 2), Words(5000)});
+    const Bytes content = Concat({Words(30000, 3), Noise(9000, 2), Words(5000, 3)});
     const Bytes file = LzmaFile(content, 9000);
     ASSERT_GE(ChunkStarts(file).size(), 3u);
     std::size_t accepted = 0;
@@ -133,7 +116,7 @@ TEST_F(Lzma, EveryDamagedByteIsRefused) {
 }
 
 TEST_F(Lzma, EveryCutIsRefused) {
-    const Bytes content = Concat({Words(30000), Noise(9000, 4)});
+    const Bytes content = Concat({Words(30000, 3), Noise(9000, 4)});
     const Bytes file = LzmaFile(content, 9000);
     ASSERT_GE(ChunkStarts(file).size(), 2u);
     for (std::size_t size = 26; size < file.size(); ++size) {
@@ -145,7 +128,7 @@ TEST_F(Lzma, EveryCutIsRefused) {
 
 // Chunks written out by hand around one sound block.
 TEST_F(Lzma, MalformedStreamsAreRefused) {
-    const Bytes content = Words(3000);
+    const Bytes content = Words(3000, 3);
     const Bytes sound = LzmaFile(content, compression::kWindowSize);
     ASSERT_EQ(ChunkStarts(sound).size(), 1u);
     const Bytes payload(sound.begin() + 25 + 32, sound.end());

@@ -10,6 +10,7 @@
 #include <random>
 
 using compression::Bytes;
+using fixtures::Noise;
 
 namespace {
 
@@ -40,12 +41,6 @@ Bytes Text(std::size_t size) {
     return b;
 }
 
-Bytes Noise(std::size_t size, std::uint32_t seed) {
-    std::mt19937 rng(seed);
-    Bytes b(size);
-    for (auto& x : b) x = static_cast<std::uint8_t>(rng());
-    return b;
-}
 
 Bytes MarkerHeavy() {
     // Every byte value, each also in runs, so whichever byte is the marker
