@@ -197,7 +197,10 @@ void HuffmanDecoder::build(const SortedOrder& sorted, const std::uint8_t* codeBi
     // For each width r that a third symbol may find (from the shortest code
     // to what two shortest codes leave), at 2^r - 1: per r-bit pattern the
     // code that ends within it as  length | 1 << 6 | symbol << 24, or 0.
-    last_.assign(std::size_t(1) << kLookupBits, 0);
+    // Only the widths a third symbol may find are read: up to what two
+    // shortest codes leave.
+    const int widest = std::max(0, kLookupBits - 2 * shortest_);
+    last_.assign(std::size_t(2) << widest, 0);
     for (int r = shortest_; r <= kLookupBits - 2 * shortest_; ++r)
         for (std::uint32_t q = 0; q < (1u << r); ++q) {
             const std::uint32_t e = single_[q << (kLookupBits - r)];
@@ -367,7 +370,10 @@ bool HuffmanStage::DecodeTo(Bytes& data, std::int32_t& consumed, ByteSink& sink)
     if (decodedLength < 0 || decodedLength > 8 * dataBytes) return false;
     const std::int64_t startBit = 8 * (std::int64_t(info.TreeByteCount) + 9);
 
-    Bytes out(static_cast<std::size_t>(decodedLength));
+    // Room for the next stage's read-ahead (an lz77 stage pads its block).
+    Bytes out;
+    out.reserve(static_cast<std::size_t>(decodedLength) + 16);
+    out.resize(static_cast<std::size_t>(decodedLength));
     bool ok = true;
     if (present_ && library_ && present_()) {
         auto table = std::make_unique<HuffmanCodeTable>();

@@ -128,7 +128,11 @@ bool LZ77Stage::decodePayload(Bytes& data, std::size_t from, std::size_t size, B
     GFCompression_LZ77_DictionaryReset();
     block_ = std::move(data);
     data.clear();
-    const ByteView payload = ByteView(block_).subspan(from, size);
+    // Sixteen readable bytes behind the payload, so that a short copy from
+    // it always moves sixteen at once.
+    const std::size_t blockSize = block_.size();
+    block_.resize(blockSize + 16);
+    const ByteView payload = ByteView(block_.data(), blockSize).subspan(from, size);
     const std::int64_t n = static_cast<std::int64_t>(payload.size());
 
     std::int32_t decodedLength = 0, mainLength = 0, indexLength = 0;
@@ -173,7 +177,7 @@ bool LZ77Stage::decodePayload(Bytes& data, std::size_t from, std::size_t size, B
     std::uint8_t* const full = begin + kPieceSize;
     std::uint8_t* o = begin;
     const auto copy = [&](const std::uint8_t* src, std::size_t n) __attribute__((always_inline)) {
-        if (n <= 16 && payloadEnd - src >= 16 && std::size_t(full - o) >= n) {
+        if (n <= 16 && std::size_t(full - o) >= n) {
             std::memcpy(o, src, 16);
             o += n;
             return true;
