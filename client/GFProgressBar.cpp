@@ -21,7 +21,7 @@ void GFProgressBar::GFProgressBar_Init(platform::ControlId picture) {
 
 GFProgressBar::Tiling GFProgressBar::ComputeTiling(float W, float H) {
     Tiling t;
-    float n = std::floor(W / H);
+    float n = static_cast<float>(shared::floored(W / H));
     if (!(n >= 1) || n > 32767) return t;
     auto count = static_cast<std::int16_t>(n);
     float b = 0;

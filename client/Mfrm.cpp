@@ -7,6 +7,7 @@
 #include "client/pack/ConfigRecords.h"
 #include "shared/base/PathText.h"
 #include "shared/base/PlainFile.h"
+#include "shared/base/Rounding.h"
 #include "shared/base/TextCase.h"
 #include "shared/installfile/InstallLog.h"
 #include "shared/system/FolderBrowse.h"
@@ -630,7 +631,7 @@ void Mfrm::SetupPicture_Click() {
 }
 
 void Mfrm::paceFrame(int budget) {
-    const double elapsed = std::floor(machine_.clock.secondsSinceMidnight() - LastFrameTime);
+    const double elapsed = shared::floored(machine_.clock.secondsSinceMidnight() - LastFrameTime);
     if (elapsed < budget) {
         // The clock passed midnight: a plain pause of the budget.
         const double pause = elapsed < 0 ? budget : budget - elapsed;
@@ -665,9 +666,9 @@ void Mfrm::PlayWelcomeAnimation() {
     form_.repaint(SetupPicture);
 
     const int width =
-        static_cast<int>(std::lround(static_cast<double>(canvas_.outerWidth(SetupPicture)) / canvas_.twipsPerPixelX()));
+        static_cast<int>(shared::roundedWhole(static_cast<double>(canvas_.outerWidth(SetupPicture)) / canvas_.twipsPerPixelX()));
     const int height = static_cast<int>(
-        std::lround(static_cast<double>(canvas_.outerHeight(SetupPicture)) / canvas_.twipsPerPixelY()));
+        shared::roundedWhole(static_cast<double>(canvas_.outerHeight(SetupPicture)) / canvas_.twipsPerPixelY()));
 
     // The computer drops in from above, 5 pixels a frame.
     for (int y = -135; y <= 100; y += 5) {
@@ -688,7 +689,7 @@ void Mfrm::PlayWelcomeAnimation() {
         const float r1 = random_.next();
         const float r2 = random_.next();
         canvas_.blit(SetupPicture, 0, 0, width, height, SetupCreationPicture,
-                     static_cast<int>(std::nearbyint(r1 * 10.0f)), static_cast<int>(std::nearbyint(r2 * 10.0f)),
+                     static_cast<int>(shared::roundedEven(r1 * 10.0f)), static_cast<int>(shared::roundedEven(r2 * 10.0f)),
                      platform::RasterOp::SrcCopy);
         form_.repaint(SetupPicture);
         machine_.windows.processPendingEvents();

@@ -1,5 +1,6 @@
 #include "uninstaller/Removal.h"
 
+#include "shared/base/NameIndex.h"
 #include "shared/base/PlainFile.h"
 #include "shared/base/TextCase.h"
 #include "shared/system/DirectoryCreation.h"
@@ -9,11 +10,10 @@
 #include "shared/system/ShellRegistration.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <functional>
-#include <map>
 #include <optional>
-#include <set>
-#include <tuple>
+#include <string_view>
 #include <utility>
 
 using namespace shared;
@@ -62,9 +62,9 @@ public:
     // or not to be opened) counts as one of them. Asked once per folder:
     // the folder list names a folder once for each of its files.
     bool contains(const std::string& folder) {
-        const auto [answer, asked] = answers_.emplace(shared::toUpper(shared::withBackslash(folder)), true);
-        if (asked) answer->second = ask(folder);
-        return answer->second;
+        const auto [number, added] = asked_.add(0, shared::toUpper(shared::withBackslash(folder)));
+        if (added) answers_.push_back(ask(folder));
+        return answers_[number] != 0;
     }
 
 private:
@@ -82,7 +82,8 @@ private:
 
     platform::Machine& machine_;
     std::vector<platform::FileIdentity> identities_;
-    std::map<std::string, bool> answers_;  // by the folder's text, upper case, with its "\"
+    shared::NameIndex asked_;  // the folders' texts, upper case, with their "\"
+    std::vector<std::uint8_t> answers_;  // by the folder's number in asked_
 };
 
 bool sameFolder(platform::FileSystem& files, const std::string& a, const std::optional<platform::FileIdentity>& b) {
@@ -137,41 +138,38 @@ void Uninstall_CloseAncestors(std::vector<RemovalListEntry>& list) {
     // and duplicates answer as their first occurrence does. So each pass
     // looks at the distinct texts in the order of their first occurrence,
     // which finds the same first entry as a pass over the whole list.
-    using Name = std::pair<std::int32_t, std::string>;
-    std::map<Name, std::size_t> known;
-    std::vector<Name> distinct;
+    // The distinct names, numbered in the order of their first occurrence.
+    shared::NameIndex known;
     // An entry whose parent is in the list stays so: nothing is ever removed.
     // (Bytes, not std::vector<bool>, whose bit code the program would carry
     // for this one list.)
     std::vector<std::uint8_t> parentPresent;
     auto remember = [&](const RemovalListEntry& entry) {
-        if (known.emplace(Name{entry.Group, entry.Text}, distinct.size()).second) {
-            distinct.emplace_back(entry.Group, entry.Text);
-            parentPresent.push_back(false);
-        }
+        if (known.add(entry.Group, entry.Text).second) parentPresent.push_back(false);
     };
     for (const RemovalListEntry& entry : list) remember(entry);
 
     // An ancestor is a shorter text of the group that the text begins with,
     // the empty text included.
-    auto hasAncestor = [&](const Name& name) {
-        for (std::size_t length = 0; length < name.second.size(); ++length)
-            if (known.count(Name{name.first, name.second.substr(0, length)})) return true;
+    auto hasAncestor = [&](const shared::NameIndex::Name& name) {
+        const std::string_view text = name.text;
+        for (std::size_t length = 0; length < text.size(); ++length)
+            if (known.contains(name.group, text.substr(0, length))) return true;
         return false;
     };
 
     for (bool appended = true; appended;) {
         appended = false;
-        for (std::size_t d = 0; d < distinct.size(); ++d) {
-            if (parentPresent[d] || !hasAncestor(distinct[d])) continue;
-            const std::string& text = distinct[d].second;
-            Name parent{distinct[d].first, Uninstall_GetDirectory(text.substr(0, text.size() - 1))};
-            if (known.count(parent)) {
+        for (std::size_t d = 0; d < known.size(); ++d) {
+            if (parentPresent[d] || !hasAncestor(known[d])) continue;
+            const std::string& text = known[d].text;
+            RemovalListEntry parent{known[d].group, Uninstall_GetDirectory(text.substr(0, text.size() - 1))};
+            if (known.contains(parent.Group, parent.Text)) {
                 parentPresent[d] = true;
                 continue;
             }
             if (list.size() >= kRemovalListMaxEntries) return;
-            list.push_back({parent.first, parent.second});
+            list.push_back(std::move(parent));
             remember(list.back());
             appended = true;
             break;
@@ -182,31 +180,53 @@ void Uninstall_CloseAncestors(std::vector<RemovalListEntry>& list) {
 void Uninstall_OrderLongestFirst(std::vector<RemovalListEntry>& list) {
     // The selection takes, from position k on, the first entry of the
     // greatest length and swaps it with the entry at k. The positions at k
-    // and after are kept per length, so that each pick is a lookup instead
-    // of a scan of the rest of the list.
-    std::map<std::size_t, std::set<std::size_t>, std::greater<>> positions;
+    // and after are kept per length, each length's in a heap with the
+    // smallest on top, so that each pick is a lookup instead of a scan of the
+    // rest of the list. No position below k is in a heap, so the entry at k
+    // is always the top of its length's heap.
+    struct OfLength {
+        std::size_t length;
+        std::vector<std::size_t> positions;
+    };
+    std::vector<std::size_t> lengths;
+    for (const RemovalListEntry& entry : list)
+        if (!entry.Text.empty()) lengths.push_back(entry.Text.size());
+    std::sort(lengths.begin(), lengths.end(), std::greater<>());
+    lengths.erase(std::unique(lengths.begin(), lengths.end()), lengths.end());
+    std::vector<OfLength> groups;  // the greatest length first
+    for (const std::size_t length : lengths) groups.push_back({length, {}});
+    const auto groupOf = [&](std::size_t length) -> std::vector<std::size_t>& {
+        return std::lower_bound(groups.begin(), groups.end(), length,
+                                [](const OfLength& g, std::size_t l) { return g.length > l; })
+            ->positions;
+    };
+    // Rising positions make a heap already.
     for (std::size_t i = 0; i < list.size(); ++i)
-        if (!list[i].Text.empty()) positions[list[i].Text.size()].insert(i);
+        if (!list[i].Text.empty()) groupOf(list[i].Text.size()).push_back(i);
+    const auto takeTop = [](std::vector<std::size_t>& heap) {
+        std::pop_heap(heap.begin(), heap.end(), std::greater<>());
+        const std::size_t top = heap.back();
+        heap.pop_back();
+        return top;
+    };
 
     std::size_t k = 0;
-    while (!positions.empty()) {
-        const std::size_t length = positions.begin()->first;
-        std::set<std::size_t>& ofLength = positions.begin()->second;
-        while (!ofLength.empty()) {
-            const std::size_t pick = *ofLength.begin();
-            ofLength.erase(pick);
+    for (OfLength& group : groups) {
+        while (!group.positions.empty()) {
+            const std::size_t pick = takeTop(group.positions);
             if (pick != k) {
                 // The entry at k moves to where the pick was.
                 const std::size_t movedLength = list[k].Text.size();
                 if (movedLength != 0) {
-                    positions[movedLength].erase(k);
-                    positions[movedLength].insert(pick);
+                    std::vector<std::size_t>& moved = groupOf(movedLength);
+                    takeTop(moved);  // k
+                    moved.push_back(pick);
+                    std::push_heap(moved.begin(), moved.end(), std::greater<>());
                 }
                 std::swap(list[k], list[pick]);
             }
             ++k;
         }
-        positions.erase(length);
         // Positions count from 1 up to 32,767 in the 16-bit list.
         if (k + 1 >= kRemovalListMaxEntries) return;
     }
@@ -218,11 +238,15 @@ void Uninstall_RemoveRegistryKeys(platform::Machine& machine, const std::vector<
     if (entries.empty()) return;
     // Root, key and value name of every recorded value, to tell them from
     // values of other programs in the same key.
-    std::set<std::tuple<std::int32_t, std::string, std::string>> recorded;
+    // Key and value name in one text: a key's name holds no NUL.
+    const auto valueText = [](const std::string& key, const std::string& name) {
+        return shared::toUpper(shared::withoutTrailingBackslashes(key)) + '\0' + shared::toUpper(name);
+    };
+    shared::NameIndex recorded;
     std::vector<RemovalListEntry> keys;
     for (const RegistryEntry& entry : entries) {
         Registry_DeleteValue(machine, entry.RootKey, entry.KeyPath, entry.ValueName);
-        recorded.emplace(entry.RootKey, shared::toUpper(shared::withoutTrailingBackslashes(entry.KeyPath)), shared::toUpper(entry.ValueName));
+        recorded.add(entry.RootKey, valueText(entry.KeyPath, entry.ValueName));
         keys.push_back({entry.RootKey, entry.KeyPath});
     }
     Uninstall_CloseAncestors(keys);
@@ -232,10 +256,9 @@ void Uninstall_RemoveRegistryKeys(platform::Machine& machine, const std::vector<
         const std::string path = shared::withBackslash(key.Text);
         const auto names = Registry_ValueNames(machine, key.Group, path);
         if (!names) continue;
-        const std::string recordedKey = shared::toUpper(shared::withoutTrailingBackslashes(key.Text));
         bool othersValue = false;
         for (const std::string& name : *names)
-            if (!recorded.count({key.Group, recordedKey, shared::toUpper(name)})) othersValue = true;
+            if (!recorded.contains(key.Group, valueText(key.Text, name))) othersValue = true;
         if (othersValue) continue;
         Registry_DeleteKey(machine, key.Group, path);
     }
@@ -304,12 +327,12 @@ void Uninstall_RemoveFolders(platform::Machine& machine, const std::vector<FileE
     // not by every script). Everything else in the folder is the user's.
     // A file the log marks to keep is no more ours to delete than the
     // user's: when the folder is cleared it goes to the Recycle Bin too.
-    std::set<std::string> ours;
+    shared::NameIndex ours;
     for (const FileEntry& file : files)
-        if (!file.KeepOnUninstall) ours.insert(shared::toUpper(file.FilePath));
-    ours.insert(shared::toUpper(directories.LogPath));
+        if (!file.KeepOnUninstall) ours.add(0, shared::toUpper(file.FilePath));
+    ours.add(0, shared::toUpper(directories.LogPath));
     const platform::ProgramInfo program = machine.processes.program();
-    ours.insert(shared::toUpper(shared::withBackslash(program.directory) + program.baseName + ".exe"));
+    ours.add(0, shared::toUpper(shared::withBackslash(program.directory) + program.baseName + ".exe"));
     std::vector<platform::FileIdentity> keptFiles;
     for (const std::string& path : kept)
         if (const auto identity = machine.files.identity(path)) keptFiles.push_back(*identity);
@@ -333,7 +356,7 @@ void Uninstall_RemoveFolders(platform::Machine& machine, const std::vector<FileE
             for (const std::string& name : *listing) {
                 const std::string path = folder + name;
                 if (isKept(path) || machine.files.isLink(path)) continue;
-                if (ours.count(shared::toUpper(path)))
+                if (ours.contains(0, shared::toUpper(path)))
                     machine.files.deleteFile(path);
                 else
                     machine.shell.moveToRecycleBin(path);

@@ -1,6 +1,7 @@
 #include "client/pack/Record.h"
 
 #include "shared/base/DecimalText.h"
+#include "shared/base/Rounding.h"
 
 #include <cctype>
 #include <cmath>
@@ -105,12 +106,12 @@ std::optional<double> Record_LeadingNumber(const std::string& text) {
 }
 
 namespace {
-// nearbyint rounds in the current mode, which our programs leave at
+// To even, as nearbyint in the rounding mode our programs leave at
 // round-to-nearest-even.
 template <typename Int>
 std::optional<Int> roundToEven(double value) {
     if (!std::isfinite(value)) return std::nullopt;
-    const double r = std::nearbyint(value);
+    const double r = shared::roundedEven(value);
     if (r < static_cast<double>(std::numeric_limits<Int>::min()) ||
         r > static_cast<double>(std::numeric_limits<Int>::max()))
         return std::nullopt;

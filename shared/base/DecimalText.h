@@ -6,6 +6,8 @@
 // as the C library rounds it.
 #pragma once
 
+#include "shared/base/Rounding.h"
+
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -26,10 +28,9 @@ struct ExactDecimal {
 
 inline ExactDecimal exactDecimal(double value) {
     if (value == 0) return {"0", 1};
-    int exponent = 0;
-    const double fraction = std::frexp(std::fabs(value), &exponent);  // 0.5 <= fraction < 1
-    auto mantissa = static_cast<std::uint64_t>(std::ldexp(fraction, 53));
-    int binaryExponent = exponent - 53;  // |value| = mantissa * 2^binaryExponent
+    const BinaryParts parts = binaryParts(value);
+    auto mantissa = parts.mantissa;
+    int binaryExponent = parts.exponent;  // |value| = mantissa * 2^binaryExponent
     constexpr std::uint32_t kLimb = 1000000000;  // base of the limbs, least significant first
     std::vector<std::uint32_t> limbs;
     for (; mantissa != 0; mantissa /= kLimb) limbs.push_back(static_cast<std::uint32_t>(mantissa % kLimb));
@@ -214,7 +215,7 @@ inline double decimalTextValue(std::string_view text) {
         for (int b = 0; b < drop - 1 && !rest; ++b) rest = whole.bit(b);
         if (whole.bit(drop - 1) && (rest || (kept & 1u) != 0)) ++kept;
     }
-    const double value = std::ldexp(static_cast<double>(kept), drop > 0 ? lowest : exponent2);
+    const double value = timesPowerOfTwo(static_cast<double>(kept), drop > 0 ? lowest : exponent2);
     return negative ? -value : value;
 }
 

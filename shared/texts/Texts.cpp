@@ -16,11 +16,73 @@ constexpr bool carried(Shown shown) { return shown == Shown::Both || shown == Sh
 constexpr bool carried(Shown) { return true; }
 #endif
 
-#define INSTALLER_TEXT_INFO(id, key, shown, control, text) \
-    {carried(Shown::shown) ? key : nullptr, Shown::shown, control, carried(Shown::shown) ? text : ""},
-constexpr TextInfo kTable[] = {INSTALLER_TEXTS(INSTALLER_TEXT_INFO)};
-#undef INSTALLER_TEXT_INFO
-static_assert(sizeof kTable / sizeof kTable[0] == kTextCount);
+// The table holds no pointers: the keys and defaults are one block of
+// texts, each entry their places in it, so that neither needs a relocation
+// when the program is loaded (some 2 KB of table and relocations less).
+#define INSTALLER_TEXT_STRINGS(id, key, shown, control, text) \
+    carried(Shown::shown) ? key : nullptr, carried(Shown::shown) ? text : "",
+constexpr const char* kStrings[] = {INSTALLER_TEXTS(INSTALLER_TEXT_STRINGS)};
+#undef INSTALLER_TEXT_STRINGS
+#define INSTALLER_TEXT_PLACE(id, key, shown, control, text) {Shown::shown, control},
+constexpr struct {
+    Shown shown;
+    std::uint16_t control;
+} kPlaces[] = {INSTALLER_TEXTS(INSTALLER_TEXT_PLACE)};
+#undef INSTALLER_TEXT_PLACE
+static_assert(sizeof kPlaces / sizeof kPlaces[0] == kTextCount);
+
+constexpr std::size_t length(const char* text) {
+    std::size_t n = 0;
+    while (text[n]) ++n;
+    return n;
+}
+
+// Every empty text is the block's first byte.
+constexpr std::size_t blockSize() {
+    std::size_t size = 1;
+    for (const char* text : kStrings)
+        if (text && *text) size += length(text) + 1;
+    return size;
+}
+
+constexpr std::uint16_t kNoKey = 0xFFFF;
+struct Entry {
+    std::uint16_t key;  // kNoKey for a text the program does not carry
+    std::uint16_t text;
+    std::uint16_t control;
+    Shown shown;
+};
+
+struct Table {
+    char block[blockSize()];
+    Entry entries[kTextCount];
+};
+static_assert(blockSize() < kNoKey);
+
+constexpr Table makeTable() {
+    Table table{};
+    std::size_t at = 1;
+    auto place = [&](const char* text) -> std::uint16_t {
+        if (!text) return kNoKey;
+        if (!*text) return 0;
+        const auto start = static_cast<std::uint16_t>(at);
+        for (std::size_t i = 0; text[i]; ++i) table.block[at++] = text[i];
+        table.block[at++] = '\0';
+        return start;
+    };
+    for (std::size_t i = 0; i < kTextCount; ++i) {
+        const std::uint16_t key = place(kStrings[2 * i]);
+        table.entries[i] = {key, place(kStrings[2 * i + 1]), kPlaces[i].control, kPlaces[i].shown};
+    }
+    return table;
+}
+constexpr Table kTable = makeTable();
+
+const char* keyOf(std::size_t i) {
+    const auto key = kTable.entries[i].key;
+    return key == kNoKey ? nullptr : kTable.block + key;
+}
+const char* defaultOf(std::size_t i) { return kTable.block + kTable.entries[i].text; }
 
 // The program's own words, where set; a text without them shows its
 // default. Nothing to construct: the table of pointers starts out empty.
@@ -30,19 +92,22 @@ bool isNameChar(char c) { return (c >= 'a' && c <= 'z') || c == '_'; }
 
 } // namespace
 
-const TextInfo& Text_Info(TextId id) { return kTable[static_cast<std::size_t>(id)]; }
+TextInfo Text_Info(TextId id) {
+    const auto i = static_cast<std::size_t>(id);
+    return {keyOf(i), kTable.entries[i].shown, kTable.entries[i].control, defaultOf(i)};
+}
 
 std::optional<TextId> Text_Find(std::string_view key) {
     // A few dozen keys: looked through one by one, which also passes over
     // the keys of texts a program does not carry.
     for (std::size_t i = 0; i < kTextCount; ++i)
-        if (kTable[i].key && key == kTable[i].key) return static_cast<TextId>(i);
+        if (const char* own = keyOf(i); own && key == own) return static_cast<TextId>(i);
     return std::nullopt;
 }
 
 std::string Text(TextId id) {
     const auto i = static_cast<std::size_t>(id);
-    return words[i] ? *words[i] : std::string(kTable[i].text);
+    return words[i] ? *words[i] : std::string(defaultOf(i));
 }
 
 void Text_Set(TextId id, std::optional<std::string> text) {

@@ -173,7 +173,7 @@ struct TextInfo {
     const char* text; // the default
 };
 
-const TextInfo& Text_Info(TextId id);
+TextInfo Text_Info(TextId id);
 // By key; nothing for an unknown key or one the program does not carry.
 std::optional<TextId> Text_Find(std::string_view key);
 

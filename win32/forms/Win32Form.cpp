@@ -1,5 +1,6 @@
 #include "win32/forms/Win32Form.h"
 
+#include "shared/base/Rounding.h"
 #include "win32/SystemLibraries.h"
 #include "win32/platform/Win32Trace.h"
 #include "win32/platform/WideText.h"
@@ -137,8 +138,8 @@ bool Win32Form::registerClasses(HINSTANCE instance) {
     return true;
 }
 
-int Win32Form::toPixelsX(double twips) const { return static_cast<int>(std::lround(twips * dpi_ / 1440.0)); }
-int Win32Form::toPixelsY(double twips) const { return static_cast<int>(std::lround(twips * dpi_ / 1440.0)); }
+int Win32Form::toPixelsX(double twips) const { return static_cast<int>(shared::roundedWhole(twips * dpi_ / 1440.0)); }
+int Win32Form::toPixelsY(double twips) const { return static_cast<int>(shared::roundedWhole(twips * dpi_ / 1440.0)); }
 
 COLORREF Win32Form::resolve(platform::Colour colour) {
     if (colour & platform::kSystemColourFlag) return GetSysColor(static_cast<int>(colour & 0xFF));
@@ -148,7 +149,7 @@ COLORREF Win32Form::resolve(platform::Colour colour) {
 HFONT Win32Form::makeFont(const platform::FontSpec& font) {
     const auto face = win32::toWide(font.face, "CreateFontW");
     if (font.face.empty() || !face) return nullptr;
-    int height = -static_cast<int>(std::lround(font.points * dpi_ / 72.0));
+    int height = -static_cast<int>(shared::roundedWhole(font.points * dpi_ / 72.0));
     // The system's character set, not a Western one: the texts may be in
     // any script, and the font chosen must show the user's.
     return CreateFontW(height, 0, 0, 0, font.bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE,
@@ -366,8 +367,8 @@ void Win32Form::createControl(Control& c) {
         RECT inner{};
         GetClientRect(c.window, &inner);
         c.picture = createPicture(c, inner.right, inner.bottom);
-        c.picture->outerWidth = static_cast<int>(std::lround(static_cast<double>(s.width) / kLayoutTwipsPerPixel));
-        c.picture->outerHeight = static_cast<int>(std::lround(static_cast<double>(s.height) / kLayoutTwipsPerPixel));
+        c.picture->outerWidth = static_cast<int>(shared::roundedWhole(static_cast<double>(s.width) / kLayoutTwipsPerPixel));
+        c.picture->outerHeight = static_cast<int>(shared::roundedWhole(static_cast<double>(s.height) / kLayoutTwipsPerPixel));
         SetWindowLongPtrW(c.window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(c.picture));
     }
     auto tip = windowText(s.toolTip);
@@ -580,7 +581,7 @@ void Win32Form::fillRectangle(ControlId id, double x1, double y1, double x2, dou
                               platform::Colour colour) {
     Picture* p = picture(id);
     if (!p || !p->dc) return;
-    const auto at = [&](double twips) { return static_cast<int>(std::lround(twips * p->dpi / 1440.0)); };
+    const auto at = [&](double twips) { return static_cast<int>(shared::roundedWhole(twips * p->dpi / 1440.0)); };
     RECT r{at(std::min(x1, x2)), at(std::min(y1, y2)), at(std::max(x1, x2)), at(std::max(y1, y2))};
     HBRUSH brush = CreateSolidBrush(resolve(colour));
     FillRect(p->dc, &r, brush);

@@ -28,8 +28,12 @@ void traceFailure(const char* call, unsigned long error, const std::string& deta
     line += '\n';
     // The debugger is shown what can be shown; stderr gets the bytes as they are.
     if (const auto wide = toWide(line)) OutputDebugStringW(wide.c_str());
-    std::fputs(line.c_str(), stderr);
-    std::fflush(stderr);
+    // The C library's stderr is entry 2 of its table of streams, taken from
+    // the library itself: the stderr macro asks a wrapper in the import
+    // library, whose unwind tables would be the program's only ones.
+    FILE* const errors = &_iob[2];
+    std::fputs(line.c_str(), errors);
+    std::fflush(errors);
     SetLastError(lastError);
 }
 

@@ -14,7 +14,12 @@
 
 #include <cstdlib>
 
-extern "C" void __main(); // the static constructors (the compiler's support library)
+#include <cstddef>
+
+// The static constructors and destructors as the linker gathers them: a
+// first entry that is no function, then the functions, then a null.
+extern "C" void (*__CTOR_LIST__[])();
+extern "C" void (*__DTOR_LIST__[])();
 
 // The start-up code's atexit registered with the C library's exit list; the
 // C library's own atexit is no function the import library links to.
@@ -24,8 +29,26 @@ extern "C" int atexit(void (*function)()) {
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int);
 
+namespace {
+
+void runStaticDestructors() {
+    for (auto** run = __DTOR_LIST__ + 1; *run; ++run) (*run)();
+}
+
+// In place of the support library's __main, which brings its unwind tables
+// along, in its order: the constructors from the end of the list back, and
+// the destructors' list when the program exits.
+void runStaticConstructors() {
+    std::size_t count = 0;
+    while (__CTOR_LIST__[count + 1]) ++count;
+    for (; count > 0; --count) __CTOR_LIST__[count]();
+    atexit(runStaticDestructors);
+}
+
+} // namespace
+
 extern "C" [[noreturn]] void ProgramStart() {
-    __main();
+    runStaticConstructors();
     // The programs read their command line themselves (GetCommandLineW) and
     // show their windows as their forms say: the start-up code's argument
     // tail and show command are not taken.
