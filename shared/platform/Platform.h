@@ -43,8 +43,9 @@ public:
     // spares the system the second open a rename by name costs. `renamed`
     // tells whether the file has the name `to` now, whatever the result;
     // it keeps its own name when anything has `to` (a file, a folder, a
-    // link), when a write failed, or on a system that cannot rename an open
-    // file. Returns what close() returns.
+    // link), when a write failed, when the file was not made by createNew,
+    // or on a system that cannot rename an open file. Returns what close()
+    // returns.
     virtual bool closeAs(const std::string& to, bool& renamed) {
         (void)to;
         renamed = false;

@@ -59,7 +59,9 @@ private:
 
 class Win32OutputFile final : public platform::OutputFile {
 public:
-    Win32OutputFile(HANDLE handle, std::string path) : handle_(handle), path_(std::move(path)) {}
+    // renamable: opened with DELETE access, so closeAs may rename it.
+    Win32OutputFile(HANDLE handle, std::string path, bool renamable = false)
+        : handle_(handle), path_(std::move(path)), renamable_(renamable) {}
     ~Win32OutputFile() override {
         if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
     }
@@ -98,13 +100,13 @@ public:
     }
 
     bool closeAs(const std::string& to, bool& renamed) override {
-        renamed = handle_ != INVALID_HANDLE_VALUE && !failed_ && renameOpen(to);
+        renamed = handle_ != INVALID_HANDLE_VALUE && renamable_ && !failed_ && renameOpen(to);
         return close();
     }
 
 private:
     // Without "replace" the rename refuses a taken name, as MoveFileExW
-    // without it does. Only a file made by createNew is open for it.
+    // without it does.
     bool renameOpen(const std::string& to) {
         const WideText name = systemName(to);
         if (!name) return false;
@@ -153,6 +155,7 @@ public:
 private:
     HANDLE handle_;
     std::string path_;
+    bool renamable_;
     bool failed_ = false;
 };
 
@@ -257,7 +260,7 @@ std::unique_ptr<platform::OutputFile> Win32FileSystem::createNew(const std::stri
         traceLastError("CreateFileW", path, {ERROR_FILE_EXISTS, ERROR_ALREADY_EXISTS});
         return nullptr;
     }
-    return std::make_unique<Win32OutputFile>(handle, path);
+    return std::make_unique<Win32OutputFile>(handle, path, true);
 }
 
 bool Win32FileSystem::deleteFile(const std::string& path) {
