@@ -71,7 +71,36 @@ std::size_t InstallChanges::waiting(const std::string& target) const {
     return i;
 }
 
-void InstallChanges::fileStaged(const std::string& target, const std::string& temporary, bool decoded) {
+bool InstallChanges::fileStaged(const std::string& target, const std::string& temporary,
+                                std::unique_ptr<platform::OutputFile> file, bool decoded, bool placeNow) {
+    platform::FileSystem& files = machine_.files;
+    bool renamed = false;
+    const bool closed = placeNow ? file->closeAs(target, renamed) : file->close();
+    const FileError cause = files.lastError();
+    file.reset();
+    if (renamed) {
+        // The pack wrote the same target twice: the later bytes win, as
+        // they would have in place; the earlier ones were still waiting.
+        if (const std::size_t earlier = waiting(target); earlier < staged_.size()) {
+            files.deleteFile(staged_[earlier].temporary);
+            staged_.erase(staged_.begin() + static_cast<std::ptrdiff_t>(earlier));
+        }
+        changes_.push_back({.kind = Change::Kind::File, .a = target, .b = {}});
+    }
+    if (!closed) {
+        noteFailure(target, cause);
+        if (!renamed) files.deleteFile(temporary);
+        return false;
+    }
+    if (renamed) return true;
+    remember(target, temporary, decoded);
+    // One that cannot go now (held by a program, or failing) waits for the
+    // end, where the user is asked.
+    if (placeNow) putInPlace(target);
+    return true;
+}
+
+void InstallChanges::remember(const std::string& target, const std::string& temporary, bool decoded) {
     // The pack wrote the same target twice: the later bytes win, as they
     // would have in place.
     if (const std::size_t earlier = waiting(target); earlier < staged_.size()) {

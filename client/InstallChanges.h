@@ -44,9 +44,15 @@ public:
     // + ".tmp", created exclusively, so nothing planted there is followed). Nothing when it
     // cannot be made; failure() says why.
     std::unique_ptr<platform::OutputFile> stageFile(const std::string& target, std::string& temporary);
-    // The temporary file now holds the target's bytes whole; decoded: they
-    // were decoded as they were written (nothing is left to decompress).
-    void fileStaged(const std::string& target, const std::string& temporary, bool decoded = false);
+    // The temporary file, still open, holds the target's bytes whole; it is
+    // closed here. decoded: they were decoded as they were written (nothing
+    // is left to decompress). placeNow: nothing is left to do for it, so it
+    // goes to its name at once: as it closes, when nothing has the name;
+    // otherwise as putInPlace puts it, or, when that cannot be done now,
+    // at the end with the rest. False: it did not close whole; the failure
+    // is noted and nothing of it stays.
+    bool fileStaged(const std::string& target, const std::string& temporary,
+                    std::unique_ptr<platform::OutputFile> file, bool decoded, bool placeNow);
     // Deletes a temporary file that did not come out whole.
     void discardStaged(const std::string& temporary);
     // The temporary name a target waits under, when it was staged.
@@ -93,6 +99,8 @@ private:
         std::vector<std::uint8_t> data{};
     };
     void rememberKeysCreatedBy(std::int32_t root, const std::string& keyPath);
+    // The closed temporary file waits for its target.
+    void remember(const std::string& target, const std::string& temporary, bool decoded);
 
     platform::Machine& machine_;
     compression::RandomGenerator& random_;

@@ -170,19 +170,23 @@ std::unique_ptr<platform::OutputFile> InstallRun::stageFile(const std::string& t
     return std::make_unique<compression::DecodingFile>(decompressor_, std::move(file), decode, &stagedForm_);
 }
 
-void InstallRun::fileStaged(const std::string& target, const std::string& temporary) {
+bool InstallRun::fileStaged(const std::string& target, const std::string& temporary,
+                            std::unique_ptr<platform::OutputFile> file) {
     const bool settled = stagedForm_ != compression::DecodingFile::Form::Kept;
-    changes_.fileStaged(target, temporary, settled);
-    if (isScript(target)) {
+    const bool script = isScript(target);
+    // A file nothing is left to do for goes to its name at once, while its
+    // folder holds few names to look through. The script waits: it is read
+    // under its temporary name first, and put in place when the pack is done.
+    if (!changes_.fileStaged(target, temporary, std::move(file), settled, settled && !script)) {
+        view_.note("Not written", target);
+        return false;
+    }
+    if (script) {
         scriptSettled_ = settled;
         listed_.clear();
         if (settled) learnListedFiles(temporary);
-        return;
     }
-    // A file nothing is left to do for goes to its name at once, while its
-    // folder holds few names to look through; one that cannot (held by a
-    // program, or failing) waits for the end, where the user is asked.
-    if (settled) changes_.putInPlace(target);
+    return true;
 }
 
 namespace {

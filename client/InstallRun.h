@@ -82,7 +82,8 @@ public:
         return std::make_unique<compression::DecodingFile>(decompressor_, std::move(into), true);
     }
     std::unique_ptr<platform::OutputFile> stageFile(const std::string& target, std::string& temporary) override;
-    void fileStaged(const std::string& target, const std::string& temporary) override;
+    bool fileStaged(const std::string& target, const std::string& temporary,
+                    std::unique_ptr<platform::OutputFile> file) override;
     void fileNotStaged(const std::string& target, const std::string& temporary, platform::FileError cause) override;
 
 private:

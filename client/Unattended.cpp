@@ -15,13 +15,19 @@ namespace client {
 namespace {
 
 // The install run with no one to watch it: no texts, pauses or bar; the
-// thread's pending events still run between files, as with the window.
+// thread's pending events still run between files, as with the window, but
+// only every few files: with no window to repaint, each look at the queue
+// would cost a small file's time again.
 class QuietRunView final : public InstallRunView {
 public:
+    static constexpr std::size_t kFilesPerEventRun = 16;
+
     QuietRunView(platform::Machine& machine, shared::ActionLog& log) : machine_(machine), log_(log) {}
     void showStatus(const std::string&) override {}
     void statusPause(std::uint32_t) override {}
-    void showFileProgress(std::size_t, std::size_t) override { machine_.windows.processPendingEvents(); }
+    void showFileProgress(std::size_t number, std::size_t count) override {
+        if (number % kFilesPerEventRun == 1 || number == count) machine_.windows.processPendingEvents();
+    }
     pack::Msg810Receiver* chunkReceiver() override { return nullptr; }
     bool cancelRequested() override { return false; }
     void note(const std::string& kind, const std::string& text) override { log_.write(kind, text); }

@@ -106,14 +106,25 @@ bool DecodingFile::flush() {
     return out_->flush();
 }
 
-bool DecodingFile::close() {
+void DecodingFile::finish() {
     if (!form_ && !failed_) decide();
     if (form_ == Form::Decoded) {
         if (!failed_ && !decodeWindows(true)) failed_ = true;
         if (!decompressor_.EndFile(stages_)) failed_ = true;
     }
     if (!failed_ && !output_.drain()) failed_ = true;
+}
+
+bool DecodingFile::close() {
+    finish();
     const bool closed = out_->close();
+    return closed && !failed_;
+}
+
+bool DecodingFile::closeAs(const std::string& to, bool& renamed) {
+    finish();
+    // A file that did not decode whole keeps its temporary name.
+    const bool closed = failed_ ? (renamed = false, out_->close()) : out_->closeAs(to, renamed);
     return closed && !failed_;
 }
 

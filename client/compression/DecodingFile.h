@@ -44,6 +44,9 @@ public:
     bool flush() override;
     // Decodes what is left, then closes.
     bool close() override;
+    // Decodes what is left, then closes under the name `to` when it came
+    // out whole and nothing has that name.
+    bool closeAs(const std::string& to, bool& renamed) override;
 
     // What the file turned out to be; known once its first bytes are in
     // (or it is closed).
@@ -63,6 +66,8 @@ private:
 
     // Chooses the form from the first bytes.
     void decide();
+    // Decodes and writes out what is left.
+    void finish();
     bool take(ByteView bytes);
     bool decodeWindows(bool last);
 

@@ -211,7 +211,8 @@ SPACKCfrm::Step SPACKCfrm::writeFile(Run& run, const WalkedRecord& record, const
     const bool namesFile = !path.empty() && !endsWithBackslash(path);
     auto out = namesFile ? files.openWrite(path) : nullptr;
     platform::FileError cause = platform::FileError::Other;
-    const bool whole = copyData(run, record, check, path, out.get(), cause);
+    bool whole = copyData(run, record, check, path, out.get(), cause);
+    if (out && !out->close()) whole = false;
     // A file that could not be created or was cut off (a full disk, a
     // protected folder) is skipped like any failing step, but a cut-off
     // file is not left behind and the caller learns that the pack was not
@@ -342,23 +343,26 @@ private:
         const File& f = files_[current_];
         if (!out_) return true; // passed over or kept
         platform::FileSystem& files = x_.machine_.files;
+        const auto& check = f.member->check;
+        // Every file of a block states its checksum: without one, bytes
+        // that were never decoded could pass for the file.
+        const bool checked = !broken_ && check && check->target == f.member->target && check->crc == crc_;
+        if (stager_ && checked) {
+            // Closed by the stager, which may name it as it does.
+            if (stager_->fileStaged(*f.path, temporary_, std::move(out_))) return true;
+            x_.extractionFailed_ = true;
+            return false;
+        }
         if (!out_->close() && !broken_) {
             cause_ = files.lastError();
             broken_ = true;
         }
         out_.reset();
-        const auto& check = f.member->check;
-        // Every file of a block states its checksum: without one, bytes
-        // that were never decoded could pass for the file.
-        const bool whole = !broken_ && check && check->target == f.member->target && check->crc == crc_;
+        const bool whole = checked && !broken_;
         if (stager_) {
-            if (!whole) {
-                stager_->fileNotStaged(*f.path, temporary_, cause_);
-                x_.extractionFailed_ = true;
-                return false;
-            }
-            stager_->fileStaged(*f.path, temporary_);
-            return true;
+            stager_->fileNotStaged(*f.path, temporary_, cause_);
+            x_.extractionFailed_ = true;
+            return false;
         }
         if (!whole) {
             files.deleteFile(*f.path);
@@ -458,14 +462,18 @@ SPACKCfrm::Step SPACKCfrm::stageFile(FileStager& stager, Run& run, const WalkedR
         return Step::EndRun;
     }
     platform::FileError cause = platform::FileError::Other;
-    const bool whole = copyData(run, record, check, path, out.get(), cause);
-    out.reset();
-    if (!whole) {
+    // Still open when whole: the stager closes it, and may name it as it does.
+    if (!copyData(run, record, check, path, out.get(), cause)) {
+        out->close();
+        out.reset();
         stager.fileNotStaged(path, temporary, cause);
         extractionFailed_ = true;
         return Step::EndRun;
     }
-    stager.fileStaged(path, temporary);
+    if (!stager.fileStaged(path, temporary, std::move(out))) {
+        extractionFailed_ = true;
+        return Step::EndRun;
+    }
     return Step::Next;
 }
 
@@ -504,10 +512,6 @@ bool SPACKCfrm::copyData(Run& run, const WalkedRecord& record, const std::option
             whole = false;
             break;
         }
-    }
-    if (out && !out->close() && whole) {
-        cause = files.lastError();
-        whole = false;
     }
     // A pack that ends early, or data that no longer match the FileCheck
     // stated for them, fail the file like a failed write.

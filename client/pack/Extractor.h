@@ -64,8 +64,12 @@ public:
     // The file to write the target's bytes into, with its name; nothing
     // when it cannot be made (the stager knows why).
     virtual std::unique_ptr<platform::OutputFile> stageFile(const std::string& target, std::string& temporary) = 0;
-    // The bytes went in whole and were checked.
-    virtual void fileStaged(const std::string& target, const std::string& temporary) = 0;
+    // The bytes went in whole and were checked; `file` is still open. The
+    // stager closes it (and may put it in its place as it does). False: it
+    // did not close whole; the stager has noted why and let it go, and the
+    // extraction ends.
+    virtual bool fileStaged(const std::string& target, const std::string& temporary,
+                            std::unique_ptr<platform::OutputFile> file) = 0;
     // The bytes did not: the temporary file is to go; cause is the system's.
     virtual void fileNotStaged(const std::string& target, const std::string& temporary,
                                platform::FileError cause) = 0;
@@ -203,9 +207,9 @@ private:
     Step stageFile(FileStager& stager, Run& run, const WalkedRecord& record, const std::optional<FileCheck>& check,
                    const std::string& path);
     // Copies the record's data into `out` (nothing when null) with a
-    // progress call per block; true when every byte went in, the file was
-    // closed without an error and the bytes match the record's FileCheck
-    // (when it has one). cause: the system's, on a failure.
+    // progress call per block; true when every byte went in and the bytes
+    // match the record's FileCheck (when it has one). `out` stays open for
+    // the caller to close. cause: the system's, on a failure.
     bool copyData(Run& run, const WalkedRecord& record, const std::optional<FileCheck>& check,
                   const std::string& path, platform::OutputFile* out, platform::FileError& cause);
     Step userDirectoryPrompt(Run& run);

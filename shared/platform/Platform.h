@@ -38,6 +38,19 @@ public:
     virtual bool flush() = 0;
     // Closes; false when any write or the close failed.
     virtual bool close() = 0;
+    // Closes the file under the name `to` (a full path on its volume) when
+    // nothing has that name yet: the file is renamed while still open, which
+    // spares the system the second open a rename by name costs. `renamed`
+    // tells whether the file has the name `to` now, whatever the result;
+    // it keeps its own name when anything has `to` (a file, a folder, a
+    // link), when a write failed, when the file was not made by createNew,
+    // or on a system that cannot rename an open file. Returns what close()
+    // returns.
+    virtual bool closeAs(const std::string& to, bool& renamed) {
+        (void)to;
+        renamed = false;
+        return close();
+    }
 };
 
 // Why the last call that failed did, as far as the caller can act on it.

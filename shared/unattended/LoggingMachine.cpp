@@ -2,6 +2,8 @@
 
 #include "shared/base/TextCase.h"
 
+#include <functional>
+
 namespace shared {
 namespace {
 
@@ -27,6 +29,25 @@ private:
     ActionLog& log_;
     std::string path_;
     bool closed_ = false;
+};
+
+// A file made under a new name: renamed as it closes, it is written there.
+class MadeNewFile final : public platform::OutputFile {
+public:
+    MadeNewFile(std::unique_ptr<platform::OutputFile> inner, std::function<void(const std::string&)> renamed)
+        : inner_(std::move(inner)), renamed_(std::move(renamed)) {}
+    bool write(std::span<const std::uint8_t> bytes) override { return inner_->write(bytes); }
+    bool flush() override { return inner_->flush(); }
+    bool close() override { return inner_->close(); }
+    bool closeAs(const std::string& to, bool& renamed) override {
+        const bool ok = inner_->closeAs(to, renamed);
+        if (renamed) renamed_(to);
+        return ok;
+    }
+
+private:
+    std::unique_ptr<platform::OutputFile> inner_;
+    std::function<void(const std::string&)> renamed_;
 };
 
 std::string valuePath(const std::pair<std::uint32_t, std::string>& key, const std::string& name) {
@@ -55,23 +76,26 @@ std::unique_ptr<platform::OutputFile> LoggingMachine::Files::openWrite(const std
 
 std::unique_ptr<platform::OutputFile> LoggingMachine::Files::createNew(const std::string& path) {
     auto file = inner_.createNew(path);
-    if (file) madeNew_.push_back(toUpper(path));
-    return file;
+    if (!file) return nullptr;
+    madeNew_.push_back(toUpper(path));
+    return std::make_unique<MadeNewFile>(std::move(file), [this, path](const std::string& to) { moved(path, to); });
 }
 
-bool LoggingMachine::Files::moveFile(const std::string& from, const std::string& to) {
-    const bool ok = inner_.moveFile(from, to);
-    if (!ok) return false;
+void LoggingMachine::Files::moved(const std::string& from, const std::string& to) {
     // The moved-to name holds other bytes now, whatever was made there.
     forget(to);
     if (forget(from)) log_.write("Written", to);
+}
+
+bool LoggingMachine::Files::moveFile(const std::string& from, const std::string& to) {
+    if (!inner_.moveFile(from, to)) return false;
+    moved(from, to);
     return true;
 }
 
 bool LoggingMachine::Files::moveToFreeName(const std::string& from, const std::string& to) {
     if (!inner_.moveToFreeName(from, to)) return false;
-    forget(to);
-    if (forget(from)) log_.write("Written", to);
+    moved(from, to);
     return true;
 }
 

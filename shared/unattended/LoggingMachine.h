@@ -56,6 +56,8 @@ private:
         // set: the set's code would cost every program more than the search.
         std::vector<std::string> madeNew_;
         bool forget(const std::string& path);
+        // A file went from one name to another (by name, or as it closed).
+        void moved(const std::string& from, const std::string& to);
     };
 
     class Registry final : public platform::Registry {

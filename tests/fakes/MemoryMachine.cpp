@@ -60,9 +60,12 @@ private:
 
 class MemoryOutputFile final : public platform::OutputFile {
 public:
+    // rename: how the file is renamed while open (a file made by createNew);
+    // nothing: it cannot be.
     MemoryOutputFile(std::shared_ptr<std::vector<std::uint8_t>> b, std::shared_ptr<std::optional<std::uint64_t>> space,
-                     std::shared_ptr<platform::FileError> lastError)
-        : bytes_(std::move(b)), space_(std::move(space)), lastError_(std::move(lastError)) {}
+                     std::shared_ptr<platform::FileError> lastError,
+                     std::function<bool(const std::string&)> rename = {})
+        : bytes_(std::move(b)), space_(std::move(space)), lastError_(std::move(lastError)), rename_(std::move(rename)) {}
     bool write(std::span<const std::uint8_t> bytes) override {
         std::size_t n = bytes.size();
         if (*space_) n = static_cast<std::size_t>(std::min<std::uint64_t>(n, **space_));
@@ -76,11 +79,16 @@ public:
     }
     bool flush() override { return !failed_; }
     bool close() override { return !failed_; }
+    bool closeAs(const std::string& to, bool& renamed) override {
+        renamed = !failed_ && rename_ && rename_(to);
+        return close();
+    }
 
 private:
     std::shared_ptr<std::vector<std::uint8_t>> bytes_;
     std::shared_ptr<std::optional<std::uint64_t>> space_;
     std::shared_ptr<platform::FileError> lastError_;
+    std::function<bool(const std::string&)> rename_;
     bool failed_ = false;
 };
 
@@ -249,7 +257,21 @@ std::unique_ptr<platform::OutputFile> MemoryFileSystem::openWrite(const std::str
 std::unique_ptr<platform::OutputFile> MemoryFileSystem::createNew(const std::string& path) {
     // Any name taken, a link's too, even one leading nowhere.
     if (nodes_.count(resolve(key(path), false))) return fail(platform::FileError::Other), nullptr;
-    return openWrite(path);
+    if (!openWrite(path)) return nullptr;
+    const Node& made = nodes_.at(at(path));
+    // Open for renaming: it follows its node (by number) wherever it went.
+    const std::uint64_t id = made.id;
+    return std::make_unique<MemoryOutputFile>(made.bytes, freeSpace_, lastError_, [this, id](const std::string& to) {
+        const auto it = std::find_if(nodes_.begin(), nodes_.end(), [id](const auto& n) { return n.second.id == id; });
+        if (it == nodes_.end()) return fail(platform::FileError::NotFound);
+        return moveToFreeName(it->first, to);
+    });
+}
+
+bool MemoryFileSystem::moveToFreeName(const std::string& from, const std::string& to) {
+    // Taken as createNew sees it: a link's name too, even one leading nowhere.
+    if (nodes_.count(resolve(key(to), false))) return fail(platform::FileError::Other);
+    return moveFile(from, to);
 }
 
 bool MemoryFileSystem::fail(platform::FileError error) {

@@ -59,6 +59,9 @@ public:
     bool deleteFile(const std::string& path) override;
     bool copyFile(const std::string& from, const std::string& to, bool failIfExists) override;
     bool moveFile(const std::string& from, const std::string& to) override;
+    // Refuses any taken name, a link's too (as createNew does). A file that
+    // createNew made renames itself the same way when it closes (closeAs).
+    bool moveToFreeName(const std::string& from, const std::string& to) override;
     bool replaceFile(const std::string& from, const std::string& to) override;
     bool setReadOnly(const std::string& path, bool readOnly) override;
     bool createDirectory(const std::string& path) override;

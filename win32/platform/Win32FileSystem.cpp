@@ -8,6 +8,10 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstddef>
+#include <cstring>
+#include <memory>
+#include <string_view>
 #include <utility>
 
 namespace win32 {
@@ -55,7 +59,9 @@ private:
 
 class Win32OutputFile final : public platform::OutputFile {
 public:
-    Win32OutputFile(HANDLE handle, std::string path) : handle_(handle), path_(std::move(path)) {}
+    // renamable: opened with DELETE access, so closeAs may rename it.
+    Win32OutputFile(HANDLE handle, std::string path, bool renamable = false)
+        : handle_(handle), path_(std::move(path)), renamable_(renamable) {}
     ~Win32OutputFile() override {
         if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
     }
@@ -93,9 +99,63 @@ public:
         return closed && !failed_;
     }
 
+    bool closeAs(const std::string& to, bool& renamed) override {
+        renamed = handle_ != INVALID_HANDLE_VALUE && renamable_ && !failed_ && renameOpen(to);
+        return close();
+    }
+
+private:
+    // Without "replace" the rename refuses a taken name, as MoveFileExW
+    // without it does.
+    bool renameOpen(const std::string& to) {
+        const WideText name = systemName(to);
+        if (!name) return false;
+        const std::size_t bytes = name.size() * sizeof(wchar_t);
+        const std::size_t size = offsetof(FILE_RENAME_INFO, FileName) + bytes + sizeof(wchar_t);
+        std::unique_ptr<unsigned char[]> buffer(new unsigned char[size]());
+        auto* info = reinterpret_cast<FILE_RENAME_INFO*>(buffer.get());
+        info->ReplaceIfExists = FALSE;
+        info->RootDirectory = nullptr;
+        info->FileNameLength = static_cast<DWORD>(bytes);
+        std::memcpy(info->FileName, name.c_str(), bytes);
+        if (SetFileInformationByHandle(handle_, FileRenameInfo, info, static_cast<DWORD>(size))) {
+            path_ = to;
+            return true;
+        }
+        traceLastError("SetFileInformationByHandle", path_ + " to " + to, {ERROR_ALREADY_EXISTS, ERROR_FILE_EXISTS});
+        return false;
+    }
+
+    // The rename takes the system's own form of a full path ("\??\C:\x",
+    // "\??\UNC\server\x"), not the forms the file calls take.
+    static WideText systemName(const std::string& path) {
+        const WideText wide = toWide(path, "SetFileInformationByHandle");
+        if (!wide) return {};
+        const DWORD size = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+        WideText full(size);
+        const DWORD length = size ? GetFullPathNameW(wide.c_str(), size, full.data(), nullptr) : 0;
+        if (length == 0 || length >= size) return {};
+        const wchar_t* text = full.c_str();
+        std::wstring_view rest(text, length);
+        std::wstring_view prefix = L"\\??\\";
+        if (rest.starts_with(L"\\\\?\\")) {
+            rest.remove_prefix(4);
+        } else if (rest.starts_with(L"\\\\")) {
+            rest.remove_prefix(2);
+            prefix = L"\\??\\UNC\\";
+        }
+        WideText name(prefix.size() + rest.size());
+        std::memcpy(name.data(), prefix.data(), prefix.size() * sizeof(wchar_t));
+        std::memcpy(name.data() + prefix.size(), rest.data(), rest.size() * sizeof(wchar_t));
+        return name;
+    }
+
+public:
+
 private:
     HANDLE handle_;
     std::string path_;
+    bool renamable_;
     bool failed_ = false;
 };
 
@@ -192,14 +252,15 @@ std::unique_ptr<platform::OutputFile> Win32FileSystem::createNew(const std::stri
     // a planted link counts as that name instead of being followed.
     const auto wide = toSystemPath(path, "CreateFileW");
     if (!wide) return nullptr;
-    HANDLE handle = CreateFileW(wide.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
+    // DELETE: the file may be renamed while open (closeAs).
+    HANDLE handle = CreateFileW(wide.c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_READ, nullptr, CREATE_NEW,
                                 FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
         // A name in use is an answer: the caller picks another.
         traceLastError("CreateFileW", path, {ERROR_FILE_EXISTS, ERROR_ALREADY_EXISTS});
         return nullptr;
     }
-    return std::make_unique<Win32OutputFile>(handle, path);
+    return std::make_unique<Win32OutputFile>(handle, path, true);
 }
 
 bool Win32FileSystem::deleteFile(const std::string& path) {

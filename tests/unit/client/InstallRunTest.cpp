@@ -262,6 +262,49 @@ TEST_F(InstallTest, DiskFullDuringTheCopyFailsTheRunAndUndoesIt) {
     EXPECT_EQ(wizard.CurrentPage, 4);
 }
 
+// A pack may carry one target twice: the later bytes win, whether the earlier
+// copy already stands under the name (it went there as it closed) or still
+// waits to be decoded in place; a run that fails later takes both away.
+struct TwiceCase {
+    const char* name;
+    const char* first;   // methods: "" plain and "zlib" go to the name at once, "lz77" waits
+    const char* second;
+    bool failsLater;
+};
+void PrintTo(const TwiceCase& c, std::ostream* os) { *os << c.name; }
+class TargetCarriedTwice : public InstallTest, public ::testing::WithParamInterface<TwiceCase> {};
+
+TEST_P(TargetCarriedTwice, LaterBytesWinAndAFailedRunLeavesNeither) {
+    const TwiceCase& c = GetParam();
+    addFile("twice.txt", c.first, sample(3000, 1));
+    addFile("twice.txt", c.second, sample(2500, 2));
+    if (c.failsLater) {
+        addFile("last.bin", "", sample(100, 3));
+        m.files.failMoves(std::string(kTarget) + "last.bin");
+    }
+    buildSetup();
+    install();
+
+    if (c.failsLater) {
+        EXPECT_EQ(wizard.CurrentPage, 4);
+        EXPECT_EQ(filesBelow(kTarget), std::vector<std::string>{});
+        return;
+    }
+    ASSERT_EQ(wizard.CurrentPage, 5);
+    EXPECT_EQ(m.files.fileBytes(std::string(kTarget) + "twice.txt"), sample(2500, 2));
+    // Neither the earlier copy nor a temporary name is left beside it.
+    EXPECT_EQ(filesBelow(kTarget), std::vector<std::string>{"C:\\PROGRAM FILES\\DEMO\\TWICE.TXT"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TargetCarriedTwice,
+                         ::testing::Values(TwiceCase{"PlacedThenPlaced", "", "zlib", false},
+                                           TwiceCase{"WaitingThenPlaced", "lz77", "zlib", false},
+                                           TwiceCase{"PlacedThenWaiting", "zlib", "lz77", false},
+                                           TwiceCase{"WaitingThenWaiting", "lz77", "lz77", false},
+                                           TwiceCase{"PlacedThenPlacedThenFailed", "", "", true},
+                                           TwiceCase{"WaitingThenPlacedThenFailed", "lz77", "", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 struct BrokenFileCase {
     const char* name;
     bool damaged;  // else missing

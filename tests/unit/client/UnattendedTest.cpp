@@ -84,6 +84,31 @@ protected:
 
 // ---------------------------------------------------------------- where the setup unpacks
 
+// With no window the thread's events still run while the script's files are
+// decoded in place, one after another: from the first file to the last, with
+// no more than a few files between two runs.
+TEST_F(UnattendedTest, EventsRunAlongTheWholeListOfFiles) {
+    constexpr std::size_t kFiles = 40;
+    for (std::size_t i = 0; i < kFiles; ++i) addFile("f" + std::to_string(i) + ".txt", "lz77", sample(300 + i, 1));
+    buildSetup();
+    quiet.files.addFile("C:\\SETUP\\setupclient.exe", *m.files.fileBytes("C:\\SETUP\\setupclient.exe"));
+    // At each run: how many files already stand decoded, under whatever name.
+    std::vector<std::size_t> decodedAtEachRun;
+    quiet.windows.onPendingEvents = [&] {
+        std::size_t n = 0;
+        for (const auto& path : quiet.files.allPaths())
+            for (const auto& [target, bytes] : expected) n += quiet.files.fileBytes(path) == bytes;
+        decodedAtEachRun.push_back(n);
+    };
+    ASSERT_EQ(runQuietly("/S"), SetupExitCode::Installed);
+    for (const auto& [target, bytes] : expected) EXPECT_EQ(quiet.files.fileBytes(target), bytes) << target;
+    ASSERT_FALSE(decodedAtEachRun.empty());
+    EXPECT_EQ(decodedAtEachRun.front(), 0u);
+    EXPECT_EQ(decodedAtEachRun.back(), kFiles - 1);  // before the last file
+    for (std::size_t i = 1; i < decodedAtEachRun.size(); ++i)
+        EXPECT_LE(decodedAtEachRun[i] - decodedAtEachRun[i - 1], 16u) << "run " << i;
+}
+
 TEST_F(UnattendedTest, WriteProtectedSetupFolderInstallsThroughAPrivateFolderThatGoesAfterwards) {
     makeApplication();
     quiet.files.protect("C:\\SETUP");

@@ -42,9 +42,11 @@ public:
             files_.createDirectory(target.substr(0, at));
         return files_.openWrite(temporary);
     }
-    void fileStaged(const std::string& target, const std::string& temporary) override {
+    bool fileStaged(const std::string& target, const std::string& temporary,
+                    std::unique_ptr<platform::OutputFile> file) override {
+        if (!file->close()) return false;
         staged.push_back(target);
-        files_.moveFile(temporary, target);
+        return files_.moveFile(temporary, target);
     }
     void fileNotStaged(const std::string& target, const std::string& temporary, platform::FileError) override {
         notStaged.push_back(target);

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 using platform::MessageButtons;
@@ -191,6 +193,57 @@ TEST_F(ActionLogTest, RemovingMachineLogsEachRemovalThatSucceeded) {
               "Removed folder: C:\\App\\Empty\r\n"
               "Removed registry value: HKLM\\Software\\App\\Version\r\n"
               "Removed registry key: HKLM\\Software\\App\r\n");
+}
+
+// A file made new closes under its real name only where nothing has that
+// name (the in-memory machine refuses what Windows refuses); the log says it
+// was written there once it is.
+TEST(LoggedClosing, FileMadeNewIsWrittenUnderItsNameOnlyWhereTheNameIsFree) {
+    const std::string target = "C:\\App\\app.dll";
+    const struct {
+        const char* name;
+        std::function<void(fakes::MemoryMachine&)> arrange;
+        bool renamed;
+    } cases[] = {
+        {"free", [](fakes::MemoryMachine&) {}, true},
+        {"a file", [&](fakes::MemoryMachine& m) { m.files.addFile(target, "old"); }, false},
+        {"a file in other letter case", [](fakes::MemoryMachine& m) { m.files.addFile("C:\\APP\\APP.DLL", "old"); },
+         false},
+        {"a folder", [&](fakes::MemoryMachine& m) { m.files.addDirectory(target); }, false},
+        {"a link leading nowhere", [&](fakes::MemoryMachine& m) { m.files.addLink(target, "C:\\Gone\\x.dll"); },
+         false},
+        {"a write that failed", [](fakes::MemoryMachine& m) { m.files.setFreeSpace(2); }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fakes::MemoryMachine m;
+        m.files.addDirectory("C:\\App");
+        platform::Machine machine = m.machine();
+        shared::ActionLog log;
+        ASSERT_TRUE(log.open(m.files, "C:\\run.txt"));
+        shared::LoggedMessageBoxes boxes(log, nullptr);
+        shared::LoggingMachine logged(machine, log, boxes, false);
+        c.arrange(m);
+        const std::string before = m.files.fileText("C:\\run.txt").value_or("");
+
+        auto out = logged.machine().files.createNew("C:\\App\\12345678.tmp");
+        ASSERT_TRUE(out);
+        const std::uint8_t bytes[] = {'n', 'e', 'w'};
+        const bool written = out->write(bytes);
+        bool renamed = !c.renamed;
+        EXPECT_EQ(out->closeAs(target, renamed), written);
+        EXPECT_EQ(renamed, c.renamed);
+        const std::string added = m.files.fileText("C:\\run.txt").value_or("").substr(before.size());
+        if (c.renamed) {
+            EXPECT_EQ(m.files.fileText(target), "new");
+            EXPECT_FALSE(m.files.isFile("C:\\App\\12345678.tmp"));
+            EXPECT_EQ(added, "Written: " + target + "\r\n");
+        } else {
+            EXPECT_EQ(m.files.fileText("C:\\App\\12345678.tmp"), written ? "new" : "ne");
+            EXPECT_NE(m.files.fileText(target), "new");
+            EXPECT_EQ(added, "");
+        }
+    }
 }
 
 } // namespace

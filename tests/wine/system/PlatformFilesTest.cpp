@@ -153,6 +153,53 @@ TEST_F(Win32FileSystemTest, CreateNewNeverOpensAnExistingName) {
     EXPECT_EQ(readTextFile(dir + "fresh.tmp"), "mine");
 }
 
+// A new file goes to its name as it closes, renamed through its open handle,
+// only where nothing has that name; otherwise it keeps its own, whole.
+TEST_F(Win32FileSystemTest, FileMadeNewClosesUnderAFreeNameOnly) {
+    ASSERT_TRUE(CreateDirectoryA((dir + "taken-folder").c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS);
+    const struct {
+        const char* to;
+        const char* there;  // what the name holds before; nullptr: nothing
+        bool renamed;
+    } cases[] = {
+        {"free.txt", nullptr, true},
+        {"TAKEN.txt", "someone's", false},
+        {"taken-folder", nullptr, false},
+        {"no-such-folder\\x.txt", nullptr, false},
+        // With "." and ".." parts: the folder they lead to is meant.
+        {"sub\\..\\.\\dots.txt", nullptr, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.to);
+        const std::string to = dir + c.to;
+        if (c.there) ASSERT_TRUE(writeTextFile(dir + "taken.txt", c.there));
+        auto out = files.createNew(dir + "made.tmp");
+        ASSERT_TRUE(out);
+        ASSERT_TRUE(out->write(bytesOf("new bytes")));
+        bool renamed = !c.renamed;
+        EXPECT_TRUE(out->closeAs(to, renamed));
+        EXPECT_EQ(renamed, c.renamed);
+        if (c.renamed) {
+            EXPECT_FALSE(exists(dir + "made.tmp"));
+            EXPECT_EQ(readTextFile(dir + c.to), "new bytes");
+            EXPECT_TRUE(DeleteFileA(to.c_str()));
+        } else {
+            EXPECT_EQ(readTextFile(dir + "made.tmp"), "new bytes");
+            if (c.there) EXPECT_EQ(readTextFile(dir + "taken.txt"), c.there);
+            EXPECT_TRUE(DeleteFileA((dir + "made.tmp").c_str()));
+        }
+    }
+    // A file opened by name (not made new) is not open for renaming: it
+    // closes where it is.
+    auto out = files.openWrite(dir + "opened.txt");
+    ASSERT_TRUE(out);
+    bool renamed = true;
+    EXPECT_TRUE(out->closeAs(dir + "elsewhere.txt", renamed));
+    EXPECT_FALSE(renamed);
+    EXPECT_TRUE(exists(dir + "opened.txt"));
+    EXPECT_FALSE(exists(dir + "elsewhere.txt"));
+}
+
 TEST_F(Win32FileSystemTest, ReplaceIsARenameThatAReadOnlyTargetRefuses) {
     ASSERT_TRUE(writeTextFile(dir + "new.tmp", "decoded"));
     ASSERT_TRUE(writeTextFile(dir + "file.dat", "original"));
@@ -305,6 +352,16 @@ TEST_F(Win32FileSystemTest, EveryCallTakesNamesInAnyScriptAtAnyDepth) {
     EXPECT_EQ(readWide(moved.utf16), "deep content");
     EXPECT_TRUE(files.createNew(file.utf8));
     EXPECT_FALSE(files.createNew(file.utf8));
+    // A new file renamed as it closes, deep down, by the long form of its name.
+    const BothPaths placed = folder / BothPaths{"\xCE\xB2.txt", L"\u03B2.txt"};
+    auto made = files.createNew(placed.utf8 + ".tmp");
+    ASSERT_TRUE(made);
+    ASSERT_TRUE(made->write(bytesOf("placed")));
+    bool renamed = false;
+    EXPECT_TRUE(made->closeAs(placed.utf8, renamed));
+    EXPECT_TRUE(renamed);
+    EXPECT_EQ(readWide(placed.utf16), "placed");
+    EXPECT_TRUE(files.deleteFile(placed.utf8));
 
     // Removal, deepest first, leaves nothing.
     EXPECT_TRUE(files.deleteFile(file.utf8));
