@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <span>
 
 namespace compression {
 
@@ -25,6 +26,18 @@ public:
     // may take the buffer itself (leaving `bytes` in any state) instead of
     // copying.
     virtual bool take(Bytes& bytes) { return put(bytes); }
+    // Room of at least `least` bytes where a stage may decode in place
+    // (empty when the sink offers none: it then takes pieces by put). The
+    // first n bytes written there are handed on by commit(n); room may move
+    // after any call.
+    virtual std::span<std::uint8_t> room(std::size_t least) {
+        (void)least;
+        return {};
+    }
+    virtual bool commit(std::size_t n) {
+        (void)n;
+        return false;
+    }
 };
 
 // A stage's input given in pieces: how a stage that follows another in a

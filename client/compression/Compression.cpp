@@ -3,6 +3,7 @@
 #include "shared/base/PathText.h"
 #include "shared/base/TextCase.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace compression {
@@ -68,6 +69,31 @@ Stage& Decompressor::stage(StageKind kind) {
     return zlib_;
 }
 
+Bytes Decompressor::LendBuffer(std::size_t least) {
+    if (spare_.empty()) return {};
+    std::size_t best = 0;
+    for (std::size_t i = 1; i < spare_.size(); ++i) {
+        const std::size_t have = spare_[i].capacity(), chosen = spare_[best].capacity();
+        // The smallest that is large enough, else the largest.
+        if (chosen < least ? have > chosen : have >= least && have < chosen) best = i;
+    }
+    Bytes buffer = std::move(spare_[best]);
+    spare_.erase(spare_.begin() + static_cast<std::ptrdiff_t>(best));
+    return buffer;
+}
+
+void Decompressor::KeepBuffer(Bytes&& buffer) {
+    // A file's output block and its input: a few are enough however
+    // files nest (a solid block's files inside the block's own).
+    if (buffer.capacity() == 0) return;
+    spare_.push_back(std::move(buffer));
+    if (spare_.size() <= 4) return;
+    const auto smallest = std::min_element(spare_.begin(), spare_.end(), [](const Bytes& a, const Bytes& b) {
+        return a.capacity() < b.capacity();
+    });
+    spare_.erase(smallest);
+}
+
 void Decompressor::BeginFile(const std::vector<StageKind>& stages) {
     for (StageKind kind : stages) stage(kind).BeginFile();
 }
@@ -78,8 +104,8 @@ bool Decompressor::EndFile(const std::vector<StageKind>& stages) {
     return ended;
 }
 
-bool Decompressor::DecodeChunkTo(const std::vector<StageKind>& stages, Bytes& buffer, std::int32_t& consumed,
-                                 ByteSink& out) {
+template <class Decode>
+bool Decompressor::decodeChain(const std::vector<StageKind>& stages, ByteSink& out, Decode decodeFirst) {
     if (stages.empty()) return false;
     // Built from the last stage back: each later stage takes the output of
     // the one before it as its input.
@@ -89,10 +115,20 @@ bool Decompressor::DecodeChunkTo(const std::vector<StageKind>& stages, Bytes& bu
         inputs.push_back(stage(stages[i]).OpenInput(*next));
         next = inputs.back().get();
     }
-    if (!stage(stages.front()).DecodeTo(buffer, consumed, *next)) return false;
+    if (!decodeFirst(stage(stages.front()), *next)) return false;
     for (auto input = inputs.rbegin(); input != inputs.rend(); ++input)
         if (!(*input)->finish()) return false;
     return true;
+}
+
+bool Decompressor::DecodeChunkTo(const std::vector<StageKind>& stages, Bytes& buffer, std::int32_t& consumed,
+                                 ByteSink& out) {
+    return decodeChain(stages, out, [&](Stage& first, ByteSink& into) { return first.DecodeTo(buffer, consumed, into); });
+}
+
+bool Decompressor::DecodeChunkFrom(const std::vector<StageKind>& stages, ByteView chunk, std::int32_t& consumed,
+                                   ByteSink& out) {
+    return decodeChain(stages, out, [&](Stage& first, ByteSink& into) { return first.DecodeFrom(chunk, consumed, into); });
 }
 
 bool Decompressor::DecodeChunk(const std::vector<StageKind>& stages, Bytes& buffer, std::int32_t& consumed) {

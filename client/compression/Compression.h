@@ -48,6 +48,9 @@ public:
     // stage's.
     bool DecodeChunkTo(const std::vector<StageKind>& stages, Bytes& buffer, std::int32_t& consumed,
                        ByteSink& out);
+    // The same for a chunk that stays where it lies.
+    bool DecodeChunkFrom(const std::vector<StageKind>& stages, ByteView chunk, std::int32_t& consumed,
+                         ByteSink& out);
     // The same with the whole output left in buffer.
     bool DecodeChunk(const std::vector<StageKind>& stages, Bytes& buffer, std::int32_t& consumed);
     // Around the chunks of one file (Stage::BeginFile, Stage::EndFile):
@@ -55,7 +58,16 @@ public:
     void BeginFile(const std::vector<StageKind>& stages);
     bool EndFile(const std::vector<StageKind>& stages);
 
+    // Buffers passed on from one file to the next, so that each file's
+    // blocks are not fetched from the system (and cleared by it) anew:
+    // a lent buffer keeps its size from before (empty at first).
+    // `least`: the size wanted, so that the one nearest above it is lent.
+    Bytes LendBuffer(std::size_t least);
+    void KeepBuffer(Bytes&& buffer);
+
 private:
+    template <class Decode>
+    bool decodeChain(const std::vector<StageKind>& stages, ByteSink& out, Decode decodeFirst);
     void showError(const std::string& text);
     Stage& stage(StageKind kind);
 
@@ -66,6 +78,7 @@ private:
     LZ77Stage lz77_;
     ZLibStage zlib_;
     LzmaStage lzma_;
+    std::vector<Bytes> spare_;
 };
 
 } // namespace compression

@@ -57,6 +57,11 @@ bool ReadChunkPayload(ByteView data, GFCompressionHeader& header, std::int32_t& 
     return true;
 }
 
+bool Stage::DecodeFrom(ByteView data, std::int32_t& consumed, ByteSink& out) {
+    Bytes copy(data.begin(), data.end());
+    return DecodeTo(copy, consumed, out);
+}
+
 namespace {
 
 class GatheredInput final : public StageInput {

@@ -57,6 +57,10 @@ public:
     // Decodes the chunk at the start of data (the stage may take its bytes)
     // into `out`; consumed is 32 + CompressedSize.
     virtual bool DecodeTo(Bytes& data, std::int32_t& consumed, ByteSink& out) = 0;
+    // The same for a chunk that stays where it lies (the caller's buffer).
+    // By default it is copied first; a stage that only reads its payload
+    // decodes it in place.
+    virtual bool DecodeFrom(ByteView data, std::int32_t& consumed, ByteSink& out);
     // The stage as a later stage of a chain, its input arriving in pieces.
     // By default the input is gathered and decoded at the end: the stages
     // that follow huffman get at most eight times a read window.

@@ -1,30 +1,78 @@
 #include "client/compression/DecodingFile.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace compression {
+namespace {
+
+// A piece handed in at least this large is written where it lies: no copy
+// into the block for it.
+constexpr std::size_t kWriteWhole = DecodingFile::kOutputBlock / 4;
+
+// The length of the chunk at the start of `bytes`, header included, when its
+// header is there and declares a payload that fits a read window with it:
+// such a chunk decodes alike however much follows it. 0 while the header is
+// not all there; kWindowed when the chunk is to be decoded as a whole read
+// window, where the stage fails as it would on the file.
+constexpr std::size_t kWindowed = SIZE_MAX;
+
+std::size_t ChunkLength(ByteView bytes) {
+    std::int32_t declared = 0;
+    if (!ReadInt32(bytes, 24, declared) || bytes.size() < std::size_t(kHeaderSize)) return 0;
+    if (declared < 0 || std::size_t(declared) > std::size_t(kWindowSize - kHeaderSize)) return kWindowed;
+    return std::size_t(kHeaderSize) + std::size_t(declared);
+}
+
+} // namespace
 
 DecodingFile::DecodingFile(Decompressor& decompressor, std::unique_ptr<platform::OutputFile> out, bool decode,
                            Form* formSeen)
-    : decompressor_(decompressor), out_(std::move(out)), output_(*out_), decode_(decode), formSeen_(formSeen) {}
+    : decompressor_(decompressor), out_(std::move(out)), output_(*out_, decompressor), decode_(decode),
+      formSeen_(formSeen) {}
+
+DecodingFile::~DecodingFile() { decompressor_.KeepBuffer(std::move(input_)); }
+
+DecodingFile::Output::~Output() { buffers_.KeepBuffer(std::move(block_)); }
 
 bool DecodingFile::Output::put(ByteView bytes) {
-    if (block_.size() + bytes.size() > kOutputBlock && !drain()) return false;
-    if (bytes.size() >= kOutputBlock) return file_.write(bytes);
-    block_.insert(block_.end(), bytes.data(), bytes.data() + bytes.size());
+    if (bytes.size() >= kWriteWhole) return drain() && file_.write(bytes);
+    if (used_ + bytes.size() > kOutputBlock && !drain()) return false;
+    if (bytes.empty()) return true;
+    if (room(bytes.size()).empty()) return false;
+    std::memcpy(block_.data() + used_, bytes.data(), bytes.size());
+    used_ += bytes.size();
+    return true;
+}
+
+std::span<std::uint8_t> DecodingFile::Output::room(std::size_t least) {
+    if (least > kOutputBlock) return {};
+    if (kOutputBlock - used_ < least && !drain()) return {};
+    if (block_.size() < kOutputBlock) {
+        block_ = buffers_.LendBuffer(kOutputBlock);
+        if (block_.size() < kOutputBlock) block_.resize(kOutputBlock);
+    }
+    return std::span<std::uint8_t>(block_.data() + used_, kOutputBlock - used_);
+}
+
+bool DecodingFile::Output::commit(std::size_t n) {
+    if (n > kOutputBlock - used_) return false;
+    used_ += n;
     return true;
 }
 
 bool DecodingFile::Output::drain() {
-    if (block_.empty()) return true;
-    const bool ok = file_.write(block_);
-    block_.clear();
+    if (used_ == 0) return true;
+    const bool ok = file_.write(ByteView(block_.data(), used_));
+    used_ = 0;
     return ok;
 }
 
 void DecodingFile::decide() {
-    const ByteView head(input_.data(), std::min(input_.size(), kMethodFieldSize));
-    const auto stages = StagesOfMethod(MethodNameOfField(head));
+    std::uint8_t first[kMethodFieldSize];
+    const std::size_t n = std::min(input_.size(), kMethodFieldSize);
+    std::copy_n(input_.data(), n, first);
+    const auto stages = StagesOfMethod(MethodNameOfField(ByteView(first, n)));
     if (!stages) {
         form_ = Form::Plain;
     } else if (!decode_ || std::find(stages->begin(), stages->end(), StageKind::LZ77) != stages->end()) {
@@ -33,11 +81,22 @@ void DecodingFile::decide() {
         form_ = Form::Decoded;
         stages_ = std::move(*stages);
         decompressor_.BeginFile(stages_);
+        // The chunks that arrive in parts are gathered in a buffer kept
+        // from an earlier file.
+        input_ = decompressor_.LendBuffer(0);
     }
     if (formSeen_) *formSeen_ = *form_;
-    Bytes first = std::move(input_);
     input_.clear();
-    if (!take(first)) failed_ = true;
+    if (!take(ByteView(first, n))) failed_ = true;
+}
+
+bool DecodingFile::decodeChunk(ByteView from, std::size_t& consumed) {
+    std::int32_t used = 0;
+    if (!decompressor_.DecodeChunkFrom(stages_, from, used, output_)) return false;
+    if (used <= 0 || static_cast<std::size_t>(used) > from.size()) return false;
+    consumed = static_cast<std::size_t>(used);
+    ++chunks_;
+    return true;
 }
 
 bool DecodingFile::take(ByteView bytes) {
@@ -46,34 +105,58 @@ bool DecodingFile::take(ByteView bytes) {
     skip_ -= static_cast<std::int64_t>(passed);
     bytes = bytes.subspan(passed);
     // Past the last chunk that is decoded, bytes are passed over.
-    if (chunks_ >= kMaxChunks) return true;
-    input_.insert(input_.end(), bytes.data(), bytes.data() + bytes.size());
-    if (input_.size() - head_ < std::size_t(kWindowSize)) return true;
-    return decodeWindows(false);
+    while (!bytes.empty() && chunks_ < kMaxChunks) {
+        if (head_ == input_.size()) {
+            // Nothing held: a chunk that lies whole in the bytes is decoded
+            // where it lies.
+            const std::size_t length = ChunkLength(bytes);
+            if (length != 0 && length != kWindowed && length <= bytes.size()) {
+                std::size_t consumed = 0;
+                if (!decodeChunk(bytes.first(length), consumed)) return false;
+                bytes = bytes.subspan(consumed);
+                continue;
+            }
+            input_.clear();
+            head_ = 0;
+        }
+        // A chunk in parts is gathered: its header first, then the length
+        // it declares, or a whole window when it declares none that fits.
+        const std::size_t held = input_.size() - head_;
+        const std::size_t length = ChunkLength(ByteView(input_).subspan(head_));
+        const std::size_t want =
+            (length == 0 ? std::size_t(kHeaderSize) : length == kWindowed ? std::size_t(kWindowSize) : length) - held;
+        const std::size_t n = std::min(want, bytes.size());
+        input_.insert(input_.end(), bytes.data(), bytes.data() + n);
+        bytes = bytes.subspan(n);
+        if (n < want || length == 0) continue;
+        if (length == kWindowed) {
+            if (!decodeWindows(false)) return false;
+            continue;
+        }
+        std::size_t consumed = 0;
+        if (!decodeChunk(ByteView(input_).subspan(head_, length), consumed)) return false;
+        head_ += consumed;
+    }
+    return true;
 }
 
 bool DecodingFile::decodeWindows(bool last) {
     // A full window while more may follow; at the end, what is left: the
     // windows a reader of the whole file takes.
     const auto window = [this] { return std::min<std::size_t>(kWindowSize, input_.size() - head_); };
-    Bytes chunk;
     while (chunks_ < kMaxChunks && head_ < input_.size() && (last || window() == std::size_t(kWindowSize))) {
         const std::size_t n = window();
-        const auto from = input_.begin() + static_cast<std::ptrdiff_t>(head_);
+        const ByteView from = ByteView(input_).subspan(head_, n);
         // A stage reads only its chunk: the header and the payload it
         // declares. Handed just those when they fit the window; otherwise
         // the whole window, where the stage fails as it would on the file.
         std::size_t taken = n;
         std::int32_t declared = 0;
-        if (ReadInt32(ByteView(&*from, n), 24, declared) && declared >= 0 &&
-            std::size_t(kHeaderSize) + std::size_t(declared) <= n)
+        if (ReadInt32(from, 24, declared) && declared >= 0 && std::size_t(kHeaderSize) + std::size_t(declared) <= n)
             taken = std::size_t(kHeaderSize) + std::size_t(declared);
-        chunk.assign(&*from, &*from + taken);
-        std::int32_t consumed = 0;
-        if (!decompressor_.DecodeChunkTo(stages_, chunk, consumed, output_)) return false;
-        if (consumed <= 0 || static_cast<std::size_t>(consumed) > n) return false;
-        head_ += static_cast<std::size_t>(consumed);
-        ++chunks_;
+        std::size_t consumed = 0;
+        if (!decodeChunk(from.first(taken), consumed)) return false;
+        head_ += consumed;
     }
     if (chunks_ >= kMaxChunks) {
         input_.clear();

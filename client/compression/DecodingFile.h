@@ -3,7 +3,8 @@
 // the same read windows GFCompression_DecompressFile takes from a whole
 // file, so the decoded bytes (and every failure) are the same; any other
 // file is written as it comes. Nothing is held but one read window of
-// input and one block of output.
+// input and one block of output; a chunk that arrives whole is decoded
+// where it lies, and zlib inflates straight into the output block.
 //
 // Methods with an lz77 stage are not decoded here: that stage's index
 // stream carries over from one file to the next, so those files are decoded
@@ -36,6 +37,7 @@ public:
     // soon as it is known, for whoever outlives the file.
     DecodingFile(Decompressor& decompressor, std::unique_ptr<platform::OutputFile> out, bool decode,
                  Form* formSeen = nullptr);
+    ~DecodingFile() override;
     DecodingFile(const DecodingFile&) = delete;
     DecodingFile& operator=(const DecodingFile&) = delete;
 
@@ -53,15 +55,25 @@ public:
     Form form() const { return form_.value_or(Form::Plain); }
 
 private:
+    // The decoded bytes on their way to the file: gathered into one block
+    // that the stages may decode straight into, and written a block at a
+    // time; large pieces given whole are written as they are.
     class Output final : public ByteSink {
     public:
-        explicit Output(platform::OutputFile& file) : file_(file) {}
+        Output(platform::OutputFile& file, Decompressor& buffers) : file_(file), buffers_(buffers) {}
+        ~Output() override;
+        Output(const Output&) = delete;
+        Output& operator=(const Output&) = delete;
         bool put(ByteView bytes) override;
+        std::span<std::uint8_t> room(std::size_t least) override;
+        bool commit(std::size_t n) override;
         bool drain();
 
     private:
         platform::OutputFile& file_;
-        Bytes block_;
+        Decompressor& buffers_;
+        Bytes block_;  // kOutputBlock bytes once used
+        std::size_t used_ = 0;
     };
 
     // Chooses the form from the first bytes.
@@ -69,6 +81,8 @@ private:
     // Decodes and writes out what is left.
     void finish();
     bool take(ByteView bytes);
+    // Decodes the chunk at the start of `from`, which holds it whole.
+    bool decodeChunk(ByteView from, std::size_t& consumed);
     bool decodeWindows(bool last);
 
     Decompressor& decompressor_;
@@ -78,8 +92,9 @@ private:
     Form* formSeen_;
     std::optional<Form> form_;
     std::vector<StageKind> stages_;
-    // Before the form is known: the first bytes; then the chunks, those
-    // not yet decoded from head_ on.
+    // Before the form is known: the first bytes; then the start of a chunk
+    // that did not lie whole in the bytes handed in, from head_ on (a chunk
+    // that does is decoded where it lies).
     Bytes input_;
     std::size_t head_ = 0;
     std::int64_t skip_ = kFirstChunkAt;  // bytes before the first chunk still to pass over

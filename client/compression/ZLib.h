@@ -15,6 +15,7 @@ public:
     explicit ZLibStage(HeaderMessageSink sink = {}) : sink_(std::move(sink)) {}
     // GFCompression_ZLib_Decompress.
     bool DecodeTo(Bytes& data, std::int32_t& consumed, ByteSink& out) override;
+    bool DecodeFrom(ByteView data, std::int32_t& consumed, ByteSink& out) override;
 
 private:
     HeaderMessageSink sink_;

@@ -485,27 +485,30 @@ bool SPACKCfrm::copyData(Run& run, const WalkedRecord& record, const std::option
     const std::int64_t dataEnd = recordEnd + size;  // last data byte
     PackReader* pack = run.reader;
     auto* receiver = Owner_ ? Owner_->progressReceiver() : nullptr;
-    std::vector<std::uint8_t> block;
     std::int64_t written = 0;
     // The checksum of the bytes as they go out, compared with the record's
     // FileCheck: no file is read back.
     const bool checked = check && check->target == CurrentRecord_.Text2;
     std::uint32_t writtenCrc = 0;
     bool whole = out != nullptr && pack != nullptr;
+    // The data go out as they lie in the pack reader's buffer, a buffer's
+    // worth per write (no copy on the way), ahead of the progress calls,
+    // which still come one per block.
+    std::int64_t next = recordEnd + 1;  // the first data byte not yet written
     // Positions are 1-based; the loop also runs once past the data, so a size
     // that is a multiple of the block (or 0) ends with a call for 0 bytes.
     for (std::int64_t p = recordEnd + 1; p <= dataEnd + 1; p += kCopyBlock) {
         const std::int64_t n = std::min<std::int64_t>(kCopyBlock, dataEnd + 1 - p);
-        block.resize(static_cast<std::size_t>(n));
-        const std::size_t got = pack ? pack->read(p, block) : 0;
-        if (whole && got > 0) {
-            const std::span<const std::uint8_t> part(block.data(), got);
+        while (whole && next < p + n) {
+            const auto part = pack->view(next, static_cast<std::size_t>(dataEnd + 1 - next));
+            if (part.empty()) break;  // the pack ends early: `written` falls short
             if (checked) writtenCrc = shared::crc32c(part, writtenCrc);
             if (!out->write(part)) {
                 cause = files.lastError();
                 whole = false;
             }
-            written += static_cast<std::int64_t>(got);
+            written += static_cast<std::int64_t>(part.size());
+            next += static_cast<std::int64_t>(part.size());
         }
         if (receiver) receiver->SPackC_ReceiveMsg810Info(path, size, p, n);
         if (endRequested_ || (Owner_ && Owner_->extractionCancelled())) {

@@ -64,6 +64,12 @@ std::size_t PackReader::read(std::int64_t pos, std::span<std::uint8_t> out) {
     return done;
 }
 
+std::span<const std::uint8_t> PackReader::view(std::int64_t pos, std::size_t most) {
+    if (most == 0 || pos < 1 || pos > size_ || !load(pos)) return {};
+    const auto offset = static_cast<std::size_t>(pos - blockStart_);
+    return std::span<const std::uint8_t>(block_.data() + offset, std::min(most, block_.size() - offset));
+}
+
 bool PackReader::load(std::int64_t pos) {
     if (pos >= blockStart_ && pos < blockStart_ + static_cast<std::int64_t>(block_.size())) return true;
     nextBlock_ = std::min(kMaxBlock, nextBlock_ == 0 ? kFirstBlock : nextBlock_ * 2);

@@ -63,6 +63,11 @@ public:
     // Up to out.size() bytes from pos on; the count read (short only at the
     // end of the file or on a read failure).
     std::size_t read(std::int64_t pos, std::span<std::uint8_t> out);
+    // Up to `most` bytes from pos on where they lie in the reader's buffer
+    // (no copy): as many as the buffer holds from pos, read in first when
+    // pos lies outside it; empty past the end or on a read failure. Valid
+    // until the next call.
+    std::span<const std::uint8_t> view(std::int64_t pos, std::size_t most);
 
 private:
     bool load(std::int64_t pos);

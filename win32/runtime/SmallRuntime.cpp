@@ -16,6 +16,8 @@
 
 #include <zlib.h>
 
+#include "shared/base/Adler32.h"
+
 namespace __gnu_cxx {
 // The handler std::terminate calls unless the program sets another.
 void __verbose_terminate_handler() { std::abort(); }
@@ -81,23 +83,10 @@ uLong crc32(uLong crc, const Bytef* buf, uInt len) {
     return ~c;
 }
 
-// zlib's Adler-32 is unrolled sixteen-fold and comes with functions that
-// combine checksums (some 2 KB); inflate needs only the plain sum, which this
-// loop gives at much the same speed.
+// zlib's Adler-32 comes with functions that combine checksums (some 2 KB);
+// inflate needs only the plain sum, and every inflated byte passes through
+// it: the vector loop of shared/base.
 uLong adler32(uLong adler, const Bytef* buf, uInt len) {
     if (!buf) return 1;
-    std::uint32_t a = adler & 0xFFFF;
-    std::uint32_t b = (adler >> 16) & 0xFFFF;
-    while (len > 0) {
-        // 5552 bytes are the most whose sums cannot overflow before the modulo.
-        uInt block = len < 5552 ? len : 5552;
-        len -= block;
-        while (block-- > 0) {
-            a += *buf++;
-            b += a;
-        }
-        a %= 65521;
-        b %= 65521;
-    }
-    return (static_cast<uLong>(b) << 16) | a;
+    return shared::adler32(static_cast<std::uint32_t>(adler), buf, len);
 }

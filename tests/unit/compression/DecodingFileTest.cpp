@@ -1,5 +1,6 @@
 // Decoding while writing against the whole-file routine: for every file
-// (sound, damaged, cut, with trailing bytes, beyond the chunk limit) and any
+// (sound, damaged, cut, with trailing bytes, beyond the chunk limit, chunks
+// at and beyond a read window's length) and any
 // way of handing its bytes in, the written file holds what decompressing
 // the whole file in place gives, and fails exactly where that fails.
 #include "Fixtures.h"
@@ -93,6 +94,14 @@ TEST_F(Streamed, GivesWhatDecompressingTheWholeFileGives) {
     const Bytes lzmaCut(lzmaChunks.begin(), lzmaChunks.begin() + 25 + 32 + firstChunk);
     Bytes lzmaDamaged = lzmaChunks;
     lzmaDamaged[lzmaDamaged.size() - 100] ^= 0x10;
+    // Chunks whose declared length just fits a read window, or does not.
+    const std::size_t fillsWindow = std::size_t(compression::kWindowSize) - 32 - 5;
+    const Bytes wordsOfWindow = Words(fillsWindow + 1);
+    const Bytes windowChunk = RleChunk(std::string(wordsOfWindow.begin(), wordsOfWindow.end() - 1));
+    const Bytes beyondWindowChunk = RleChunk(std::string(wordsOfWindow.begin(), wordsOfWindow.end()));
+    auto declaring = [](std::int32_t declared) {
+        return Concat({Text("GFCOMPRESSIONHEADER "), Int32(32), Int32(declared), Int32(0)});
+    };
     Bytes upper = Compressed("zlib", text);
     std::copy_n("ZLIB", 4, upper.begin());
 
@@ -123,10 +132,18 @@ TEST_F(Streamed, GivesWhatDecompressingTheWholeFileGives) {
         {"lzma, damaged in its last chunk", lzmaDamaged},
         {"damaged stream", damaged},
         {"32,768 chunks", manyChunks},
+        {"a chunk that fills a window", Concat({FileStart("rle"), RleChunk("ab"), windowChunk, RleChunk("cd")})},
+        {"a chunk a byte beyond a window", Concat({FileStart("rle"), RleChunk("ab"), beyondWindowChunk})},
+        {"a chunk declaring more than a window", Concat({FileStart("rle"), RleChunk("ab"), declaring(2000000), Noise(1100000)})},
+        {"a chunk declaring a negative length", Concat({FileStart("rle"), RleChunk("ab"), declaring(-5), Noise(40)})},
+        {"a header cut short", Concat({FileStart("rle"), RleChunk("ab"), Text("GFCOMPRESSIONHEADER "), Int32(32)})},
     };
     for (const Case& c : cases) {
         const Outcome want = inPlace(c.file);
-        for (std::size_t piece : {std::size_t(1), std::size_t(7), std::size_t(128000), c.file.size() + 1}) {
+        // Pieces smaller than a chunk's header, than a chunk, and larger
+        // than several (chunks then lie whole in a piece, or across two).
+        for (std::size_t piece : {std::size_t(1), std::size_t(7), std::size_t(128000), std::size_t(300001),
+                                  std::size_t(1) << 20, c.file.size() + 1}) {
             if (piece < 1000 && c.file.size() > 200000) continue;  // slow, and shown by the small files
             const Outcome got = streamed(c.file, piece, true);
             EXPECT_EQ(got.ok, want.ok) << c.name << ", pieces of " << piece;

@@ -135,6 +135,48 @@ TEST_F(LayoutFixture, BlockReaderMatchesTheByteByByteRuleEverywhere) {
     }
 }
 
+// Walking a pack through the reader's buffer (as file data are copied out)
+// yields every byte once, in order, from any start and with any largest
+// piece, mixed with record searches that move the buffer elsewhere; past
+// the end there is nothing.
+TEST_F(LayoutFixture, ViewsWalkThePacksBytesWhereverTheBufferLies) {
+    std::mt19937 rng(99);
+    std::string bytes(3 * pack::PackReader::kMaxBlock + 12345, '\0');
+    for (char& c : bytes) c = static_cast<char>(rng());
+    put(bytes);
+    const auto size = static_cast<std::int64_t>(bytes.size());
+    struct Case {
+        std::int64_t from;
+        std::size_t most;
+        bool searchBetween; // a byte lookup elsewhere between pieces
+    };
+    const Case cases[] = {
+        {1, SIZE_MAX, false},
+        {1, 7, false},
+        {5000, 128000, true},
+        {size - 100, SIZE_MAX, false},
+        {size, 1, true},
+        {static_cast<std::int64_t>(pack::PackReader::kMaxBlock) - 3, 1000000, true},
+    };
+    for (const Case& c : cases) {
+        auto reader = pack::PackReader::open(files, kPackPath);
+        ASSERT_TRUE(reader);
+        std::string walked;
+        for (std::int64_t pos = c.from; pos <= size;) {
+            const auto piece = reader->view(pos, c.most);
+            ASSERT_FALSE(piece.empty()) << "from " << c.from << " at " << pos;
+            ASSERT_LE(piece.size(), c.most);
+            walked.append(piece.begin(), piece.end());
+            pos += static_cast<std::int64_t>(piece.size());
+            if (c.searchBetween) ASSERT_EQ(reader->at(1), static_cast<unsigned char>(bytes[0]));
+        }
+        EXPECT_TRUE(walked == bytes.substr(static_cast<std::size_t>(c.from - 1))) << "from " << c.from;
+        EXPECT_TRUE(reader->view(size + 1, 10).empty());
+        EXPECT_TRUE(reader->view(0, 10).empty());
+        EXPECT_TRUE(reader->view(1, 0).empty());
+    }
+}
+
 } // namespace
 
 namespace {
