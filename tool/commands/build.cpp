@@ -15,6 +15,7 @@
 #include "client/pack/CarriedTexts.h"
 #include "client/pack/ConfigRecords.h"
 #include "client/pack/PackWriter.h"
+#include "client/pack/SolidList.h"
 #include "shared/installfile/AppsEntry.h"
 #include "shared/installfile/InstallFile.h"
 #include "shared/platform/host/HostFileSystem.h"
@@ -755,6 +756,18 @@ private:
             }
             single = single || spool.size() >= block.size || search.found();
         }
+        // The files' list, compressed like the block: a few bytes a file.
+        std::optional<Bytes> list;
+        if (!single) {
+            std::vector<pack::SolidListEntry> entries;
+            for (const auto& member : block.files)
+                entries.push_back({member.file->target, static_cast<std::int64_t>(member.size), member.crc});
+            list = compression::encode::CompressFile(block.method, pack::SolidList_Write(entries));
+            RecordStartSearch listSearch;
+            if (list) listSearch.add(*list);
+            // (A list that could be taken for a record: a record a file.)
+            if (!list || listSearch.found()) list.reset();
+        }
         for (const auto& member : block.files) {
             if (single) {
                 const auto stored = storeStreamed(stream, spool, *member.file, member.size);
@@ -763,14 +776,16 @@ private:
                 storedTotal += *stored;
                 continue;
             }
-            stream.records().record(pack::kSolidFileCode, member.file->target, std::to_string(member.size),
-                                    pack::Checksum_Text(member.crc));
+            if (!list)
+                stream.records().record(pack::kSolidFileCode, member.file->target, std::to_string(member.size),
+                                        pack::Checksum_Text(member.crc));
             progress.file(member.file->target, member.size, 0, member.file->method + ", solid");
         }
         if (!single) {
+            if (list && !stream.writeSolidList(*list)) return fail(stream.problem()), false;
             if (!stream.writeSolidBlock(spool.size(), [&](const tool::BlockSink& take) { return spool.read(take); }))
                 return fail(stream.problem()), false;
-            storedTotal += spool.size();
+            storedTotal += spool.size() + (list ? list->size() : 0);
             spool.clear();
         }
         block = SolidBlock{};
