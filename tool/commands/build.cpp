@@ -706,11 +706,11 @@ private:
         bool found_ = false;
     };
 
-    // Writes the gathered block: its files' records, each with its checksum
-    // in it, then the block compressed as one file, coded as its files are
-    // read (through the spool: the block's size precedes it). A block of one
-    // file, or that would not shrink, or whose bytes could be taken for a
-    // record, goes as single files instead.
+    // Writes the gathered block: the list of its files (targets, sizes,
+    // checksums; client/pack/SolidList.h), then the block compressed as one
+    // file, coded as its files are read (through the spool: the block's size
+    // precedes it). A block of one file, or that would not shrink, or whose
+    // bytes could be taken for a record, goes as single files instead.
     bool writeBlock(tool::PackStream& stream, tool::Spool& spool, SolidBlock& block, Progress& progress,
                     std::uint64_t& storedTotal) {
         bool single = block.files.size() < 2;
