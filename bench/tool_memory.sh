@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The build tool's peak memory (maximum resident size, /usr/bin/time -v) when
 # it builds a setup of the 200 MB set (40 files of 5 MB, half text, half
-# random, bench/lib.sh) and of one 1 GB file, each compressed with zlib; and
-# how fast it refuses a file beyond the format's limit (a sparse file of
-# 4 GiB, nothing read).
+# random, bench/lib.sh) and of one 1 GB file, each compressed with zlib, and
+# with lzma (the 200 MB set also in solid blocks); and how fast it refuses a
+# file beyond the format's limit (a sparse file of 4 GiB, nothing read).
+# (lzma codes at about 1-2 MB/s: the lzma rows take most of the time.)
 #
 #   bench/tool_memory.sh [SETUPMAKER [OTHER_SETUPMAKER]]
 #
@@ -39,17 +40,18 @@ fi
 mkdir -p "$work/huge"
 [ -f "$work/huge/huge.bin" ] || truncate -s 4G "$work/huge/huge.bin"
 
-manifest() { # dir -> manifest path
-    cat > "$1.toml" <<EOF
+manifest() { # dir method solid -> manifest path
+    cat > "$1-$2-$3.toml" <<EOF
 [application]
 name = "Memory bench"
 [setup]
-compression = "zlib"
+compression = "$2"
+solid = $3
 [[files]]
 source = "$(basename "$1")"
 target = '%userdir%\\'
 EOF
-    echo "$1.toml"
+    echo "$1-$2-$3.toml"
 }
 
 # measure TOOL MANIFEST: "peak_KB seconds exit"
@@ -64,10 +66,13 @@ measure() {
     rm -f "$work/Setup.exe"
 }
 
-printf '| tool | payload | peak memory (MB) | time (m:s) | exit |\n|---|---|---|---|---|\n'
+printf '| tool | payload | method | peak memory (MB) | time (m:s) | exit |\n|---|---|---|---|---|---|\n'
 for tool in "${tools[@]}"; do
-    for payload in set200 one1g huge; do
-        read -r kb secs code < <(measure "$tool" "$(manifest "$work/$payload")")
-        printf '| %s | %s | %s | %s | %s |\n' "$tool" "$payload" "$(echo "$kb / 1024" | bc)" "$secs" "$code"
+    for row in "set200 zlib false" "one1g zlib false" "huge zlib false" "set200 lzma false" "set200 lzma true" \
+               "one1g lzma false"; do
+        read -r payload method solid <<< "$row"
+        read -r kb secs code < <(measure "$tool" "$(manifest "$work/$payload" "$method" "$solid")")
+        [ "$solid" = true ] && method="$method, solid"
+        printf '| %s | %s | %s | %s | %s | %s |\n' "$tool" "$payload" "$method" "$(echo "$kb / 1024" | bc)" "$secs" "$code"
     done
 done

@@ -1,6 +1,7 @@
 #include "tool/PackStream.h"
 
 #include "client/pack/PackChecks.h"
+#include "client/pack/SolidList.h"
 #include "shared/base/Crc32c.h"
 #include "tool/FileBytes.h"
 
@@ -149,6 +150,11 @@ bool PackStream::writeFile(const std::string& target, std::uint64_t size, std::u
 bool PackStream::writeSolidBlock(std::uint64_t size, const std::function<bool(const BlockSink&)>& copy) {
     records_.record(pack::kSolidBlockCode, "", std::to_string(size));
     return writeData("a solid block", size, copy).has_value();
+}
+
+bool PackStream::writeSolidList(ByteSpan bytes) {
+    records_.record(pack::kSolidListCode, "", std::to_string(bytes.size()), pack::Checksum_Text(shared::crc32c(bytes)));
+    return writeData("a solid list", bytes.size(), [&](const BlockSink& take) { return take(bytes); }).has_value();
 }
 
 std::optional<std::uint32_t> PackStream::writeData(const std::string& what, std::uint64_t size,

@@ -92,6 +92,10 @@ public:
     // bytes from `copy`, after the SolidFile records of its files.
     bool writeSolidBlock(std::uint64_t size, const std::function<bool(const BlockSink&)>& copy);
 
+    // A solid list's record and its data (pack::kSolidListCode): `bytes`,
+    // with their checksum in the record.
+    bool writeSolidList(ByteSpan bytes);
+
     // The longest record written so far.
     std::size_t longestRecord() const;
     // The length of the finished pack, marker and PackCheck included.

@@ -1,5 +1,6 @@
 #include "client/pack/Extractor.h"
 
+#include "client/pack/SolidList.h"
 #include "shared/base/Crc32c.h"
 #include "shared/base/PathText.h"
 #include "shared/base/PlainFile.h"
@@ -104,7 +105,8 @@ AfterRun SPACKCfrm::processPack(const std::string& packPath, std::int32_t startP
         // A FileCheck states the checksum of the WriteFile right behind it.
         const std::optional<FileCheck> fileCheck = std::exchange(run.fileCheck, FileCheck_Of(CurrentRecord_));
         const auto code = static_cast<PackCommand>(CurrentRecord_.Code);
-        const bool solid = CurrentRecord_.Code == kSolidFileCode || CurrentRecord_.Code == kSolidBlockCode;
+        const bool solid = CurrentRecord_.Code == kSolidFileCode || CurrentRecord_.Code == kSolidBlockCode ||
+                           CurrentRecord_.Code == kSolidListCode;
         if (!itemFilter.empty() && code != PackCommand::WriteFile && !solid) continue;
 
         Step step = Step::Next;
@@ -168,6 +170,8 @@ AfterRun SPACKCfrm::processPack(const std::string& packPath, std::int32_t startP
                 run.members.push_back({CurrentRecord_.Text2, size && *size >= 0 ? *size : -1,
                                        crc ? std::optional<FileCheck>(FileCheck{CurrentRecord_.Text2, *crc})
                                            : std::nullopt});
+            } else if (CurrentRecord_.Code == kSolidListCode) {
+                takeSolidList(run, *record);
             } else if (CurrentRecord_.Code == kSolidBlockCode) {
                 step = writeSolidBlock(run, *record, itemFilter, itemOutputPath);
             }
@@ -175,7 +179,14 @@ AfterRun SPACKCfrm::processPack(const std::string& packPath, std::int32_t startP
         }
         if (step == Step::EndRun) break;
     }
+    // Files listed for a block that never came (a pack cut short) are lost.
+    if (!run.members.empty()) listedFilesLost();
     return outcome();
+}
+
+void SPACKCfrm::listedFilesLost() {
+    if (Owner_ && Owner_->fileStager()) extractionFailed_ = true;
+    else filesNotWritten_ = true;
 }
 
 SPACKCfrm::Step SPACKCfrm::writeFile(Run& run, const WalkedRecord& record, const std::optional<FileCheck>& check,
@@ -398,6 +409,50 @@ private:
     std::string temporary_;
     platform::FileError cause_ = platform::FileError::Other;
 };
+
+void SPACKCfrm::takeSolidList(Run& run, const WalkedRecord& record) {
+    // The decoded list, held whole: it is small, and bounded here.
+    class Collect final : public platform::OutputFile {
+    public:
+        explicit Collect(std::vector<std::uint8_t>& bytes) : bytes_(bytes) {}
+        bool write(std::span<const std::uint8_t> b) override {
+            if (bytes_.size() + b.size() > kSolidListMost) return false;
+            bytes_.insert(bytes_.end(), b.begin(), b.end());
+            return true;
+        }
+        bool flush() override { return true; }
+        bool close() override { return true; }
+
+    private:
+        std::vector<std::uint8_t>& bytes_;
+    };
+    std::vector<std::uint8_t> decoded;
+    const auto crc = Checksum_Parse(CurrentRecord_.Text1);
+    auto decoder = record.dataSize >= 0 && crc && run.reader && Owner_
+                       ? Owner_->blockDecoder(std::make_unique<Collect>(decoded))
+                       : nullptr;
+    bool whole = decoder != nullptr;
+    std::uint32_t dataCrc = 0;
+    std::vector<std::uint8_t> block;
+    const std::int64_t dataEnd = record.read.recordEnd + record.dataSize;
+    for (std::int64_t p = record.read.recordEnd + 1; whole && p <= dataEnd; p += kCopyBlock) {
+        block.resize(static_cast<std::size_t>(std::min<std::int64_t>(kCopyBlock, dataEnd + 1 - p)));
+        whole = run.reader->read(p, block) == block.size() && decoder->write(block);
+        dataCrc = shared::crc32c(block, dataCrc);
+    }
+    whole = whole && decoder->close() && dataCrc == *crc;
+    decoder.reset();
+    if (auto* receiver = Owner_ ? Owner_->progressReceiver() : nullptr; receiver && record.dataSize >= 0)
+        receiver->SPackC_ReceiveMsg810Info(CurrentRecord_.Text2, record.dataSize, record.read.recordEnd + 1,
+                                           record.dataSize);
+    const auto entries = whole ? SolidList_Parse(decoded) : std::nullopt;
+    if (!entries) {
+        run.members.push_back({"", -1, std::nullopt});
+        listedFilesLost();
+        return;
+    }
+    for (const auto& e : *entries) run.members.push_back({e.target, e.size, FileCheck{e.target, e.crc}});
+}
 
 SPACKCfrm::Step SPACKCfrm::writeSolidBlock(Run& run, const WalkedRecord& record, const std::string& itemFilter,
                                            const std::string& itemOutputPath) {

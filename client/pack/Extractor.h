@@ -202,6 +202,12 @@ private:
     // file is passed over; EndRun when the question ended the run.
     std::optional<std::string> targetPath(Run& run, const std::string& text2, const std::string& itemFilter,
                                           const std::string& itemOutputPath, Step& step);
+    // A SolidList's files join those of the next block; a list that cannot
+    // be read whole leaves that block unsplittable, so none of it is written.
+    void takeSolidList(Run& run, const WalkedRecord& record);
+    // Files of a solid block that cannot be written: the extraction fails
+    // (staged) or says that files were not written (in place).
+    void listedFilesLost();
     Step writeSolidBlock(Run& run, const WalkedRecord& record, const std::string& itemFilter,
                          const std::string& itemOutputPath);
     Step stageFile(FileStager& stager, Run& run, const WalkedRecord& record, const std::optional<FileCheck>& check,

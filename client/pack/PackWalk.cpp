@@ -1,5 +1,7 @@
 #include "client/pack/PackWalk.h"
 
+#include "client/pack/SolidList.h"
+
 #include "client/pack/PackChecks.h"
 #include "client/pack/StoredTexts.h"
 
@@ -50,7 +52,8 @@ std::optional<WalkedRecord> PackWalk::next() {
     r.parsed = Record_Parse(r.read.recordText, storedTag_, packKey_);
     r.beyondEnd = endTaken_;
     position_ = static_cast<std::int64_t>(r.read.recordEnd) + 1;
-    if (r.parsed.Code == static_cast<std::int16_t>(PackCommand::WriteFile) || r.parsed.Code == kSolidBlockCode) {
+    if (r.parsed.Code == static_cast<std::int16_t>(PackCommand::WriteFile) || r.parsed.Code == kSolidBlockCode ||
+        r.parsed.Code == kSolidListCode) {
         // A size that is not a number from 0 to 2^31-1 makes the record
         // invalid: no data, the search goes on right after the record. A
         // text without a number is a size of 0.

@@ -66,7 +66,7 @@ inline constexpr char kUtf8MarkName[] = "UTF-8";
 struct WalkedRecord {
     RecordRead read;
     ParsedRecord parsed;
-    // WriteFile or SolidBlock with a size from 0 to 2^31-1: that many data
+    // WriteFile, SolidBlock or SolidList (SolidList.h) with a size from 0 to 2^31-1: that many data
     // bytes follow the record. -1: no data (another record, or a size that makes the
     // WriteFile invalid, so the next search starts right after it).
     std::int64_t dataSize = -1;

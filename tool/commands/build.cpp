@@ -15,6 +15,7 @@
 #include "client/pack/CarriedTexts.h"
 #include "client/pack/ConfigRecords.h"
 #include "client/pack/PackWriter.h"
+#include "client/pack/SolidList.h"
 #include "shared/installfile/AppsEntry.h"
 #include "shared/installfile/InstallFile.h"
 #include "shared/platform/host/HostFileSystem.h"
@@ -58,8 +59,10 @@ using tool::Bytes;
 constexpr std::uint64_t kMaxSetupFile = static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max());
 // Solid mode: the files it gathers, and the bytes of one block, which the
 // tool holds while it compresses it.
-constexpr std::uint64_t kSolidFileMost = 1024 * 1024;
-constexpr std::size_t kSolidBlockMost = 4 * 1024 * 1024;
+// Blocks are coded as they are read, so neither bounds the tool's memory;
+// an lzma block's dictionary (8 MiB) carries from file to file through it.
+constexpr std::uint64_t kSolidFileMost = 16 * 1024 * 1024;
+constexpr std::uint64_t kSolidBlockMost = 64 * 1024 * 1024;
 
 struct BuildOptions {
     std::string manifest;
@@ -322,7 +325,7 @@ public:
             // A file that joins no block ends the one gathered.
             const bool joins = m.solid && solidMethod(f.method) && sizes[i] <= kSolidFileMost &&
                                f.target != manifest::kUninstallerTarget && f.target != uninstallTextsTarget;
-            if (!joins && !block.files.empty() && !writeBlock(stream, block, progress, storedTotal))
+            if (!joins && !block.files.empty() && !writeBlock(stream, fileSpool, block, progress, storedTotal))
                 return tool::kExitFailure;
             if (f.target == manifest::kUninstallerTarget || f.target == uninstallTextsTarget) {
                 const Bytes& content = f.target == manifest::kUninstallerTarget ? *uninstaller : uninstallerTextBytes;
@@ -330,28 +333,30 @@ public:
                 if (!stored) return fail(storeProblem_);
                 if (!addMade(f, *stored, content.size())) return tool::kExitFailure;
             } else if (m.solid && solidMethod(f.method) && sizes[i] <= kSolidFileMost) {
-                // Gathered with the small files before it that share its
-                // method, up to a block's size; a block is written when the
-                // next file cannot join it.
+                // Gathered with the files before it that share its method,
+                // up to a block's size; a block is written when the next
+                // file cannot join it. Only its head is read here.
                 const std::string path = platform::HostPathText(f.source);
-                auto content = tool::ReadFileBytes(context_.machine.files, path);
-                if (!content || content->size() != sizes[i]) return fail("cannot read '" + path + "'");
+                const auto input = context_.machine.files.openRead(path);
+                Bytes head(static_cast<std::size_t>(std::min<std::uint64_t>(sizes[i], compression::kMethodFieldSize)));
+                if (!input || input->size() != sizes[i] || input->readAt(0, head) != head.size())
+                    return fail("cannot read '" + path + "'");
                 // A file that starts like a compressed file keeps its own
                 // compressed form: the setup program would decode it again.
-                const auto head = compression::ByteView(*content).first(std::min(content->size(), compression::kMethodFieldSize));
                 if (compression::StagesOfMethod(compression::MethodNameOfField(head))) {
-                    if (!block.files.empty() && !writeBlock(stream, block, progress, storedTotal)) return tool::kExitFailure;
-                    auto stored = store(f, *content);
+                    if (!block.files.empty() && !writeBlock(stream, fileSpool, block, progress, storedTotal))
+                        return tool::kExitFailure;
+                    const auto stored = storeStreamed(stream, fileSpool, f, sizes[i]);
                     if (!stored) return fail(storeProblem_);
-                    if (!addMade(f, *stored, content->size())) return tool::kExitFailure;
+                    progress.file(f.target, sizes[i], *stored, f.method);
+                    storedTotal += *stored;
                     continue;
                 }
-                if (!block.files.empty() &&
-                    (block.method != f.method || block.content.size() + content->size() > kSolidBlockMost))
-                    if (!writeBlock(stream, block, progress, storedTotal)) return tool::kExitFailure;
+                if (!block.files.empty() && (block.method != f.method || block.size + sizes[i] > kSolidBlockMost))
+                    if (!writeBlock(stream, fileSpool, block, progress, storedTotal)) return tool::kExitFailure;
                 block.method = f.method;
-                block.files.push_back({&f, content->size()});
-                block.content.insert(block.content.end(), content->begin(), content->end());
+                block.files.push_back({&f, sizes[i]});
+                block.size += sizes[i];
             } else {
                 const auto stored = storeStreamed(stream, fileSpool, f, sizes[i]);
                 if (!stored) return fail(storeProblem_);
@@ -362,7 +367,7 @@ public:
             if (programSize + stream.packSize() > kMaxSetupFile)
                 return fail("the setup program would be larger than 2,147,483,647 bytes");
         }
-        if (!block.files.empty() && !writeBlock(stream, block, progress, storedTotal)) return tool::kExitFailure;
+        if (!block.files.empty() && !writeBlock(stream, fileSpool, block, progress, storedTotal)) return tool::kExitFailure;
         progress.end();
 
         // The installed files as they stand after the install run decompressed them.
@@ -639,7 +644,8 @@ private:
             [&](compression::ByteView bytes) {
                 crc = shared::crc32c(bytes, crc);
                 return spool.write(bytes);
-            }};
+            },
+            size};
         if (!compression::encode::CompressStream(f.method, ends)) {
             if (readFailed) return unreadable();
             storeProblem_ = !spool.problem().empty() ? spool.problem()
@@ -660,15 +666,16 @@ private:
         return stored;
     }
 
-    // Small files gathered for one solid block.
+    // Files gathered for one solid block.
     struct SolidBlock {
         struct File {
             const manifest::ManifestFile* file;
-            std::size_t size;
+            std::uint64_t size;
+            std::uint32_t crc = 0; // of its bytes, taken as the block is coded
         };
         std::string method;
         std::vector<File> files;
-        Bytes content; // their bytes, one after the other
+        std::uint64_t size = 0; // their bytes together
     };
 
     // Methods whose blocks the setup program decodes as they arrive: those
@@ -678,49 +685,108 @@ private:
         return stages && std::find(stages->begin(), stages->end(), compression::StageKind::LZ77) == stages->end();
     }
 
-    // Whether the bytes hold the start of a pack record: a setup that knows
-    // no solid blocks reads a block's data as bytes between records, and
-    // would take it for one.
-    static bool holdsRecordStart(const Bytes& bytes) {
-        const std::string start = std::string("'") + pack::stored::kPackTag + "'";
-        return std::search(bytes.begin(), bytes.end(), start.begin(), start.end()) != bytes.end();
-    }
-
-    // Writes the gathered block: its files' records, each with its
-    // checksum in it, then the block compressed as one file. A block that would
-    // not shrink, or of one file, or whose bytes could be taken for a
-    // record, goes as single files instead.
-    bool writeBlock(tool::PackStream& stream, SolidBlock& block, Progress& progress, std::uint64_t& storedTotal) {
-        std::optional<Bytes> coded;
-        bool single = block.files.size() < 2;
-        if (!single) {
-            coded = compression::encode::CompressFile(block.method, block.content);
-            single = !coded || coded->size() >= block.content.size() || holdsRecordStart(*coded);
+    // Whether bytes given piece by piece hold the start of a pack record: a
+    // setup that knows no solid blocks reads a block's data as bytes
+    // between records, and would take it for one.
+    class RecordStartSearch {
+    public:
+        void add(compression::ByteView bytes) {
+            if (found_) return;
+            tail_.insert(tail_.end(), bytes.begin(), bytes.end());
+            found_ = std::search(tail_.begin(), tail_.end(), start_.begin(), start_.end()) != tail_.end();
+            // A start that spans pieces begins in the last bytes.
+            if (tail_.size() >= start_.size())
+                tail_.erase(tail_.begin(), tail_.end() - static_cast<std::ptrdiff_t>(start_.size() - 1));
         }
-        std::size_t at = 0;
+        bool found() const { return found_; }
+
+    private:
+        const std::string start_ = std::string("'") + pack::stored::kPackTag + "'";
+        Bytes tail_;
+        bool found_ = false;
+    };
+
+    // Writes the gathered block: the list of its files (targets, sizes,
+    // checksums; client/pack/SolidList.h), then the block compressed as one
+    // file, coded as its files are read (through the spool: the block's size
+    // precedes it). A block of one file, or that would not shrink, or whose
+    // bytes could be taken for a record, goes as single files instead.
+    bool writeBlock(tool::PackStream& stream, tool::Spool& spool, SolidBlock& block, Progress& progress,
+                    std::uint64_t& storedTotal) {
+        bool single = block.files.size() < 2;
+        RecordStartSearch search;
+        if (!single) {
+            spool.clear();
+            // The files one after the other, each checksummed as it passes.
+            std::size_t current = 0;
+            std::uint64_t at = 0;
+            std::unique_ptr<platform::InputFile> input;
+            std::string unreadable;
+            const compression::encode::StreamEnds ends{
+                [&](std::span<std::uint8_t> buffer) -> std::size_t {
+                    while (current < block.files.size() && at == block.files[current].size) {
+                        ++current;
+                        at = 0;
+                        input.reset();
+                    }
+                    if (current == block.files.size() || buffer.empty() || !unreadable.empty()) return 0;
+                    auto& member = block.files[current];
+                    const std::string path = platform::HostPathText(member.file->source);
+                    if (!input) input = context_.machine.files.openRead(path);
+                    const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), member.size - at));
+                    const std::size_t n = input && input->size() == member.size ? input->readAt(at, buffer.first(want)) : 0;
+                    if (n != want) {
+                        unreadable = path;
+                        return 0;
+                    }
+                    member.crc = shared::crc32c(buffer.first(n), member.crc);
+                    at += n;
+                    return n;
+                },
+                [&] { return !unreadable.empty(); },
+                [&](compression::ByteView bytes) {
+                    search.add(bytes);
+                    return spool.write(bytes);
+                },
+                block.size};
+            if (!compression::encode::CompressStream(block.method, ends)) {
+                if (!unreadable.empty()) return fail("cannot read '" + unreadable + "'"), false;
+                if (!spool.problem().empty()) return fail(spool.problem()), false;
+                single = true; // the method cannot code it as one: each file alone says why
+            }
+            single = single || spool.size() >= block.size || search.found();
+        }
+        // The files' list, compressed like the block: a few bytes a file.
+        std::optional<Bytes> list;
+        if (!single) {
+            std::vector<pack::SolidListEntry> entries;
+            for (const auto& member : block.files)
+                entries.push_back({member.file->target, static_cast<std::int64_t>(member.size), member.crc});
+            list = compression::encode::CompressFile(block.method, pack::SolidList_Write(entries));
+            RecordStartSearch listSearch;
+            if (list) listSearch.add(*list);
+            // (A list that could be taken for a record: a record a file.)
+            if (!list || listSearch.found()) list.reset();
+        }
         for (const auto& member : block.files) {
-            const Bytes content(block.content.begin() + static_cast<std::ptrdiff_t>(at),
-                                block.content.begin() + static_cast<std::ptrdiff_t>(at + member.size));
-            at += member.size;
             if (single) {
-                auto stored = store(*member.file, content);
+                const auto stored = storeStreamed(stream, spool, *member.file, member.size);
                 if (!stored) return fail(storeProblem_), false;
-                const std::uint32_t crc = shared::crc32c(*stored);
-                if (!stream.writeFile(member.file->target, stored->size(), crc,
-                                      [&](const tool::BlockSink& take) { return take(*stored); }))
-                    return fail(stream.problem()), false;
-                progress.file(member.file->target, member.size, stored->size(), member.file->method);
-                storedTotal += stored->size();
+                progress.file(member.file->target, member.size, *stored, member.file->method);
+                storedTotal += *stored;
                 continue;
             }
-            stream.records().record(pack::kSolidFileCode, member.file->target, std::to_string(member.size),
-                                    pack::Checksum_Text(shared::crc32c(content)));
+            if (!list)
+                stream.records().record(pack::kSolidFileCode, member.file->target, std::to_string(member.size),
+                                        pack::Checksum_Text(member.crc));
             progress.file(member.file->target, member.size, 0, member.file->method + ", solid");
         }
         if (!single) {
-            if (!stream.writeSolidBlock(coded->size(), [&](const tool::BlockSink& take) { return take(*coded); }))
+            if (list && !stream.writeSolidList(*list)) return fail(stream.problem()), false;
+            if (!stream.writeSolidBlock(spool.size(), [&](const tool::BlockSink& take) { return spool.read(take); }))
                 return fail(stream.problem()), false;
-            storedTotal += coded->size();
+            storedTotal += spool.size() + (list ? list->size() : 0);
+            spool.clear();
         }
         block = SolidBlock{};
         return true;

@@ -25,6 +25,7 @@
 #include "client/pack/PackWalk.h"
 #include "client/pack/PackWriter.h"
 #include "client/pack/Record.h"
+#include "client/pack/SolidList.h"
 #include "client/pack/StoredTexts.h"
 #include "shared/base/TextEncoding.h"
 #include "tool/Command.h"
@@ -80,6 +81,7 @@ std::string commandName(std::int16_t code) {
     if (code == pack::kSetupTextCode) return "SetupText";
     if (code == pack::kSolidFileCode) return "SolidFile";
     if (code == pack::kSolidBlockCode) return "SolidBlock";
+    if (code == pack::kSolidListCode) return "SolidList";
     return code == 0 ? "invalid record" : "unknown command";
 }
 
@@ -264,6 +266,54 @@ int configureCommand(tool::Context& context, const std::vector<std::string>& arg
     return tool::kExitOk;
 }
 
+// ---------------------------------------------------------------- solid blocks
+
+// A compressed file of the pack (a solid block or list) decoded in memory,
+// at most `most` bytes; nothing when it cannot be decoded whole.
+std::optional<Bytes> decodedData(tool::Context& context, platform::InputFile& pack, const pack::WalkedRecord& r,
+                                 std::int64_t most) {
+    if (r.dataSize < 0) return std::nullopt;
+    class Collect final : public platform::OutputFile {
+    public:
+        Collect(Bytes& bytes, std::int64_t most) : bytes_(bytes), most_(most) {}
+        bool write(std::span<const std::uint8_t> b) override {
+            if (static_cast<std::int64_t>(bytes_.size() + b.size()) > most_) return false;
+            bytes_.insert(bytes_.end(), b.begin(), b.end());
+            return true;
+        }
+        bool flush() override { return true; }
+        bool close() override { return true; }
+
+    private:
+        Bytes& bytes_;
+        std::int64_t most_;
+    };
+    Bytes decoded;
+    compression::RandomGenerator random;
+    compression::Decompressor decompressor(context.machine, random, nullptr);
+    compression::DecodingFile decoder(decompressor, std::make_unique<Collect>(decoded, most), true);
+    const bool read = tool::ReadFileBlocks(pack, static_cast<std::uint64_t>(r.read.recordEnd),
+                                           static_cast<std::uint64_t>(r.dataSize),
+                                           [&](tool::ByteSpan b) { return decoder.write(b); });
+    if (!read || !decoder.close() || decoder.form() != compression::DecodingFile::Form::Decoded) return std::nullopt;
+    return decoded;
+}
+
+// A SolidList's files, their data checked against the record's checksum;
+// nothing when the list cannot be read whole.
+std::optional<std::vector<pack::SolidListEntry>> solidList(tool::Context& context, platform::InputFile& pack,
+                                                           const pack::WalkedRecord& r) {
+    const auto crc = pack::Checksum_Parse(r.parsed.Text1);
+    if (!crc || r.dataSize < 0) return std::nullopt;
+    std::uint32_t dataCrc = 0;
+    if (!tool::ReadFileBlocks(pack, static_cast<std::uint64_t>(r.read.recordEnd), static_cast<std::uint64_t>(r.dataSize),
+                              [&](tool::ByteSpan b) { return dataCrc = shared::crc32c(b, dataCrc), true; }) ||
+        dataCrc != *crc)
+        return std::nullopt;
+    const auto decoded = decodedData(context, pack, r, static_cast<std::int64_t>(pack::kSolidListMost));
+    return decoded ? pack::SolidList_Parse(*decoded) : std::nullopt;
+}
+
 // ---------------------------------------------------------------- walking a pack
 
 // The records in the order the setup program's extractor takes them (no
@@ -338,6 +388,7 @@ int inspectCommand(tool::Context& context, const std::vector<std::string>& args)
     // The counts are of the commands the setup program acts on; check
     // records are counted on their own line.
     std::int64_t recordCount = 0, fileCount = 0, dataBytes = 0, beyondCount = 0;
+    const auto packFile = files.openRead(path);
     for (const auto& r : walked.records) {
         const auto& p = r.parsed;
         context.out << r.read.recordStart << '-' << r.read.recordEnd << ": " << p.Code << ' ' << commandName(p.Code);
@@ -347,6 +398,14 @@ int inspectCommand(tool::Context& context, const std::vector<std::string>& args)
         }
         if (r.textNotUtf8) context.out << " (a text that is not UTF-8)";
         if (r.dataSize >= 0) context.out << ", " << r.dataSize << " data bytes";
+        // A list's files, as SolidFile records would show them.
+        std::optional<std::vector<pack::SolidListEntry>> listed;
+        if (p.Code == pack::kSolidListCode && packFile) {
+            listed = solidList(context, *packFile, r);
+            context.out << (listed ? ", " + std::to_string(listed->size()) + " files" : ", UNREADABLE");
+            for (const auto& e : listed ? *listed : std::vector<pack::SolidListEntry>{})
+                context.out << "\n    " << quoted(e.target) << ' ' << e.size << ' ' << pack::Checksum_Text(e.crc);
+        }
         if (r.beyondEnd) {
             context.out << " (beyond the end record; the setup ignores it)\n";
             ++beyondCount;
@@ -358,7 +417,8 @@ int inspectCommand(tool::Context& context, const std::vector<std::string>& args)
             continue;
         // A solid block's files count as files, its data as data bytes.
         if (p.Code == pack::kSolidFileCode) ++fileCount;
-        if (p.Code == pack::kSolidFileCode || p.Code == pack::kSolidBlockCode) {
+        if (listed) fileCount += static_cast<std::int64_t>(listed->size());
+        if (p.Code == pack::kSolidFileCode || p.Code == pack::kSolidBlockCode || p.Code == pack::kSolidListCode) {
             dataBytes += std::max<std::int64_t>(r.dataSize, 0);
             continue;
         }
@@ -393,56 +453,49 @@ bool copyOut(platform::FileSystem& files, platform::InputFile& pack, std::uint64
     return ok && out.commit();
 }
 
-// A solid block's files below outDir, decoded; the problem when a file
-// could not be written whole.
+// One file of a solid block: its target, size (-1: not a size) and the
+// checksum stated for it (nothing: none stated).
+struct Member {
+    std::string target;
+    std::int64_t size;
+    std::optional<std::uint32_t> crc;
+};
+
+// A solid block's files below outDir, decoded, each checked against its
+// own checksum as the setup program checks it; the problem when a file
+// could not be written whole or does not match.
 std::optional<std::string> extractBlock(tool::Context& context, platform::InputFile& pack, const pack::WalkedRecord& r,
-                                        const std::vector<std::pair<std::string, std::int64_t>>& members,
-                                        const fs::path& outDir, int& written) {
+                                        const std::vector<Member>& members, const fs::path& outDir, int& written) {
     if (r.dataSize < 0) return "its size is not a number";
     std::int64_t total = 0;
-    for (const auto& [target, size] : members) {
-        if (size < 0) return "the size of " + quoted(target) + " is not a number";
-        total += size;
+    for (const auto& m : members) {
+        if (m.size < 0) return m.target.empty() ? std::string("its list of files cannot be read")
+                                                : "the size of " + quoted(m.target) + " is not a number";
+        total += m.size;
     }
-    // The block decoded in memory: the tool makes blocks of a few MB.
-    class Collect final : public platform::OutputFile {
-    public:
-        Collect(Bytes& bytes, std::int64_t most) : bytes_(bytes), most_(most) {}
-        bool write(std::span<const std::uint8_t> b) override {
-            if (static_cast<std::int64_t>(bytes_.size() + b.size()) > most_) return false;
-            bytes_.insert(bytes_.end(), b.begin(), b.end());
-            return true;
-        }
-        bool flush() override { return true; }
-        bool close() override { return true; }
-
-    private:
-        Bytes& bytes_;
-        std::int64_t most_;
-    };
-    Bytes decoded;
-    compression::RandomGenerator random;
-    compression::Decompressor decompressor(context.machine, random, nullptr);
-    compression::DecodingFile decoder(decompressor, std::make_unique<Collect>(decoded, total), true);
-    const bool read = tool::ReadFileBlocks(pack, static_cast<std::uint64_t>(r.read.recordEnd),
-                                           static_cast<std::uint64_t>(r.dataSize),
-                                           [&](tool::ByteSpan b) { return decoder.write(b); });
-    if (!read || !decoder.close() || decoder.form() != compression::DecodingFile::Form::Decoded ||
-        static_cast<std::int64_t>(decoded.size()) != total)
-        return std::string("it cannot be decoded");
+    // The block decoded in memory: the files are written from it.
+    const auto decoded = decodedData(context, pack, r, total);
+    if (!decoded || static_cast<std::int64_t>(decoded->size()) != total) return std::string("it cannot be decoded");
     std::size_t at = 0;
-    for (const auto& [target, size] : members) {
-        const auto place = tool::outputPlace(target);
+    std::optional<std::string> problem;
+    for (const auto& m : members) {
+        const std::span<const std::uint8_t> bytes(decoded->data() + at, static_cast<std::size_t>(m.size));
+        at += static_cast<std::size_t>(m.size);
+        // Without its own checksum (or with another) the setup program
+        // would not write the file.
+        if (!m.crc || shared::crc32c(bytes) != *m.crc) {
+            if (!problem) problem = quoted(m.target) + " does not match its checksum";
+            continue;
+        }
+        const auto place = tool::outputPlace(m.target);
         const auto file = place ? tool::makeDirectoriesFor(outDir, *place) : std::nullopt;
-        if (!file) return quoted(target) + " names no file inside the output directory";
-        const std::span<const std::uint8_t> bytes(decoded.data() + at, static_cast<std::size_t>(size));
-        at += static_cast<std::size_t>(size);
+        if (!file) return quoted(m.target) + " names no file inside the output directory";
         tool::FileReplacement out(context.machine.files, file->string());
         if (!out.created() || !out.write(bytes) || !out.commit()) return "cannot write " + file->string();
-        context.out << file->string() << " (" << size << " bytes, solid)\n";
+        context.out << file->string() << " (" << m.size << " bytes, solid)\n";
         ++written;
     }
-    return std::nullopt;
+    return problem;
 }
 
 int extractCommand(tool::Context& context, const std::vector<std::string>& args) {
@@ -462,12 +515,20 @@ int extractCommand(tool::Context& context, const std::vector<std::string>& args)
     int failures = 0, written = 0;
     // The files of the next solid block: each is written decoded, as the
     // setup program writes it.
-    std::vector<std::pair<std::string, std::int64_t>> members;
+    std::vector<Member> members;
     for (const auto& r : walked.records) {
         if (r.parsed.Code == pack::kSolidFileCode) {
             const auto size = pack::Record_LeadingNumber(r.parsed.Text3);
-            members.emplace_back(r.parsed.Text2, size && *size >= 0 && *size <= kMaxPackFile
-                                                     ? static_cast<std::int64_t>(*size) : -1);
+            members.push_back({r.parsed.Text2,
+                               size && *size >= 0 && *size <= kMaxPackFile ? static_cast<std::int64_t>(*size) : -1,
+                               pack::Checksum_Parse(r.parsed.Text1)});
+            continue;
+        }
+        if (r.parsed.Code == pack::kSolidListCode) {
+            const auto list = solidList(context, *pack, r);
+            if (!list) members.push_back({"", -1, std::nullopt}); // the block cannot be split
+            for (const auto& e : list ? *list : std::vector<pack::SolidListEntry>{})
+                members.push_back({e.target, e.size, e.crc});
             continue;
         }
         if (r.parsed.Code == pack::kSolidBlockCode) {

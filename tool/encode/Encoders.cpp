@@ -311,8 +311,18 @@ bool CompressStream(const std::string& method, const StreamEnds& ends) {
     if (!ends.write(head)) return false;
     if (*stages == std::vector{StageKind::Lzma}) {
         // One stream over the file, cut into chunks by the encoder itself;
-        // its first chunk states the stream's size, so the encoder takes the
-        // file whole (an lzma file is held in memory while it is coded).
+        // its first chunk states the stream's size: known, the file is coded
+        // as it is read, otherwise it is gathered first.
+        if (ends.size) {
+            const LzmaRead read = [&](std::span<std::uint8_t> buffer) {
+                const std::size_t n = ends.read(buffer);
+                return ends.readFailed && ends.readFailed() ? 0 : n;
+            };
+            if (*ends.size > 0 && !EncodeLzmaStream(*ends.size, read, ends.write)) return false;
+            // The content must end where its size says.
+            std::uint8_t beyond[1];
+            return ends.read(beyond) == 0 && !(ends.readFailed && ends.readFailed());
+        }
         Bytes content;
         std::array<std::uint8_t, 64 * 1024> piece;
         for (std::size_t n; (n = ends.read(piece)) > 0;) content.insert(content.end(), piece.begin(), piece.begin() + n);
@@ -364,7 +374,8 @@ std::optional<Bytes> CompressFile(const std::string& method, ByteView content) {
                           [&](ByteView bytes) {
                               file.insert(file.end(), bytes.begin(), bytes.end());
                               return true;
-                          }};
+                          },
+                          content.size()};
     if (!CompressStream(method, ends)) return std::nullopt;
     return file;
 }

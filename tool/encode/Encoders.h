@@ -25,6 +25,15 @@ Bytes EncodeZlibPayload(ByteView input);
 // maxChunk bytes (header included); nothing for empty content.
 std::optional<Bytes> EncodeLzmaChunks(ByteView content, std::size_t maxChunk = kWindowSize);
 
+// The same chunks for a stream of `size` bytes that `read` gives in order
+// (filling what it can of its buffer; 0 or more than asked is a failure),
+// each chunk handed to `write` as it is made: what is held is the coder's
+// window, bounded by the dictionary, whatever the size. False when `read`
+// gives fewer than `size` bytes, `write` refuses, or the coder fails.
+using LzmaRead = std::function<std::size_t(std::span<std::uint8_t>)>;
+bool EncodeLzmaStream(std::uint64_t size, const LzmaRead& read, const std::function<bool(ByteView)>& write,
+                      std::size_t maxChunk = kWindowSize);
+
 // One stage's chunk for a block (an lzma chunk holds a whole stream).
 std::optional<Bytes> EncodeStageChunk(StageKind stage, ByteView input);
 // The outer chunk of a method's stages (encoded in reverse order of decoding).
@@ -41,10 +50,13 @@ std::optional<Bytes> CompressFile(const std::string& method, ByteView content);
 // The bytes written are exactly CompressFile's for the same content; false
 // for an unknown name, a content the method cannot code, or when `read`
 // reports a failure (`readFailed`) or `write` returns false.
+// With `size` (the content's length) an lzma file is coded as it is read;
+// without it, the content is gathered first.
 struct StreamEnds {
     std::function<std::size_t(std::span<std::uint8_t>)> read;
     std::function<bool()> readFailed;
     std::function<bool(ByteView)> write;
+    std::optional<std::uint64_t> size = std::nullopt;
 };
 bool CompressStream(const std::string& method, const StreamEnds& ends);
 

@@ -4,6 +4,7 @@
 
 #include "shared/base/LittleEndian.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #pragma push_macro("_WIN32")
@@ -18,8 +19,10 @@ extern "C" {
 // flushed at the block's end; the dictionary and the coder's state carry on.
 SRes LzmaEnc_CodeOneMemBlock(CLzmaEncHandle pp, Bool reInit, Byte* dest, size_t* destLen, UInt32 desiredPackSize,
                              UInt32* unpackSize);
-SRes LzmaEnc_MemPrepare(CLzmaEncHandle pp, const Byte* src, SizeT srcLen, UInt32 keepWindowSize, ISzAlloc* alloc,
-                        ISzAlloc* allocBig);
+// Readies the encoder to read its input from a stream as it codes
+// (defined in LzmaEnc.c for its LZMA2 encoder, not declared in its header).
+SRes LzmaEnc_PrepareForLzma2(CLzmaEncHandle pp, ISeqInStream* inStream, UInt32 keepWindowSize, ISzAlloc* alloc,
+                             ISzAlloc* allocBig);
 }
 
 namespace compression::encode {
@@ -52,41 +55,97 @@ private:
     CLzmaEncHandle handle_;
 };
 
+
+// The coder's literal and position bits for what the stream begins with:
+// text (nearly all bytes printable) gains from pb = 0, as its matches and
+// literals fall on no byte boundary; anything else keeps LZMA's usual pb = 2.
+int PositionBits(ByteView sample) {
+    std::size_t textLike = 0;
+    for (const std::uint8_t b : sample) textLike += (b >= 32 && b < 127) || b == '\t' || b == '\n' || b == '\r';
+    return textLike * 10 >= sample.size() * 9 ? 0 : 2;
+}
+
+// The encoder's input: the sample read first, then the rest from `read`,
+// never more than the stream's size.
+struct Input {
+    ISeqInStream stream;
+    const LzmaRead* read;
+    ByteView sample;
+    std::uint64_t left;
+    bool failed = false;
+
+    static SRes Read(void* self, void* buffer, size_t* size) {
+        auto& in = *static_cast<Input*>(self);
+        auto* to = static_cast<std::uint8_t*>(buffer);
+        std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(*size, in.left));
+        std::size_t given = 0;
+        if (!in.sample.empty()) {
+            given = std::min(want, in.sample.size());
+            std::copy_n(in.sample.begin(), given, to);
+            in.sample = in.sample.subspan(given);
+        } else if (want > 0) {
+            given = (*in.read)(std::span<std::uint8_t>(to, want));
+            if (given == 0 || given > want) {
+                in.failed = true;
+                return SZ_ERROR_READ;
+            }
+        }
+        in.left -= given;
+        *size = given;
+        return SZ_OK;
+    }
+};
+
 } // namespace
 
-std::optional<Bytes> EncodeLzmaChunks(ByteView content, std::size_t maxChunk) {
-    Bytes out;
-    if (content.empty()) return out;
+bool EncodeLzmaStream(std::uint64_t size, const LzmaRead& read, const std::function<bool(ByteView)>& write,
+                      std::size_t maxChunk) {
+    if (size == 0) return true;
     const std::size_t firstExtra = 1 + kLzmaStreamHead;
-    if (maxChunk < std::size_t(kHeaderSize) + firstExtra + kBlockMargin + 64) return std::nullopt;
+    if (maxChunk < std::size_t(kHeaderSize) + firstExtra + kBlockMargin + 64) return false;
+    // The first bytes decide the coder's settings; they are coded from here.
+    Bytes sample(static_cast<std::size_t>(std::min<std::uint64_t>(size, 64 * 1024)));
+    for (std::size_t at = 0; at < sample.size();) {
+        const std::size_t n = read(std::span<std::uint8_t>(sample.data() + at, sample.size() - at));
+        if (n == 0 || n > sample.size() - at) return false;
+        at += n;
+    }
     Encoder encoder;
-    if (!encoder.get()) return std::nullopt;
+    if (!encoder.get()) return false;
     CLzmaEncProps properties;
     LzmaEncProps_Init(&properties);
     properties.level = 9;
-    properties.dictSize = LzmaDictionarySize(content.size());
-    properties.reduceSize = static_cast<UInt32>(std::min<std::size_t>(content.size(), 0xFFFFFFFFu));
+    properties.dictSize = LzmaDictionarySize(size);
+    properties.reduceSize = static_cast<UInt32>(std::min<std::uint64_t>(size, 0xFFFFFFFFu));
+    // The longest match the coder looks for, and so how hard it searches:
+    // the most LZMA allows, for the smallest setups.
+    properties.fb = 273;
+    properties.lc = 3;
+    properties.lp = 0;
+    properties.pb = PositionBits(sample);
     properties.numThreads = 1;
     properties.writeEndMark = 0;
-    if (LzmaEnc_SetProps(encoder.get(), &properties) != SZ_OK) return std::nullopt;
+    if (LzmaEnc_SetProps(encoder.get(), &properties) != SZ_OK) return false;
     Byte encoded[5];
     SizeT encodedSize = sizeof encoded;
     if (LzmaEnc_WriteProperties(encoder.get(), encoded, &encodedSize) != SZ_OK || encodedSize != sizeof encoded)
-        return std::nullopt;
-    if (LzmaEnc_MemPrepare(encoder.get(), content.data(), content.size(), 0, &gAllocator, &gAllocator) != SZ_OK)
-        return std::nullopt;
+        return false;
+    Input input{{&Input::Read}, &read, sample, size};
+    // The stream read as it is coded: what is held is the encoder's window
+    // (its dictionary and match finder), whatever the stream's size.
+    if (LzmaEnc_PrepareForLzma2(encoder.get(), &input.stream, 0, &gAllocator, &gAllocator) != SZ_OK) return false;
 
     Bytes payload;
-    std::size_t done = 0;
+    std::uint64_t done = 0;
     int chunks = 0;
-    while (done < content.size()) {
+    while (done < size) {
         const bool first = done == 0;
         payload.assign(1, first ? kLzmaFirst : 0);
         if (first) {
             // The coder's lc/lp/pb byte; its dictionary follows from the size.
             payload.push_back(encoded[0]);
             payload.resize(payload.size() + 8);
-            shared::storeLe64(&payload[2], content.size());
+            shared::storeLe64(&payload[2], size);
         }
         const std::size_t head = payload.size();
         const std::size_t room = maxChunk - std::size_t(kHeaderSize) - head;
@@ -95,15 +154,31 @@ std::optional<Bytes> EncodeLzmaChunks(ByteView content, std::size_t maxChunk) {
         UInt32 decoded = kMaxBlockOutput;
         if (LzmaEnc_CodeOneMemBlock(encoder.get(), first, payload.data() + head, &written,
                                     static_cast<UInt32>(room), &decoded) != SZ_OK ||
-            decoded == 0 || decoded > content.size() - done)
-            return std::nullopt;
+            input.failed || decoded == 0 || decoded > size - done)
+            return false;
         payload.resize(head + written);
         done += decoded;
-        if (done == content.size()) payload[0] |= kLzmaLast;
-        if (++chunks > kMaxChunks) return std::nullopt;
-        const Bytes chunk = MakeChunk(payload, static_cast<std::int32_t>(decoded));
-        out.insert(out.end(), chunk.begin(), chunk.end());
+        if (done == size) payload[0] |= kLzmaLast;
+        if (++chunks > kMaxChunks) return false;
+        if (!write(MakeChunk(payload, static_cast<std::int32_t>(decoded)))) return false;
     }
+    return !input.failed;
+}
+
+std::optional<Bytes> EncodeLzmaChunks(ByteView content, std::size_t maxChunk) {
+    Bytes out;
+    std::size_t at = 0;
+    const LzmaRead read = [&](std::span<std::uint8_t> buffer) {
+        const std::size_t n = std::min(buffer.size(), content.size() - at);
+        std::copy_n(content.begin() + static_cast<std::ptrdiff_t>(at), n, buffer.begin());
+        at += n;
+        return n;
+    };
+    const bool coded = EncodeLzmaStream(content.size(), read, [&](ByteView chunk) {
+        out.insert(out.end(), chunk.begin(), chunk.end());
+        return true;
+    }, maxChunk);
+    if (!coded) return std::nullopt;
     return out;
 }
 

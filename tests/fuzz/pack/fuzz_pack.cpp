@@ -10,6 +10,7 @@
 #include "client/pack/PackLayout.h"
 #include "client/pack/PackWriter.h"
 #include "client/pack/Record.h"
+#include "client/pack/SolidList.h"
 #include "client/pack/StoredTexts.h"
 #include "tests/fakes/MemoryForm.h"
 #include "tests/fakes/MemoryMachine.h"
@@ -42,6 +43,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)pack::Record_Parse(body, pack::stored::kPackTag, pack::stored::kPackKey);
     (void)pack::Record_ReadConfigValue(body);
     (void)pack::Record_Decode(body, pack::stored::kPackKey);
+    // The bytes as a solid block's list of files.
+    (void)pack::SolidList_Parse(std::span(data + 1, size - 1));
 
     const std::string file = (withMarker ? pack::Pack_StartMarker() : std::string()) + body;
     fakes::MemoryMachine m;

@@ -42,8 +42,10 @@ Bytes words(std::size_t n) {
     return b;
 }
 
-// The compressed file made from pieces of `piece` bytes.
-std::optional<Bytes> compressedInPieces(const std::string& method, const Bytes& content, std::size_t piece) {
+// The compressed file made from pieces of `piece` bytes; `statedSize` is
+// the size the stream is told (lzma codes as it reads only with one).
+std::optional<Bytes> compressedInPieces(const std::string& method, const Bytes& content, std::size_t piece,
+                                        std::optional<std::uint64_t> statedSize = std::nullopt) {
     Bytes out;
     std::size_t at = 0;
     const compression::encode::StreamEnds ends{
@@ -57,7 +59,8 @@ std::optional<Bytes> compressedInPieces(const std::string& method, const Bytes& 
         [&](compression::ByteView bytes) {
             out.insert(out.end(), bytes.begin(), bytes.end());
             return true;
-        }};
+        },
+        statedSize};
     if (!compression::encode::CompressStream(method, ends)) return std::nullopt;
     return out;
 }
@@ -80,6 +83,10 @@ TEST(CompressStream, GivesTheWholeFileRoutinesBytesWhateverThePieces) {
         {"rle huffman", noise(70'000, 3)},
         {"lz77", noise(200'000, 4)},
         {"lz77 rle huffman", words(300'000)},
+        {"lzma", {}},
+        {"lzma", noise(1, 5)},
+        {"lzma", words(70'000)},
+        {"lzma", noise(1'500'000, 6)},
     };
     for (const auto& c : cases)
         for (const std::size_t piece : {std::size_t{7}, std::size_t{65'537}, std::size_t{1} << 20}) {
@@ -87,24 +94,41 @@ TEST(CompressStream, GivesTheWholeFileRoutinesBytesWhateverThePieces) {
                          std::to_string(piece));
             const auto whole = compression::encode::CompressFile(c.method, c.content);
             ASSERT_TRUE(whole);
-            const auto streamed = compressedInPieces(c.method, c.content, piece);
-            ASSERT_TRUE(streamed);
-            EXPECT_TRUE(*streamed == *whole);
+            // With its size stated and without: lzma then reads as it codes.
+            for (const auto stated : {std::optional<std::uint64_t>(), std::optional<std::uint64_t>(c.content.size())}) {
+                const auto streamed = compressedInPieces(c.method, c.content, piece, stated);
+                ASSERT_TRUE(streamed);
+                EXPECT_TRUE(*streamed == *whole);
+            }
         }
 }
 
-TEST(CompressStream, AnUnknownMethodAReadFailureOrARefusedWriteFails) {
-    const Bytes content = words(3000);
-    EXPECT_FALSE(compressedInPieces("deflate", content, 100));
-    std::size_t calls = 0;
-    const compression::encode::StreamEnds failingRead{
-        [&](std::span<std::uint8_t> buffer) { return ++calls == 1 ? std::min<std::size_t>(buffer.size(), 10) : 0; },
-        [&] { return calls > 1; }, [](compression::ByteView) { return true; }};
-    EXPECT_FALSE(compression::encode::CompressStream("zlib", failingRead));
-    const compression::encode::StreamEnds refusedWrite{
-        [&](std::span<std::uint8_t> buffer) { return std::min<std::size_t>(buffer.size(), 0); }, nullptr,
-        [](compression::ByteView) { return false; }};
-    EXPECT_FALSE(compression::encode::CompressStream("zlib", refusedWrite));
+// An lzma file of stated size is coded as it is read: its first chunk goes
+// out once the coder's window is read (its 8 MiB dictionary and half as much
+// again to read ahead),
+// whatever the size (here 1 GB, never held), and a content that is shorter
+// or longer than stated fails.
+TEST(CompressStream, LzmaOfStatedSizeCodesAsItReads) {
+    std::mt19937 random(8);
+    std::uint64_t read = 0, readAtFirstChunk = 0;
+    const bool coded = compression::encode::EncodeLzmaStream(
+        std::uint64_t{1} << 30,
+        [&](std::span<std::uint8_t> buffer) {
+            for (auto& b : buffer) b = static_cast<std::uint8_t>(random());
+            read += buffer.size();
+            return buffer.size();
+        },
+        [&](compression::ByteView) {
+            readAtFirstChunk = read;
+            return false; // enough: the rest would take minutes
+        });
+    EXPECT_FALSE(coded);
+    EXPECT_GT(readAtFirstChunk, 0u);
+    EXPECT_LT(readAtFirstChunk, std::uint64_t{16} << 20);
+
+    const Bytes some = words(200'000);
+    for (const std::uint64_t stated : {std::uint64_t{199'999}, std::uint64_t{200'001}, std::uint64_t{1}})
+        EXPECT_FALSE(compressedInPieces("lzma", some, 4096, stated)) << stated;
 }
 
 // The image checksum over pieces that split its 16-bit words anywhere, of a

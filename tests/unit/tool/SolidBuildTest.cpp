@@ -7,6 +7,7 @@
 #include "client/pack/Extractor.h"
 #include "client/pack/PackLayout.h"
 #include "client/pack/PackWalk.h"
+#include "client/pack/SolidList.h"
 #include "client/pack/StoredTexts.h"
 #include "tests/fakes/MemoryForm.h"
 #include "tests/fakes/MemoryMachine.h"
@@ -144,6 +145,25 @@ struct SolidFixture : tooltest::ToolFolderFixture {
         return {staging ? extractor.ExtractionFailed() : extractor.FilesNotWritten(), owner.staged, owner.notStaged};
     }
 
+    // The files a walked pack puts in solid blocks: its SolidFile records'
+    // targets and its SolidList's entries (their data decoded here).
+    static std::vector<std::string> solidTargets(const std::string& setup) {
+        fakes::MemoryMachine m;
+        std::vector<std::string> targets;
+        for (const auto& r : walk(m, setup)) {
+            if (r.parsed.Code == pack::kSolidFileCode) targets.push_back(r.parsed.Text2);
+            if (r.parsed.Code != pack::kSolidListCode) continue;
+            m.files.addFile("C:\\list", setup.substr(static_cast<std::size_t>(r.read.recordEnd),
+                                                      static_cast<std::size_t>(r.dataSize)));
+            const std::string list = installed(m, "C:\\list");
+            const auto entries = pack::SolidList_Parse(
+                std::span(reinterpret_cast<const std::uint8_t*>(list.data()), list.size()));
+            EXPECT_TRUE(entries) << "a list at " << r.read.recordStart;
+            for (const auto& e : entries.value_or(std::vector<pack::SolidListEntry>{})) targets.push_back(e.target);
+        }
+        return targets;
+    }
+
     // The installed file as the install run leaves it: decoded where the
     // pack carried it compressed on its own.
     static std::string installed(fakes::MemoryMachine& m, const std::string& target) {
@@ -164,14 +184,18 @@ TEST_F(SolidFixture, EveryFileComesBackAndTheSetupIsSmaller) {
     EXPECT_LT(setup.size() + 3000, read(dir / "Plain.exe").size()) << "40 small files, each alone vs. together";
 
     // One block per method run; the files that cannot join one go alone.
+    // Each block's files in one list before it, no record a file.
     fakes::MemoryMachine walked;
-    std::vector<std::string> solidFiles;
-    int blocks = 0;
+    int blocks = 0, lists = 0, fileRecords = 0;
     for (const auto& r : walk(walked, setup)) {
-        if (r.parsed.Code == pack::kSolidFileCode) solidFiles.push_back(r.parsed.Text2);
-        if (r.parsed.Code == pack::kSolidBlockCode) ++blocks;
+        blocks += r.parsed.Code == pack::kSolidBlockCode;
+        lists += r.parsed.Code == pack::kSolidListCode;
+        fileRecords += r.parsed.Code == pack::kSolidFileCode;
     }
     EXPECT_EQ(blocks, 2);
+    EXPECT_EQ(lists, 2);
+    EXPECT_EQ(fileRecords, 0);
+    const std::vector<std::string> solidFiles = solidTargets(setup);
     EXPECT_EQ(solidFiles.size(), 40u + 1 + 1 + 2) << "the texts, the empty file, the noise and the other method's two";
     for (const char* alone : {"zlib.txt", "large.dat", "Uninstall.exe"})
         EXPECT_TRUE(std::none_of(solidFiles.begin(), solidFiles.end(),
@@ -191,6 +215,7 @@ TEST_F(SolidFixture, EveryFileComesBackAndTheSetupIsSmaller) {
     // writes them decoded.
     ASSERT_EQ(run({"inspect", path("Setup.exe")}), tool::kExitOk) << err.str();
     EXPECT_NE(out.str().find("825 SolidBlock"), std::string::npos) << out.str();
+    EXPECT_NE(out.str().find("826 SolidList"), std::string::npos) << out.str();
     EXPECT_NE(out.str().find(" records, " + std::to_string(app.size() + 2) + " files"), std::string::npos) << out.str();
     EXPECT_NE(out.str().find("checks: whole"), std::string::npos) << out.str();
     ASSERT_EQ(run({"extract", path("Setup.exe"), path("out")}), tool::kExitOk) << err.str();
@@ -198,10 +223,10 @@ TEST_F(SolidFixture, EveryFileComesBackAndTheSetupIsSmaller) {
     EXPECT_EQ(read(dir / "out/userdir/tree/empty.txt"), "");
 }
 
-// Every byte of a block changed, and the pack cut anywhere in it: the
-// extraction fails and every file that was put in place is exactly its own
-// (a change the decoder cannot see, such as the letter case of the
-// method's name, leaves every file right).
+// Every byte of a block or of its list changed, and the pack cut anywhere
+// in them: the extraction fails and every file that was put in place is
+// exactly its own (a change the decoder cannot see, such as the letter case
+// of the method's name, leaves every file right).
 TEST_F(SolidFixture, ADamagedOrCutBlockNeverLeavesAWrongFile) {
     app.clear();
     std::string files;
@@ -213,10 +238,14 @@ TEST_F(SolidFixture, ADamagedOrCutBlockNeverLeavesAWrongFile) {
     ASSERT_EQ(build(files, true), tool::kExitOk) << err.str();
     const std::string setup = read(dir / "Setup.exe");
     fakes::MemoryMachine walked;
-    std::int64_t blockAt = 0, blockSize = 0;
-    for (const auto& r : walk(walked, setup))
-        if (r.parsed.Code == pack::kSolidBlockCode) blockAt = r.read.recordEnd, blockSize = r.dataSize;
-    ASSERT_GT(blockSize, 0);
+    struct Region {
+        const char* what;
+        std::int64_t at = 0, size = 0;
+    } regions[] = {{"list"}, {"block"}};
+    for (const auto& r : walk(walked, setup)) {
+        if (r.parsed.Code == pack::kSolidListCode) regions[0].at = r.read.recordEnd, regions[0].size = r.dataSize;
+        if (r.parsed.Code == pack::kSolidBlockCode) regions[1].at = r.read.recordEnd, regions[1].size = r.dataSize;
+    }
 
     auto allRight = [&](fakes::MemoryMachine& m, const std::vector<std::string>& staged) {
         for (const auto& target : staged) {
@@ -225,27 +254,31 @@ TEST_F(SolidFixture, ADamagedOrCutBlockNeverLeavesAWrongFile) {
         }
         return true;
     };
-    int refused = 0;
-    for (std::int64_t i = 0; i < blockSize; ++i) {
-        std::string damaged = setup;
-        damaged[static_cast<std::size_t>(blockAt + i)] ^= 0x21;
-        fakes::MemoryMachine m;
-        const auto result = extract(m, damaged, true);
-        ASSERT_TRUE(allRight(m, result.staged)) << "byte " << i;
-        if (result.failed) {
-            ++refused;
-            // The file begun when the damage showed went again.
-            for (const auto& t : result.notStaged) EXPECT_FALSE(m.files.isFile(t + ".staged")) << t;
-        } else {
-            EXPECT_EQ(result.staged.size(), app.size() + 2) << "byte " << i;
+    for (const auto& [what, blockAt, blockSize] : regions) {
+        SCOPED_TRACE(what);
+        ASSERT_GT(blockSize, 0);
+        int refused = 0;
+        for (std::int64_t i = 0; i < blockSize; ++i) {
+            std::string damaged = setup;
+            damaged[static_cast<std::size_t>(blockAt + i)] ^= 0x21;
+            fakes::MemoryMachine m;
+            const auto result = extract(m, damaged, true);
+            ASSERT_TRUE(allRight(m, result.staged)) << "byte " << i;
+            if (result.failed) {
+                ++refused;
+                // The file begun when the damage showed went again.
+                for (const auto& t : result.notStaged) EXPECT_FALSE(m.files.isFile(t + ".staged")) << t;
+            } else {
+                EXPECT_EQ(result.staged.size(), app.size() + 2) << "byte " << i;
+            }
         }
-    }
-    EXPECT_GT(refused, blockSize * 9 / 10);
-    for (std::int64_t cut = 0; cut < blockSize; ++cut) {
-        fakes::MemoryMachine m;
-        const auto result = extract(m, setup.substr(0, static_cast<std::size_t>(blockAt + cut)), true);
-        EXPECT_TRUE(result.failed) << "cut at " << cut;
-        ASSERT_TRUE(allRight(m, result.staged)) << "cut at " << cut;
+        EXPECT_GT(refused, blockSize * 9 / 10);
+        for (std::int64_t cut = 0; cut < blockSize; ++cut) {
+            fakes::MemoryMachine m;
+            const auto result = extract(m, setup.substr(0, static_cast<std::size_t>(blockAt + cut)), true);
+            EXPECT_TRUE(result.failed) << "cut at " << cut;
+            ASSERT_TRUE(allRight(m, result.staged)) << "cut at " << cut;
+        }
     }
 }
 
@@ -260,7 +293,7 @@ TEST_F(SolidFixture, AReaderThatKnowsNoBlocksPassesThemOver) {
     fakes::MemoryMachine walked;
     const auto records = walk(walked, setup);
     for (std::size_t i = 0; i + 1 < records.size(); ++i) {
-        if (records[i].parsed.Code != pack::kSolidBlockCode) continue;
+        if (records[i].parsed.Code != pack::kSolidBlockCode && records[i].parsed.Code != pack::kSolidListCode) continue;
         // The byte-by-byte search from right behind the block's record.
         const auto next = pack::SPackC_ReadRecord(walked.files, "C:\\SETUP\\Setup.exe",
                                                   static_cast<std::int32_t>(records[i].read.recordEnd + 1),
