@@ -78,6 +78,10 @@ MessageResult Mfrm::ask(const std::string& text, MessageButtons buttons, Message
     return machine_.messages.show(text, buttons, icon, title);
 }
 
+MessageResult Mfrm::ask(TextId text, MessageButtons buttons, MessageIcon icon, const std::string& title) {
+    return ask(texts::Text(text), buttons, icon, title);
+}
+
 // ---------------------------------------------------------------- start-up
 
 Mfrm::LoadOutcome Mfrm::Form_Load() {
@@ -168,7 +172,7 @@ bool Mfrm::Setup_IsSetupDirWritable() {
 bool Mfrm::Setup_OfferRelocation() {
     const std::string title = texts::Text_TitleOr(TextId::MessageTitle, machine_.processes.program().applicationTitle);
     for (;;) {
-        if (ask(texts::Text(TextId::MessageRelocateQuestion), MessageButtons::YesNo, MessageIcon::Question, title) != MessageResult::Yes)
+        if (ask(TextId::MessageRelocateQuestion, MessageButtons::YesNo, MessageIcon::Question, title) != MessageResult::Yes)
             return false;
         std::string directory = Folder_Browse(machine_, texts::Text(TextId::MessageRelocateFolderTitle));
         if (directory.empty()) return false;
@@ -176,18 +180,18 @@ bool Mfrm::Setup_OfferRelocation() {
 
         const auto existing = machine_.files.attributes(target);
         if (existing && !existing->directory) {
-            if (ask(texts::Text(TextId::MessageRelocateOverwrite), MessageButtons::YesNo,
+            if (ask(TextId::MessageRelocateOverwrite, MessageButtons::YesNo,
                     MessageIcon::Question, title) != MessageResult::Yes)
                 continue;
             machine_.files.deleteFile(target);
         }
         if (!machine_.files.copyFile(SetupExePath, target, false)) {
-            ask(texts::Text(TextId::MessageRelocateCopyFailed), MessageButtons::Ok, MessageIcon::Exclamation, title);
+            ask(TextId::MessageRelocateCopyFailed, MessageButtons::Ok, MessageIcon::Exclamation, title);
             continue;
         }
         // Quoted, so that blanks in the path cannot split it.
         if (machine_.processes.start("\"" + target + "\"", true) != 0) return true;
-        const bool retry = ask(texts::Text(TextId::MessageRelocateStartFailed), MessageButtons::YesNo,
+        const bool retry = ask(TextId::MessageRelocateStartFailed, MessageButtons::YesNo,
                                MessageIcon::Exclamation, title) == MessageResult::Yes;
         machine_.files.deleteFile(target);
         if (!retry) return false;
@@ -276,7 +280,7 @@ void Mfrm::enterPage(std::int16_t page) {
 bool Mfrm::LicensePage_Leave() {
     if (!movingForward()) return false;
     if (form_.isChecked(GUI2LicenseCheck)) return false;
-    ask(texts::Text(TextId::MessageLicenceNotAccepted), MessageButtons::Ok, MessageIcon::Information, SetupTitle());
+    ask(TextId::MessageLicenceNotAccepted, MessageButtons::Ok, MessageIcon::Information, SetupTitle());
     return true;
 }
 
@@ -302,7 +306,7 @@ void Mfrm::GUIAbortCommand_Click() {
 void Mfrm::Form_Unload(std::int16_t& Cancel) {
     if (Cancel != 0) {
         Cancel = 0;
-    } else if (ask(texts::Text(TextId::MessageAbortQuestion), MessageButtons::YesNo,
+    } else if (ask(TextId::MessageAbortQuestion, MessageButtons::YesNo,
                    MessageIcon::Question, SetupTitle()) != MessageResult::Yes) {
         Cancel = 1;
         return;
@@ -499,7 +503,7 @@ Mfrm::ShortcutsOutcome Mfrm::Shortcuts_Install(const ShortcutChoices& choices) {
         details.workingDirectory = shortcutFolderOf(program);
         if (!GFShellRegistration_CreateShellLink(machine_, "..\\..\\Desktop", Script.Application.ApplicationName,
                                                  program, details, Shortcuts_Owner())) {
-            ask(texts::Text(TextId::MessageDesktopShortcutFailed), MessageButtons::Ok, MessageIcon::Exclamation,
+            ask(TextId::MessageDesktopShortcutFailed, MessageButtons::Ok, MessageIcon::Exclamation,
                 texts::Text_TitleOr(TextId::MessageTitle, machine_.processes.program().applicationTitle));
             complete = false;
         }
@@ -543,12 +547,12 @@ void Mfrm::removeFilesLeftBehind(const InstallScript& oldLog) {
 
 bool Mfrm::StartMenuFolder_Create(const std::string& name) {
     if (name.empty()) {
-        ask(texts::Text(TextId::MessageStartMenuEmpty), MessageButtons::Ok,
+        ask(TextId::MessageStartMenuEmpty, MessageButtons::Ok,
             MessageIcon::Exclamation, SetupTitle());
         return true;
     }
     if (!StartMenuFolder_IsValidName(name)) {
-        ask(texts::Text(TextId::MessageStartMenuChars), MessageButtons::Ok,
+        ask(TextId::MessageStartMenuChars, MessageButtons::Ok,
             MessageIcon::Exclamation, SetupTitle());
         return true;
     }
@@ -643,7 +647,7 @@ void Mfrm::PlayWelcomeAnimation() {
     AnimationBusy = true;
     AnimationRuns = static_cast<std::int16_t>(AnimationRuns + 1);
     if (AnimationRuns >= 5)
-        ask(texts::Text(TextId::MessageEnough), MessageButtons::Ok, MessageIcon::Information, SetupTitle());
+        ask(TextId::MessageEnough, MessageButtons::Ok, MessageIcon::Information, SetupTitle());
     if (AnimationRuns == 32767) AnimationRuns = 1;
 
     if (palette_.Palette_GetCurrent(1) == 1) {

@@ -21,6 +21,7 @@
 #include "shared/platform/Platform.h"
 #include "shared/system/DirectoryCreation.h"
 #include "shared/system/ShellLinks.h"
+#include "shared/texts/Texts.h"
 
 #include <cstdint>
 #include <functional>
@@ -221,6 +222,9 @@ private:
     void paceFrame(int budget);
     platform::MessageResult ask(const std::string& text, platform::MessageButtons buttons,
                                 platform::MessageIcon icon, const std::string& title);
+    // A text of the table: one call here builds and drops it for every caller.
+    [[gnu::noinline]] platform::MessageResult ask(texts::TextId text, platform::MessageButtons buttons,
+                                                  platform::MessageIcon icon, const std::string& title);
     bool movingForward() const { return CurrentPage > PreviousPage; }
     std::int64_t packLengthOfSetupFile();
     // Hides the window, deletes the script and ends the program.
