@@ -78,6 +78,8 @@ MessageResult Mfrm::ask(const std::string& text, MessageButtons buttons, Message
     return machine_.messages.show(text, buttons, icon, title);
 }
 
+void Mfrm::showText(platform::ControlId control, TextId text) { form_.setText(control, texts::Text(text)); }
+
 MessageResult Mfrm::ask(TextId text, MessageButtons buttons, MessageIcon icon, const std::string& title) {
     return ask(texts::Text(text), buttons, icon, title);
 }
@@ -203,7 +205,7 @@ void Mfrm::Setup_InitTexts() {
     form_.setText(platform::kFormItself,
                   Say(TextId::Title, {{"name", AppName}, {"version", pack::CarriedTexts_Version()}}));
     form_.setText(GUI1IntroLabel, Say(TextId::Page1Intro, {{"name", AppName}}));
-    form_.setText(GUI1NextLabel, texts::Text(TextId::Page1Next));
+    showText(GUI1NextLabel, TextId::Page1Next);
 }
 
 void Mfrm::Setup_BuildPalettes() {
@@ -236,7 +238,7 @@ bool Mfrm::Wizard_SwitchPage(std::int16_t oldPage, std::int16_t newPage) {
     if (page > LastPage) page = LastPage;
 
     if (leavePage(oldPage)) return false;
-    if (oldPage == 6) form_.setText(GUINextCommand, texts::Text(TextId::ButtonNext));
+    if (oldPage == 6) showText(GUINextCommand, TextId::ButtonNext);
     enterPage(page);
 
     const bool firstPage = page == 1;
@@ -271,7 +273,7 @@ void Mfrm::enterPage(std::int16_t page) {
     case 5: ShortcutsPage_Enter(); break;
     case 6:
         FinishPage_Enter();
-        form_.setText(GUINextCommand, texts::Text(TextId::ButtonFinish));
+        showText(GUINextCommand, TextId::ButtonFinish);
         break;
     default: break;
     }
@@ -333,7 +335,7 @@ void Mfrm::endNow() {
 // ---------------------------------------------------------------- page 3
 
 void Mfrm::TargetDirPage_Enter() {
-    form_.setText(GUI3Label, texts::Text(TextId::Page3Text));
+    showText(GUI3Label, TextId::Page3Text);
     if (form_.text(GUI3UserDirText).empty()) form_.setText(GUI3UserDirText, Setup_ProposedTargetDir());
 }
 

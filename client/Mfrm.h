@@ -222,6 +222,8 @@ private:
     void paceFrame(int budget);
     platform::MessageResult ask(const std::string& text, platform::MessageButtons buttons,
                                 platform::MessageIcon icon, const std::string& title);
+    // A control's text from the table, likewise.
+    [[gnu::noinline]] void showText(platform::ControlId control, texts::TextId text);
     // A text of the table: one call here builds and drops it for every caller.
     [[gnu::noinline]] platform::MessageResult ask(texts::TextId text, platform::MessageButtons buttons,
                                                   platform::MessageIcon icon, const std::string& title);
