@@ -76,21 +76,18 @@ void Mfrm::GUI4InstallCommand_Click() {
         endProgram_();
         return;
     case InstallRun::Outcome::Failed:
-        runFailed_ = true;
-        exitCode_ = SetupExitCode::InstallRunFailed;
-        showStatus(texts::Text(TextId::Page4Error));
+    case InstallRun::Outcome::Installed: {
+        const bool installed = outcome == InstallRun::Outcome::Installed;
+        runFailed_ = !installed;
+        if (!installed) exitCode_ = SetupExitCode::InstallRunFailed;
+        showStatus(texts::Text(installed ? TextId::Page4Finished : TextId::Page4Error));
         statusPause(250);
         LastPage = 7;
         form_.setEnabled(GUINextCommand, true);
-        return;
-    case InstallRun::Outcome::Installed:
-        runFailed_ = false;
-        showStatus(texts::Text(TextId::Page4Finished));
-        statusPause(250);
-        LastPage = 7;
-        form_.setEnabled(GUINextCommand, true);
+        if (!installed) return;
         GUINextCommand_Click();
         return;
+    }
     }
 }
 
