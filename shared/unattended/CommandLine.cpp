@@ -2,7 +2,6 @@
 
 #include "shared/base/TextCase.h"
 
-#include <string_view>
 #include <utility>
 
 namespace shared {
@@ -51,8 +50,8 @@ enum class Switch { Silent, Downgrade, Folder, Log, Unknown };
 
 // Which switch a name stands for; the same rules whether the switch stands
 // in quotes or not.
-Switch switchNamed(std::string_view word, bool hasValue, bool acceptsTargetDir) {
-    const std::string name = toUpper(std::string(word));
+Switch switchNamed(const std::string& word, bool hasValue, bool acceptsTargetDir) {
+    const std::string name = toUpper(word);
     if (hasValue) {
         if (acceptsTargetDir && name == "/D") return Switch::Folder;
         if (name == "/LOG") return Switch::Log;
@@ -89,7 +88,7 @@ CommandLine CommandLine_Parse(const std::string& arguments, bool acceptsTargetDi
             const std::size_t equals = argument.find('=');
             const bool hasValue = equals != std::string::npos;
             const Switch which =
-                switchNamed(std::string_view(argument).substr(0, equals), hasValue, acceptsTargetDir);
+                switchNamed(argument.substr(0, equals), hasValue, acceptsTargetDir);
             if (!closed) line.error = arguments.substr(start) + " has no closing quote";
             else if (which == Switch::Silent) line.silent = true;
             else if (which == Switch::Downgrade) line.allowDowngrade = true;
@@ -102,7 +101,7 @@ CommandLine CommandLine_Parse(const std::string& arguments, bool acceptsTargetDi
         while (end < n && !isBlank(arguments[end]) && arguments[end] != '=') ++end;
         const bool hasValue = end < n && arguments[end] == '=';
         const Switch which =
-            switchNamed(std::string_view(arguments).substr(i, end - i), hasValue, acceptsTargetDir);
+            switchNamed(arguments.substr(i, end - i), hasValue, acceptsTargetDir);
         i = end;
 
         if (which == Switch::Silent) {
