@@ -52,7 +52,7 @@ std::int64_t Mfrm::packLengthOfSetupFile() {
 void Mfrm::GUI4InstallCommand_Click() {
     if (Setup_IsOlderThanInstalled() && !AllowDowngrade &&
         ask(OlderVersionQuestion(AppName, Setup_FindInstalled()->version, carriedVersion_),
-            platform::MessageButtons::YesNo, platform::MessageIcon::Question, SetupTitle()) != platform::MessageResult::Yes)
+            platform::MessageButtons::YesNo, platform::MessageIcon::Question) != platform::MessageResult::Yes)
         return;
     form_.setEnabled(GUIBackCommand, false);
     form_.setEnabled(GUI4InstallCommand, false);

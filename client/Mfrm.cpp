@@ -78,6 +78,14 @@ MessageResult Mfrm::ask(const std::string& text, MessageButtons buttons, Message
     return machine_.messages.show(text, buttons, icon, title);
 }
 
+MessageResult Mfrm::ask(const std::string& text, MessageButtons buttons, MessageIcon icon) {
+    return ask(text, buttons, icon, SetupTitle());
+}
+
+MessageResult Mfrm::ask(TextId text, MessageButtons buttons, MessageIcon icon) {
+    return ask(texts::Text(text), buttons, icon, SetupTitle());
+}
+
 void Mfrm::showText(platform::ControlId control, TextId text) { form_.setText(control, texts::Text(text)); }
 
 MessageResult Mfrm::ask(TextId text, MessageButtons buttons, MessageIcon icon, const std::string& title) {
@@ -150,7 +158,7 @@ Mfrm::PrepareOutcome Mfrm::Setup_Prepare(bool offerRelocation) {
 }
 
 void Mfrm::Setup_ReportNoWorkFolder() {
-    ask(NoWorkFolderText(), MessageButtons::Ok, MessageIcon::Exclamation, SetupTitle());
+    ask(NoWorkFolderText(), MessageButtons::Ok, MessageIcon::Exclamation);
 }
 
 void Mfrm::Setup_InitPaths() {
@@ -282,7 +290,7 @@ void Mfrm::enterPage(std::int16_t page) {
 bool Mfrm::LicensePage_Leave() {
     if (!movingForward()) return false;
     if (form_.isChecked(GUI2LicenseCheck)) return false;
-    ask(TextId::MessageLicenceNotAccepted, MessageButtons::Ok, MessageIcon::Information, SetupTitle());
+    ask(TextId::MessageLicenceNotAccepted, MessageButtons::Ok, MessageIcon::Information);
     return true;
 }
 
@@ -309,7 +317,7 @@ void Mfrm::Form_Unload(std::int16_t& Cancel) {
     if (Cancel != 0) {
         Cancel = 0;
     } else if (ask(TextId::MessageAbortQuestion, MessageButtons::YesNo,
-                   MessageIcon::Question, SetupTitle()) != MessageResult::Yes) {
+                   MessageIcon::Question) != MessageResult::Yes) {
         Cancel = 1;
         return;
     }
@@ -386,8 +394,7 @@ bool Mfrm::Setup_CheckMachineRights() {
     const bool files = InstallPlace_CanCreateFolderIn(
         machine_, programFiles, [this] { return "~setup-probe-" + compression::TempFileDigits(random_.next()); });
     if (files && InstallPlace_CanWriteMachineRegistry(machine_)) return true;
-    ask(mfrm::NeedsAdministratorText(AppName, programFiles), MessageButtons::Ok, MessageIcon::Exclamation,
-        SetupTitle());
+    ask(mfrm::NeedsAdministratorText(AppName, programFiles), MessageButtons::Ok, MessageIcon::Exclamation);
     return false;
 }
 
@@ -399,8 +406,7 @@ bool Mfrm::TargetDirPage_Leave() {
     // Refused before the folder is checked, so nothing is created for it;
     // the installed version's folder is put back for an update.
     if (const auto installedIn = Setup_InstalledElsewhere(path)) {
-        ask(mfrm::InstalledElsewhereText(AppName, *installedIn), MessageButtons::Ok, MessageIcon::Exclamation,
-            SetupTitle());
+        ask(mfrm::InstalledElsewhereText(AppName, *installedIn), MessageButtons::Ok, MessageIcon::Exclamation);
         form_.setText(GUI3UserDirText, *installedIn);
         return true;
     }
@@ -550,12 +556,12 @@ void Mfrm::removeFilesLeftBehind(const InstallScript& oldLog) {
 bool Mfrm::StartMenuFolder_Create(const std::string& name) {
     if (name.empty()) {
         ask(TextId::MessageStartMenuEmpty, MessageButtons::Ok,
-            MessageIcon::Exclamation, SetupTitle());
+            MessageIcon::Exclamation);
         return true;
     }
     if (!StartMenuFolder_IsValidName(name)) {
         ask(TextId::MessageStartMenuChars, MessageButtons::Ok,
-            MessageIcon::Exclamation, SetupTitle());
+            MessageIcon::Exclamation);
         return true;
     }
     const std::string programs = GFShellRegistration_GetSpecialFolder(
@@ -621,8 +627,7 @@ bool Mfrm::FinishPage_Leave() {
             if (shared::isPlainFile(machine_.files, program))
                 machine_.processes.start("\"" + program + "\"", true);
             else
-                ask(Say(TextId::MessageLaunchFailed, {{"path", program}}), MessageButtons::Ok, MessageIcon::Exclamation,
-                    SetupTitle());
+                ask(Say(TextId::MessageLaunchFailed, {{"path", program}}), MessageButtons::Ok, MessageIcon::Exclamation);
         }
         std::int16_t cancel = 1;
         Form_Unload(cancel);
@@ -649,7 +654,7 @@ void Mfrm::PlayWelcomeAnimation() {
     AnimationBusy = true;
     AnimationRuns = static_cast<std::int16_t>(AnimationRuns + 1);
     if (AnimationRuns >= 5)
-        ask(TextId::MessageEnough, MessageButtons::Ok, MessageIcon::Information, SetupTitle());
+        ask(TextId::MessageEnough, MessageButtons::Ok, MessageIcon::Information);
     if (AnimationRuns == 32767) AnimationRuns = 1;
 
     if (palette_.Palette_GetCurrent(1) == 1) {

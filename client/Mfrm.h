@@ -222,6 +222,11 @@ private:
     void paceFrame(int budget);
     platform::MessageResult ask(const std::string& text, platform::MessageButtons buttons,
                                 platform::MessageIcon icon, const std::string& title);
+    // Asked under the setup's title.
+    [[gnu::noinline]] platform::MessageResult ask(const std::string& text, platform::MessageButtons buttons,
+                                                  platform::MessageIcon icon);
+    [[gnu::noinline]] platform::MessageResult ask(texts::TextId text, platform::MessageButtons buttons,
+                                                  platform::MessageIcon icon);
     // A control's text from the table, likewise.
     [[gnu::noinline]] void showText(platform::ControlId control, texts::TextId text);
     // A text of the table: one call here builds and drops it for every caller.
