@@ -88,6 +88,10 @@ MessageResult Mfrm::ask(TextId text, MessageButtons buttons, MessageIcon icon) {
 
 void Mfrm::showText(platform::ControlId control, TextId text) { form_.setText(control, texts::Text(text)); }
 
+void Mfrm::showNamedText(platform::ControlId control, TextId text) {
+    form_.setText(control, Say(text, {{"name", AppName}}));
+}
+
 MessageResult Mfrm::ask(TextId text, MessageButtons buttons, MessageIcon icon, const std::string& title) {
     return ask(texts::Text(text), buttons, icon, title);
 }
@@ -212,7 +216,7 @@ void Mfrm::Setup_InitTexts() {
     // The version is the one the setup carries, the long-standing one when it carries none.
     form_.setText(platform::kFormItself,
                   Say(TextId::Title, {{"name", AppName}, {"version", pack::CarriedTexts_Version()}}));
-    form_.setText(GUI1IntroLabel, Say(TextId::Page1Intro, {{"name", AppName}}));
+    showNamedText(GUI1IntroLabel, TextId::Page1Intro);
     showText(GUI1NextLabel, TextId::Page1Next);
 }
 
@@ -434,7 +438,7 @@ void Mfrm::GUI3UserDirText_Change() {
 // ---------------------------------------------------------------- page 4
 
 void Mfrm::InstallPage_Enter() {
-    form_.setText(GUI4Label, Say(TextId::Page4Text, {{"name", AppName}}));
+    showNamedText(GUI4Label, TextId::Page4Text);
     ExtractedBytes = 0;
     progressBar_.GFProgressBar_Draw("GUI4ProgressBar", GUI4ProgressBarPicture, 0);
     form_.setText(GUI4SpaceRequiredLabel,
@@ -448,7 +452,7 @@ void Mfrm::InstallPage_Enter() {
 // ---------------------------------------------------------------- page 5, shortcuts
 
 void Mfrm::ShortcutsPage_Enter() {
-    form_.setText(GUI5Label, Say(TextId::Page5Text, {{"name", AppName}}));
+    showNamedText(GUI5Label, TextId::Page5Text);
     if (!Script.Application.StartMenuFolder.empty()) {
         form_.setEnabled(GUI5StartMenuFolderEnabledCheck, true);
         form_.setEnabled(GUI5StartMenuFolderNameText, true);
@@ -616,7 +620,7 @@ void Mfrm::FinishPage_Enter() {
         form_.setEnabled(GUI6LaunchCheck, false);
         return;
     }
-    form_.setText(GUI6Label, Say(TextId::Page6Text, {{"name", AppName}}));
+    showNamedText(GUI6Label, TextId::Page6Text);
 }
 
 bool Mfrm::FinishPage_Leave() {

@@ -229,6 +229,8 @@ private:
                                                   platform::MessageIcon icon);
     // A control's text from the table, likewise.
     [[gnu::noinline]] void showText(platform::ControlId control, texts::TextId text);
+    // The same with the application's name for {name}.
+    [[gnu::noinline]] void showNamedText(platform::ControlId control, texts::TextId text);
     // A text of the table: one call here builds and drops it for every caller.
     [[gnu::noinline]] platform::MessageResult ask(texts::TextId text, platform::MessageButtons buttons,
                                                   platform::MessageIcon icon, const std::string& title);
