@@ -52,7 +52,7 @@ std::int64_t Mfrm::packLengthOfSetupFile() {
 void Mfrm::GUI4InstallCommand_Click() {
     if (Setup_IsOlderThanInstalled() && !AllowDowngrade &&
         ask(OlderVersionQuestion(AppName, Setup_FindInstalled()->version, carriedVersion_),
-            platform::MessageButtons::YesNo, platform::MessageIcon::Question, SetupTitle()) != platform::MessageResult::Yes)
+            platform::MessageButtons::YesNo, platform::MessageIcon::Question) != platform::MessageResult::Yes)
         return;
     form_.setEnabled(GUIBackCommand, false);
     form_.setEnabled(GUI4InstallCommand, false);
@@ -76,21 +76,18 @@ void Mfrm::GUI4InstallCommand_Click() {
         endProgram_();
         return;
     case InstallRun::Outcome::Failed:
-        runFailed_ = true;
-        exitCode_ = SetupExitCode::InstallRunFailed;
-        showStatus(texts::Text(TextId::Page4Error));
+    case InstallRun::Outcome::Installed: {
+        const bool installed = outcome == InstallRun::Outcome::Installed;
+        runFailed_ = !installed;
+        if (!installed) exitCode_ = SetupExitCode::InstallRunFailed;
+        showStatus(texts::Text(installed ? TextId::Page4Finished : TextId::Page4Error));
         statusPause(250);
         LastPage = 7;
         form_.setEnabled(GUINextCommand, true);
-        return;
-    case InstallRun::Outcome::Installed:
-        runFailed_ = false;
-        showStatus(texts::Text(TextId::Page4Finished));
-        statusPause(250);
-        LastPage = 7;
-        form_.setEnabled(GUINextCommand, true);
+        if (!installed) return;
         GUINextCommand_Click();
         return;
+    }
     }
 }
 

@@ -78,6 +78,24 @@ MessageResult Mfrm::ask(const std::string& text, MessageButtons buttons, Message
     return machine_.messages.show(text, buttons, icon, title);
 }
 
+MessageResult Mfrm::ask(const std::string& text, MessageButtons buttons, MessageIcon icon) {
+    return ask(text, buttons, icon, SetupTitle());
+}
+
+MessageResult Mfrm::ask(TextId text, MessageButtons buttons, MessageIcon icon) {
+    return ask(texts::Text(text), buttons, icon, SetupTitle());
+}
+
+void Mfrm::showText(platform::ControlId control, TextId text) { form_.setText(control, texts::Text(text)); }
+
+void Mfrm::showNamedText(platform::ControlId control, TextId text) {
+    form_.setText(control, Say(text, {{"name", AppName}}));
+}
+
+MessageResult Mfrm::ask(TextId text, MessageButtons buttons, MessageIcon icon, const std::string& title) {
+    return ask(texts::Text(text), buttons, icon, title);
+}
+
 // ---------------------------------------------------------------- start-up
 
 Mfrm::LoadOutcome Mfrm::Form_Load() {
@@ -144,7 +162,7 @@ Mfrm::PrepareOutcome Mfrm::Setup_Prepare(bool offerRelocation) {
 }
 
 void Mfrm::Setup_ReportNoWorkFolder() {
-    ask(NoWorkFolderText(), MessageButtons::Ok, MessageIcon::Exclamation, SetupTitle());
+    ask(NoWorkFolderText(), MessageButtons::Ok, MessageIcon::Exclamation);
 }
 
 void Mfrm::Setup_InitPaths() {
@@ -168,7 +186,7 @@ bool Mfrm::Setup_IsSetupDirWritable() {
 bool Mfrm::Setup_OfferRelocation() {
     const std::string title = texts::Text_TitleOr(TextId::MessageTitle, machine_.processes.program().applicationTitle);
     for (;;) {
-        if (ask(texts::Text(TextId::MessageRelocateQuestion), MessageButtons::YesNo, MessageIcon::Question, title) != MessageResult::Yes)
+        if (ask(TextId::MessageRelocateQuestion, MessageButtons::YesNo, MessageIcon::Question, title) != MessageResult::Yes)
             return false;
         std::string directory = Folder_Browse(machine_, texts::Text(TextId::MessageRelocateFolderTitle));
         if (directory.empty()) return false;
@@ -176,18 +194,18 @@ bool Mfrm::Setup_OfferRelocation() {
 
         const auto existing = machine_.files.attributes(target);
         if (existing && !existing->directory) {
-            if (ask(texts::Text(TextId::MessageRelocateOverwrite), MessageButtons::YesNo,
+            if (ask(TextId::MessageRelocateOverwrite, MessageButtons::YesNo,
                     MessageIcon::Question, title) != MessageResult::Yes)
                 continue;
             machine_.files.deleteFile(target);
         }
         if (!machine_.files.copyFile(SetupExePath, target, false)) {
-            ask(texts::Text(TextId::MessageRelocateCopyFailed), MessageButtons::Ok, MessageIcon::Exclamation, title);
+            ask(TextId::MessageRelocateCopyFailed, MessageButtons::Ok, MessageIcon::Exclamation, title);
             continue;
         }
         // Quoted, so that blanks in the path cannot split it.
         if (machine_.processes.start("\"" + target + "\"", true) != 0) return true;
-        const bool retry = ask(texts::Text(TextId::MessageRelocateStartFailed), MessageButtons::YesNo,
+        const bool retry = ask(TextId::MessageRelocateStartFailed, MessageButtons::YesNo,
                                MessageIcon::Exclamation, title) == MessageResult::Yes;
         machine_.files.deleteFile(target);
         if (!retry) return false;
@@ -198,8 +216,8 @@ void Mfrm::Setup_InitTexts() {
     // The version is the one the setup carries, the long-standing one when it carries none.
     form_.setText(platform::kFormItself,
                   Say(TextId::Title, {{"name", AppName}, {"version", pack::CarriedTexts_Version()}}));
-    form_.setText(GUI1IntroLabel, Say(TextId::Page1Intro, {{"name", AppName}}));
-    form_.setText(GUI1NextLabel, texts::Text(TextId::Page1Next));
+    showNamedText(GUI1IntroLabel, TextId::Page1Intro);
+    showText(GUI1NextLabel, TextId::Page1Next);
 }
 
 void Mfrm::Setup_BuildPalettes() {
@@ -232,7 +250,7 @@ bool Mfrm::Wizard_SwitchPage(std::int16_t oldPage, std::int16_t newPage) {
     if (page > LastPage) page = LastPage;
 
     if (leavePage(oldPage)) return false;
-    if (oldPage == 6) form_.setText(GUINextCommand, texts::Text(TextId::ButtonNext));
+    if (oldPage == 6) showText(GUINextCommand, TextId::ButtonNext);
     enterPage(page);
 
     const bool firstPage = page == 1;
@@ -267,7 +285,7 @@ void Mfrm::enterPage(std::int16_t page) {
     case 5: ShortcutsPage_Enter(); break;
     case 6:
         FinishPage_Enter();
-        form_.setText(GUINextCommand, texts::Text(TextId::ButtonFinish));
+        showText(GUINextCommand, TextId::ButtonFinish);
         break;
     default: break;
     }
@@ -276,7 +294,7 @@ void Mfrm::enterPage(std::int16_t page) {
 bool Mfrm::LicensePage_Leave() {
     if (!movingForward()) return false;
     if (form_.isChecked(GUI2LicenseCheck)) return false;
-    ask(texts::Text(TextId::MessageLicenceNotAccepted), MessageButtons::Ok, MessageIcon::Information, SetupTitle());
+    ask(TextId::MessageLicenceNotAccepted, MessageButtons::Ok, MessageIcon::Information);
     return true;
 }
 
@@ -302,8 +320,8 @@ void Mfrm::GUIAbortCommand_Click() {
 void Mfrm::Form_Unload(std::int16_t& Cancel) {
     if (Cancel != 0) {
         Cancel = 0;
-    } else if (ask(texts::Text(TextId::MessageAbortQuestion), MessageButtons::YesNo,
-                   MessageIcon::Question, SetupTitle()) != MessageResult::Yes) {
+    } else if (ask(TextId::MessageAbortQuestion, MessageButtons::YesNo,
+                   MessageIcon::Question) != MessageResult::Yes) {
         Cancel = 1;
         return;
     }
@@ -329,7 +347,7 @@ void Mfrm::endNow() {
 // ---------------------------------------------------------------- page 3
 
 void Mfrm::TargetDirPage_Enter() {
-    form_.setText(GUI3Label, texts::Text(TextId::Page3Text));
+    showText(GUI3Label, TextId::Page3Text);
     if (form_.text(GUI3UserDirText).empty()) form_.setText(GUI3UserDirText, Setup_ProposedTargetDir());
 }
 
@@ -380,8 +398,7 @@ bool Mfrm::Setup_CheckMachineRights() {
     const bool files = InstallPlace_CanCreateFolderIn(
         machine_, programFiles, [this] { return "~setup-probe-" + compression::TempFileDigits(random_.next()); });
     if (files && InstallPlace_CanWriteMachineRegistry(machine_)) return true;
-    ask(mfrm::NeedsAdministratorText(AppName, programFiles), MessageButtons::Ok, MessageIcon::Exclamation,
-        SetupTitle());
+    ask(mfrm::NeedsAdministratorText(AppName, programFiles), MessageButtons::Ok, MessageIcon::Exclamation);
     return false;
 }
 
@@ -393,8 +410,7 @@ bool Mfrm::TargetDirPage_Leave() {
     // Refused before the folder is checked, so nothing is created for it;
     // the installed version's folder is put back for an update.
     if (const auto installedIn = Setup_InstalledElsewhere(path)) {
-        ask(mfrm::InstalledElsewhereText(AppName, *installedIn), MessageButtons::Ok, MessageIcon::Exclamation,
-            SetupTitle());
+        ask(mfrm::InstalledElsewhereText(AppName, *installedIn), MessageButtons::Ok, MessageIcon::Exclamation);
         form_.setText(GUI3UserDirText, *installedIn);
         return true;
     }
@@ -422,7 +438,7 @@ void Mfrm::GUI3UserDirText_Change() {
 // ---------------------------------------------------------------- page 4
 
 void Mfrm::InstallPage_Enter() {
-    form_.setText(GUI4Label, Say(TextId::Page4Text, {{"name", AppName}}));
+    showNamedText(GUI4Label, TextId::Page4Text);
     ExtractedBytes = 0;
     progressBar_.GFProgressBar_Draw("GUI4ProgressBar", GUI4ProgressBarPicture, 0);
     form_.setText(GUI4SpaceRequiredLabel,
@@ -436,7 +452,7 @@ void Mfrm::InstallPage_Enter() {
 // ---------------------------------------------------------------- page 5, shortcuts
 
 void Mfrm::ShortcutsPage_Enter() {
-    form_.setText(GUI5Label, Say(TextId::Page5Text, {{"name", AppName}}));
+    showNamedText(GUI5Label, TextId::Page5Text);
     if (!Script.Application.StartMenuFolder.empty()) {
         form_.setEnabled(GUI5StartMenuFolderEnabledCheck, true);
         form_.setEnabled(GUI5StartMenuFolderNameText, true);
@@ -499,7 +515,7 @@ Mfrm::ShortcutsOutcome Mfrm::Shortcuts_Install(const ShortcutChoices& choices) {
         details.workingDirectory = shortcutFolderOf(program);
         if (!GFShellRegistration_CreateShellLink(machine_, "..\\..\\Desktop", Script.Application.ApplicationName,
                                                  program, details, Shortcuts_Owner())) {
-            ask(texts::Text(TextId::MessageDesktopShortcutFailed), MessageButtons::Ok, MessageIcon::Exclamation,
+            ask(TextId::MessageDesktopShortcutFailed, MessageButtons::Ok, MessageIcon::Exclamation,
                 texts::Text_TitleOr(TextId::MessageTitle, machine_.processes.program().applicationTitle));
             complete = false;
         }
@@ -543,13 +559,13 @@ void Mfrm::removeFilesLeftBehind(const InstallScript& oldLog) {
 
 bool Mfrm::StartMenuFolder_Create(const std::string& name) {
     if (name.empty()) {
-        ask(texts::Text(TextId::MessageStartMenuEmpty), MessageButtons::Ok,
-            MessageIcon::Exclamation, SetupTitle());
+        ask(TextId::MessageStartMenuEmpty, MessageButtons::Ok,
+            MessageIcon::Exclamation);
         return true;
     }
     if (!StartMenuFolder_IsValidName(name)) {
-        ask(texts::Text(TextId::MessageStartMenuChars), MessageButtons::Ok,
-            MessageIcon::Exclamation, SetupTitle());
+        ask(TextId::MessageStartMenuChars, MessageButtons::Ok,
+            MessageIcon::Exclamation);
         return true;
     }
     const std::string programs = GFShellRegistration_GetSpecialFolder(
@@ -604,7 +620,7 @@ void Mfrm::FinishPage_Enter() {
         form_.setEnabled(GUI6LaunchCheck, false);
         return;
     }
-    form_.setText(GUI6Label, Say(TextId::Page6Text, {{"name", AppName}}));
+    showNamedText(GUI6Label, TextId::Page6Text);
 }
 
 bool Mfrm::FinishPage_Leave() {
@@ -615,8 +631,7 @@ bool Mfrm::FinishPage_Leave() {
             if (shared::isPlainFile(machine_.files, program))
                 machine_.processes.start("\"" + program + "\"", true);
             else
-                ask(Say(TextId::MessageLaunchFailed, {{"path", program}}), MessageButtons::Ok, MessageIcon::Exclamation,
-                    SetupTitle());
+                ask(Say(TextId::MessageLaunchFailed, {{"path", program}}), MessageButtons::Ok, MessageIcon::Exclamation);
         }
         std::int16_t cancel = 1;
         Form_Unload(cancel);
@@ -643,7 +658,7 @@ void Mfrm::PlayWelcomeAnimation() {
     AnimationBusy = true;
     AnimationRuns = static_cast<std::int16_t>(AnimationRuns + 1);
     if (AnimationRuns >= 5)
-        ask(texts::Text(TextId::MessageEnough), MessageButtons::Ok, MessageIcon::Information, SetupTitle());
+        ask(TextId::MessageEnough, MessageButtons::Ok, MessageIcon::Information);
     if (AnimationRuns == 32767) AnimationRuns = 1;
 
     if (palette_.Palette_GetCurrent(1) == 1) {

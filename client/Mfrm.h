@@ -21,6 +21,7 @@
 #include "shared/platform/Platform.h"
 #include "shared/system/DirectoryCreation.h"
 #include "shared/system/ShellLinks.h"
+#include "shared/texts/Texts.h"
 
 #include <cstdint>
 #include <functional>
@@ -221,6 +222,18 @@ private:
     void paceFrame(int budget);
     platform::MessageResult ask(const std::string& text, platform::MessageButtons buttons,
                                 platform::MessageIcon icon, const std::string& title);
+    // Asked under the setup's title.
+    [[gnu::noinline]] platform::MessageResult ask(const std::string& text, platform::MessageButtons buttons,
+                                                  platform::MessageIcon icon);
+    [[gnu::noinline]] platform::MessageResult ask(texts::TextId text, platform::MessageButtons buttons,
+                                                  platform::MessageIcon icon);
+    // A control's text from the table, likewise.
+    [[gnu::noinline]] void showText(platform::ControlId control, texts::TextId text);
+    // The same with the application's name for {name}.
+    [[gnu::noinline]] void showNamedText(platform::ControlId control, texts::TextId text);
+    // A text of the table: one call here builds and drops it for every caller.
+    [[gnu::noinline]] platform::MessageResult ask(texts::TextId text, platform::MessageButtons buttons,
+                                                  platform::MessageIcon icon, const std::string& title);
     bool movingForward() const { return CurrentPage > PreviousPage; }
     std::int64_t packLengthOfSetupFile();
     // Hides the window, deletes the script and ends the program.

@@ -2,6 +2,8 @@
 
 #include "shared/base/TextCase.h"
 
+#include <utility>
+
 namespace shared {
 namespace {
 
@@ -44,6 +46,29 @@ std::string quotedArgument(const std::string& arguments, std::size_t& i, bool& c
     return text;
 }
 
+enum class Switch { Silent, Downgrade, Folder, Log, Unknown };
+
+// Which switch a name stands for; the same rules whether the switch stands
+// in quotes or not.
+Switch switchNamed(const std::string& word, bool hasValue, bool acceptsTargetDir) {
+    const std::string name = toUpper(word);
+    if (hasValue) {
+        if (acceptsTargetDir && name == "/D") return Switch::Folder;
+        if (name == "/LOG") return Switch::Log;
+    } else {
+        if (name == "/S") return Switch::Silent;
+        if (acceptsTargetDir && name == "/DOWNGRADE") return Switch::Downgrade;
+    }
+    return Switch::Unknown;
+}
+
+// Takes the value of /D= or /LOG=; an empty one is the line's error.
+void takeValue(CommandLine& line, Switch which, std::string value) {
+    const bool folder = which == Switch::Folder;
+    if (value.empty()) line.error = folder ? "/D= needs a folder" : "/LOG= needs a file name";
+    else (folder ? line.targetDir : line.logPath) = std::move(value);
+}
+
 } // namespace
 
 CommandLine CommandLine_Parse(const std::string& arguments, bool acceptsTargetDir) {
@@ -53,79 +78,64 @@ CommandLine CommandLine_Parse(const std::string& arguments, bool acceptsTargetDi
     while (line.error.empty()) {
         while (i < n && isBlank(arguments[i])) ++i;
         if (i >= n) break;
+        const std::size_t start = i;
 
         if (arguments[i] == '"') {
             // A switch quoted whole: its value ends with the argument, so a
             // /D= of this form need not come last.
-            const std::size_t start = i;
             bool closed = true;
             const std::string argument = quotedArgument(arguments, i, closed);
             const std::size_t equals = argument.find('=');
-            const std::string name = toUpper(argument.substr(0, equals));
-            const std::string value =
-                equals == std::string::npos ? std::string() : withoutSurroundingQuotes(argument.substr(equals + 1));
-            if (!closed) {
-                line.error = arguments.substr(start) + " has no closing quote";
-            } else if (name == "/S" && equals == std::string::npos) {
-                line.silent = true;
-            } else if (name == "/DOWNGRADE" && equals == std::string::npos && acceptsTargetDir) {
-                line.allowDowngrade = true;
-            } else if (name == "/D" && equals != std::string::npos && acceptsTargetDir) {
-                if (value.empty()) line.error = "/D= needs a folder";
-                else line.targetDir = value;
-            } else if (name == "/LOG" && equals != std::string::npos) {
-                if (value.empty()) line.error = "/LOG= needs a file name";
-                else line.logPath = value;
-            } else {
-                line.error = "unknown switch " + arguments.substr(start, i - start);
-            }
+            const bool hasValue = equals != std::string::npos;
+            const Switch which =
+                switchNamed(argument.substr(0, equals), hasValue, acceptsTargetDir);
+            if (!closed) line.error = arguments.substr(start) + " has no closing quote";
+            else if (which == Switch::Silent) line.silent = true;
+            else if (which == Switch::Downgrade) line.allowDowngrade = true;
+            else if (which == Switch::Unknown) line.error = "unknown switch " + arguments.substr(start, i - start);
+            else takeValue(line, which, withoutSurroundingQuotes(argument.substr(equals + 1)));
             continue;
         }
 
         std::size_t end = i;
         while (end < n && !isBlank(arguments[end]) && arguments[end] != '=') ++end;
-        const std::string word = arguments.substr(i, end - i);
-        const std::string name = toUpper(word);
         const bool hasValue = end < n && arguments[end] == '=';
+        const Switch which =
+            switchNamed(arguments.substr(i, end - i), hasValue, acceptsTargetDir);
+        i = end;
 
-        if (name == "/S" && !hasValue) {
+        if (which == Switch::Silent) {
             line.silent = true;
-            i = end;
-        } else if (name == "/DOWNGRADE" && !hasValue && acceptsTargetDir) {
+        } else if (which == Switch::Downgrade) {
             line.allowDowngrade = true;
-            i = end;
-        } else if (name == "/D" && hasValue && acceptsTargetDir) {
+        } else if (which == Switch::Folder) {
             // The rest of the line: a folder may hold blanks without quotes.
-            const std::string folder = withoutSurroundingQuotes(trimmedEnd(arguments.substr(end + 1)));
-            if (folder.empty()) line.error = "/D= needs a folder";
-            else line.targetDir = folder;
+            takeValue(line, which, withoutSurroundingQuotes(trimmedEnd(arguments.substr(end + 1))));
             i = n;
-        } else if (name == "/LOG" && hasValue) {
-            std::size_t start = end + 1;
+        } else if (which == Switch::Log) {
+            const std::size_t from = end + 1;
             std::string file;
-            if (start < n && arguments[start] == '"') {
-                const std::size_t close = arguments.find('"', start + 1);
+            if (from < n && arguments[from] == '"') {
+                const std::size_t close = arguments.find('"', from + 1);
                 if (close == std::string::npos) {
                     line.error = "/LOG= has no closing quote";
                     break;
                 }
-                file = arguments.substr(start + 1, close - start - 1);
+                file = arguments.substr(from + 1, close - from - 1);
                 i = close + 1;
                 if (i < n && !isBlank(arguments[i])) {
                     line.error = "/LOG= has text after its closing quote";
                     break;
                 }
             } else {
-                i = start;
+                i = from;
                 while (i < n && !isBlank(arguments[i])) ++i;
-                file = arguments.substr(start, i - start);
+                file = arguments.substr(from, i - from);
             }
-            if (file.empty()) line.error = "/LOG= needs a file name";
-            else line.logPath = file;
+            takeValue(line, which, std::move(file));
         } else {
-            std::size_t wordEnd = i;
-            while (wordEnd < n && !isBlank(arguments[wordEnd])) ++wordEnd;
-            line.error = "unknown switch " + arguments.substr(i, wordEnd - i);
+            while (i < n && !isBlank(arguments[i])) ++i;
+            line.error = "unknown switch " + arguments.substr(start, i - start);
         }
     }
     return line;

@@ -53,8 +53,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
         removedAll = mfrm.Removed && mfrm.AllFilesRemoved;
         directories = mfrm.Directories;
     };
-    const auto finish = [&](auto code) {
-        const int exitCode = static_cast<int>(code);
+    // One copy of the ending for every way out.
+    const auto finish = [&](int exitCode) __attribute__((noinline)) {
         if (!copy) return exitCode;
         return copy->finish(exitCode, [&] {
             if (removedAll) uninstaller::Uninstall_RemoveOwnFiles(machine, copy->originalProgram(), directories);
@@ -62,7 +62,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
     };
 
     shared::ProgramFrontDoor door(machine, uninstaller::Uninstall_ProgramDoor(), processes.program().commandLineTail);
-    if (door.windowless()) return finish(uninstaller::Uninstall_MainUnattended(door, noteRun, keptProgram));
+    if (door.windowless()) return finish(static_cast<int>(uninstaller::Uninstall_MainUnattended(door, noteRun, keptProgram)));
     if (const auto code = door.open()) return finish(*code);
 
     win32forms::EventForwarder events;
@@ -77,5 +77,5 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
     uninstaller::Uninstall_LogKeptFiles(mfrm, door.log());
     door.close(static_cast<int>(code));
     noteRun(mfrm);
-    return finish(code);
+    return finish(static_cast<int>(code));
 }
