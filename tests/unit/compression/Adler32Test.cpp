@@ -12,11 +12,13 @@
 namespace {
 
 TEST(Adler32, MatchesZlibForEveryLengthAlignmentAndStart) {
+    // Room for the longest length at the largest offset below.
+    constexpr std::size_t kSize = 40000 + 16;
     std::mt19937 rng(7);
-    std::vector<std::uint8_t> random(40000);
+    std::vector<std::uint8_t> random(kSize);
     for (auto& b : random) b = static_cast<std::uint8_t>(rng());
-    const std::vector<std::uint8_t> ones(40000, 0xFF);
-    const std::vector<std::uint8_t> zeros(40000, 0);
+    const std::vector<std::uint8_t> ones(kSize, 0xFF);
+    const std::vector<std::uint8_t> zeros(kSize, 0);
     struct Input {
         const char* name;
         const std::vector<std::uint8_t>& bytes;
