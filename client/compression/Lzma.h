@@ -29,7 +29,7 @@ inline constexpr std::uint8_t kLzmaLast = 0x02;
 inline constexpr std::size_t kLzmaStreamHead = 1 + 8;
 // The largest dictionary: what decoding a file holds besides its read
 // window (and some 28 KB of the coder's probabilities).
-inline constexpr std::uint32_t kLzmaMaxDictionary = std::uint32_t(1) << 23;
+inline constexpr std::uint32_t kLzmaMaxDictionary = std::uint32_t(1) << 24;
 // lc + lp at most 4 bounds the probabilities (the encoder's 3 + 0 fits).
 inline constexpr unsigned kLzmaMaxLiteralBits = 4;
 

@@ -60,7 +60,7 @@ constexpr std::uint64_t kMaxSetupFile = static_cast<std::uint64_t>(std::numeric_
 // Solid mode: the files it gathers, and the bytes of one block, which the
 // tool holds while it compresses it.
 // Blocks are coded as they are read, so neither bounds the tool's memory;
-// an lzma block's dictionary (8 MiB) carries from file to file through it.
+// an lzma block's dictionary (up to 16 MiB) carries from file to file through it.
 constexpr std::uint64_t kSolidFileMost = 16 * 1024 * 1024;
 constexpr std::uint64_t kSolidBlockMost = 64 * 1024 * 1024;
 

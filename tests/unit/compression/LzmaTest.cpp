@@ -200,16 +200,16 @@ TEST_F(Lzma, AnEmptyFileHasNoChunks) {
     EXPECT_TRUE(decoded->empty());
 }
 
-// The decoder holds one dictionary of at most 8 MiB: a larger input is
+// The decoder holds one dictionary of at most 16 MiB: a larger input is
 // coded with that dictionary, and matches further back are not used.
 TEST_F(Lzma, TheDictionaryStaysWithinItsBound) {
     EXPECT_EQ(compression::LzmaDictionarySize(0), 4096u);
     EXPECT_EQ(compression::LzmaDictionarySize(4097), 8192u);
     EXPECT_EQ(compression::LzmaDictionarySize(std::uint64_t(1) << 40), compression::kLzmaMaxDictionary);
-    // A megabyte of noise, 8 MiB of zeros, the noise again: 9 MiB back,
+    // A megabyte of noise, a dictionary's worth of zeros, the noise again:
     // beyond the dictionary, so the copy is coded again instead of matched.
     const Bytes noise = Noise(1 << 20, 8);
-    const Bytes content = Concat({noise, Bytes(8 << 20, 0), noise});
+    const Bytes content = Concat({noise, Bytes(compression::kLzmaMaxDictionary, 0), noise});
     const Bytes file = LzmaFile(content, compression::kWindowSize);
     EXPECT_GT(file.size(), 2 * noise.size());
     const auto decoded = decode(file);

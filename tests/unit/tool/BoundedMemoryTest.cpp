@@ -1,6 +1,7 @@
 // The build tool in bounded memory: files compressed and packed in blocks
 // give exactly the bytes of the whole-file routines, and a payload beyond
 // the format's limits is refused from the files' sizes alone.
+#include "client/compression/Lzma.h"
 #include "client/pack/ConfigRecords.h"
 #include "client/pack/PackChecks.h"
 #include "client/pack/PackWriter.h"
@@ -104,7 +105,7 @@ TEST(CompressStream, GivesTheWholeFileRoutinesBytesWhateverThePieces) {
 }
 
 // An lzma file of stated size is coded as it is read: its first chunk goes
-// out once the coder's window is read (its 8 MiB dictionary and half as much
+// out once the coder's window is read (its dictionary and half as much
 // again to read ahead),
 // whatever the size (here 1 GB, never held), and a content that is shorter
 // or longer than stated fails.
@@ -124,7 +125,7 @@ TEST(CompressStream, LzmaOfStatedSizeCodesAsItReads) {
         });
     EXPECT_FALSE(coded);
     EXPECT_GT(readAtFirstChunk, 0u);
-    EXPECT_LT(readAtFirstChunk, std::uint64_t{16} << 20);
+    EXPECT_LT(readAtFirstChunk, std::uint64_t{2} * compression::kLzmaMaxDictionary);
 
     const Bytes some = words(200'000);
     for (const std::uint64_t stated : {std::uint64_t{199'999}, std::uint64_t{200'001}, std::uint64_t{1}})
