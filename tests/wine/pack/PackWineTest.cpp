@@ -130,7 +130,8 @@ TEST_F(PackOnWindows, RunProgramStartsARealProgram) {
     w.runProgram(helper + " touch " + dir + "ran.txt");
     const std::string setup = makeProgramWithPack(PACK_HELPER_EXE, "setup.exe", w);
     extractor->SPackC_ExtractPack(setup, target, true, nullptr, "", "");
-    EXPECT_TRUE(waitFor([&] { return fileExists(dir + "ran.txt"); }, 15000));
+    // The file shows before its bytes do: wait for what the program writes.
+    EXPECT_TRUE(waitFor([&] { return readFile(dir + "ran.txt") == "ran"; }, 15000));
     EXPECT_EQ(readFile(dir + "ran.txt"), "ran");
 }
 
