@@ -150,9 +150,6 @@ private:
         return name;
     }
 
-public:
-
-private:
     HANDLE handle_;
     std::string path_;
     bool renamable_;
